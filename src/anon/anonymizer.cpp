@@ -1021,7 +1021,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     for (const auto& [s, e] : found_persons)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
     // A highway's «Ш.» that a person's first initial stands glued before is
-    // that person's second initial: «Р.Ш. Петровский, 2» names no address.
+    // that person's second initial: «Р.Ш. Петровский, 2» names no address;
+    // nor is one that opens a person's two initials («Ш.И. Ручкин, Д.Е.
+    // Лысенко»), a highway's name being no initial.
     {
         std::vector<OffsetPair> initialled;
         for (const auto& [s, e] : found_persons)
@@ -1035,7 +1037,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                     return false;
                 const auto it = std::upper_bound(initialled.begin(), initialled.end(),
                     OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
-                return it != initialled.begin() && std::prev(it)->first < sp.start && sp.start < std::prev(it)->second;
+                if (it == initialled.begin() || sp.start >= std::prev(it)->second)
+                    return false;
+                qsizetype next = sp.start + 2;
+                while (next < n && next - sp.start < 4 && blank(text.at(next)))
+                    ++next;
+                const bool opens_initials = std::prev(it)->first == sp.start && next + 1 < n && text.at(next).isUpper()
+                    && text.at(next + 1) == u'.';
+                return std::prev(it)->first < sp.start || opens_initials;
             });
         }
     }

@@ -165,10 +165,12 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
             if (std::all_of(t.begin() + start, t.begin() + end, [](QChar c) { return c == u' ' || c == u'\t'; }))
                 break;
             line = end < t.size() && t.at(end) == u'\r' ? end + 1 : end;
-            // The value opens at the column, or up to two places off it.
+            // The value opens at the column, or up to two places off it; a
+            // long name in the cell before pushes it a few places on.
+            constexpr qsizetype kPushed = 8;
             const qsizetype from = start + std::max<qsizetype>(column - 2, 2);
             qsizetype v = from;
-            while (v < end && v - from < 4 && blank(v))
+            while (v < end && v - from < 4 + kPushed && !(t.at(v).isDigit() && blank(v - 1) && blank(v - 2)))
                 ++v;
             if (v >= end || !t.at(v).isDigit() || !blank(v - 1) || !blank(v - 2))
                 continue;

@@ -311,6 +311,21 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         const QString word = t.mid(w, e - w);
         if (is_role_word(word))
             return false;
+        // After two initials any capitalised word is the surname, the last
+        // part of a double one too: «Н.Р. Козел (1991 г.р.)», «А.А.
+        // Лебедева-Бондарь (2000 г.р.)».
+        qsizetype h = w;
+        while (h >= 2 && w - h <= 40 && t.at(h - 1) == u'-' && t.at(h - 2).isLetter()) {
+            --h;
+            while (h > 0 && w - h <= 40 && t.at(h - 1).isLetter())
+                --h;
+        }
+        qsizetype b = skip(h);
+        const auto initial_before = [&t](qsizetype at) {
+            return at >= 2 && t.at(at - 1) == u'.' && t.at(at - 2).isUpper() && (at < 3 || !t.at(at - 3).isLetter());
+        };
+        if (b < h && initial_before(b) && initial_before(skip(b - 2)))
+            return true;
         return !known(word) || !name_roles(word).empty() || has_surname_shape(word) || has_patronymic_shape(word);
     };
     Windows out;
@@ -2432,10 +2447,17 @@ void add_requisite_detectors(DetectorTable& t)
             = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|│┃║\t)\r\n]))")
             + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
                              R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
+        // A household register's row names the person's kinship or standing
+        // between the name and the date: «… — сын, 12.03.1990», «… (жена), …».
+        const QString standing = QStringLiteral(
+            R"((?:[ \x{a0}]{0,8}+(?:[,—–][ \x{a0}]{0,8}+(?=[а-яё])|\((?=[а-яё]))(?:мать|отец|сын|дочь|супруга?|муж|жена|)"
+            R"(брат|сестра|внучка|внук|бабушка|дедушка|племянница|племянник|тёща|теща|тесть|свекровь|свёкор|свекор|)"
+            R"(зять|невестка|сноха|отчим|мачеха|пасынок|падчерица|собственник|собственница|наниматель|)"
+            R"(квартиросъёмщик|квартиросъемщик)(?![а-яё])\)?)?)");
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
-                + particle
-                + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
+                + particle + u')' + standing
+                + QStringLiteral(R"([ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
                 + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|│┃║\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);

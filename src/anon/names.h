@@ -167,7 +167,7 @@ struct Tokens {
 Tokens tokens(const QString& text);
 // An initial of two letters for a sound of one, without its dot: «Дж».
 bool two_letter_initial(const QString& core);
-std::vector<QString> drop_common_words(const std::vector<QString>& words);
+std::vector<QString> drop_common_words(const std::vector<QString>& words, bool patronymic_after = false);
 OffsetPair line_bounds(const QString& text, qsizetype pos);
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
 bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);

@@ -566,9 +566,10 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
     if (names_detail::all_upper(t.text) && !t.init && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
         && i > 0 && i + 1 < toks.size() && !known(t.text) && !is_role_word(t.text)) {
         const Tok& surname = toks[i - 1];
+        // Any word that may be a surname before them: «ХИТРОВО ДИЛНОЗА АЛЕКСЕЕВНА».
         return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
             && names_detail::adjacent(text, surname, t) && !surname.init
-            && (surname_word(surname) || has_surname_shape(surname.text));
+            && (surname_word(surname) || has_surname_shape(surname.text) || surname_slot(text, surname));
     }
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || names_detail::all_upper(t.text))
@@ -1087,7 +1088,10 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
         return i - 1;
     const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
         && adjacent(text, toks[i - 2], toks[i - 1]);
-    if (!holder && !is_role_word(toks[i - 1].text))
+    // After a citizen's word the Latin words are a foreigner's name,
+    // whatever the marks know of them: «иностранного гражданина Zhang Wei».
+    const bool citizen = !toks[i - 1].cap() && is_citizenship_word(toks[i - 1].text);
+    if (!holder && !citizen && !is_role_word(toks[i - 1].text))
         return i - 1;
     // A car's make and model after its owner's role: «автомобилю истца Toyota Camry».
     if (is_car_make(toks[i].text))
@@ -1101,7 +1105,7 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
         ++j;
     }
-    if (j - i < 2 || !named)
+    if (j - i < 2 || !(named || citizen))
         return i - 1;
     // A legal form, or a word that names a business or the country or city
     // of a branch, among them makes a firm: «Société Générale», «Škoda
@@ -2639,9 +2643,13 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // Within the person the recogniser found, or a known form met
             // again, a lone given name takes the word in the surname slot
             // right before it («Лапин Тимур»: «лапин» is a common word too).
-            if (first == last && !first->init && name_roles(first->text).contains(NameRoles::Name)
-                && first != group.begin() && !(first - 1)->init && names_detail::adjacent(text, *(first - 1), *first)
-                && surname_slot(text, *(first - 1)))
+            // So does a given name before a Turkic patronymic, the father's
+            // name and its particle («Сомова Лейла Эльдар кызы»).
+            const bool before_turkic_patronymic = first + 1 == last && !last->init
+                && names_detail::adjacent(text, *first, *last) && with_particle(text, last->end) > last->end;
+            if ((first == last || before_turkic_patronymic) && !first->init
+                && name_roles(first->text).contains(NameRoles::Name) && first != group.begin() && !(first - 1)->init
+                && names_detail::adjacent(text, *(first - 1), *first) && surname_slot(text, *(first - 1)))
                 --first;
             keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
@@ -2801,7 +2809,20 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
         ++p;
     if (p >= text.size() || text.at(p) != u'(')
         return std::nullopt;
-    const qsizetype from = ++p;
+    ++p;
+    // «(до брака — Хитрово)», «(до брака Козел)»: the words say it is the
+    // former surname, a common noun or an adjective too.
+    bool said = false;
+    if (QStringView(text).mid(p, 8) == u"до брака") {
+        qsizetype q = p + 8;
+        while (q < text.size() && q - p < 14 && util::one_of(text.at(q), u" \u00a0—–-:"))
+            ++q;
+        if (q > p + 8) {
+            p = q;
+            said = true;
+        }
+    }
+    const qsizetype from = p;
     while (p < text.size() && p - from <= kLongestSurname
         && (text.at(p).isLetter() || (text.at(p) == u'-' && p > from && p + 1 < text.size() && text.at(p + 1).isLetter())))
         ++p;
@@ -2810,15 +2831,17 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
         return std::nullopt;
     const QString raw = text.mid(from, p - from);
     const bool capitals = names_detail::all_upper(raw);
-    if (!capitals && !std::all_of(raw.begin() + 1, raw.end(), [](QChar c) { return c.isLower() || c == u'-'; }))
-        return std::nullopt;
+    // Each part of a double surname with its capital: «Козлова-Гайдамак».
+    for (qsizetype k = 1; !capitals && k < raw.size(); ++k)
+        if (!raw.at(k).isLower() && raw.at(k) != u'-' && !(raw.at(k).isUpper() && raw.at(k - 1) == u'-'))
+            return std::nullopt;
     const QString word = capitals ? name_cased(raw) : raw;
     // A role or a place in brackets names no one («Иванов (Продавец)»,
     // «Петров (Москва)»); a word the dictionary reads only as a common noun
     // or adjective neither («Смирнова (Представитель)»).
     if (is_role_word(word) || is_place_word(word) || place_name(word))
         return std::nullopt;
-    if (name_roles(word).contains(NameRoles::Surn))
+    if (name_roles(word).contains(NameRoles::Surn) || said)
         return OffsetPair { from, p };
     if (!may_be_surname(word))
         return std::nullopt;
@@ -2839,6 +2862,13 @@ bool two_initials_at(const QString& text, const std::vector<Tok>& toks, std::siz
         && adjacent(text, toks[from], toks[from + 1], true);
 }
 
+// The two halves of a double given name's initial at `from`: «Г.-Ж.».
+bool hyphened_initial_at(const QString& text, const std::vector<Tok>& toks, std::size_t from)
+{
+    return toks.size() >= from + 2 && toks[from].init && toks[from + 1].init && toks[from].end < text.size()
+        && text.at(toks[from].end) == u'-' && toks[from + 1].start == toks[from].end + 1;
+}
+
 // A surname at the end of the line above and its two initials opening the
 // line below («Кузнецова⏎М.В.»), or the initials above and the surname below
 // («М.В.⏎Кузнецова»), where neither line holds that person whole: the
@@ -2847,7 +2877,9 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
 {
     const std::size_t n = above.size();
     const auto word = [](const Tok& t) { return !t.init && t.cap(); };
-    if (word(above.back()) && two_initials_at(text, below, 0))
+    // A double given name's initial and the patronymic's below count as two: «Лаврова⏎Г.-Ж.О.».
+    if (word(above.back())
+        && (two_initials_at(text, below, 0) || (hyphened_initial_at(text, below, 0) && below.size() >= 3 && below[2].init)))
         return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
                 && surname_slot(text, below[2]));
@@ -2873,24 +2905,37 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
 bool initials_across(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
     const std::size_t n = above.size();
-    if (!above.back().init || !below.front().init || (n >= 2 && two_initials_at(text, above, n - 2))
+    // A double given name's initial above is one: «Булатовой Г.-А.⏎П.».
+    const bool hyphened = n >= 2 && hyphened_initial_at(text, above, n - 2);
+    if (!above.back().init || !below.front().init || (n >= 2 && !hyphened && two_initials_at(text, above, n - 2))
         || two_initials_at(text, below, 0))
         return false;
     const auto word = [](const Tok& t) { return !t.init && t.cap(); };
-    const bool surname_above = n >= 2 && word(above[n - 2]) && adjacent(text, above[n - 2], above[n - 1])
-        && surname_slot(text, above[n - 2]);
+    const std::size_t first = hyphened ? n - 2 : n - 1; // the first initial above
+    const bool surname_above = first >= 1 && word(above[first - 1]) && adjacent(text, above[first - 1], above[first])
+        && surname_slot(text, above[first - 1]);
     const bool surname_below = below.size() >= 2 && word(below[1]) && adjacent(text, below[0], below[1], true)
         && surname_slot(text, below[1]);
     if (surname_above == surname_below)
         return false;
     if (surname_below) {
         // A role word or a preposition before the first initial («о А.⏎Т.
-        // Долгих») leaves it no surname of its own; after a thing's word it
-        // is the thing's letter («приложение А.»).
-        if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1]))
-            return is_role_word(above[n - 2].text)
-                || (!above[n - 2].cap() && after_preposition(text, above[n - 1].start));
-        qsizetype i = above.back().start;
+        // Долгих») leaves it no surname of its own, nor does a verb's form
+        // that a signature opens with («замечаний не имею Н.⏎Т. Шевченко»);
+        // after a thing's word it is the thing's letter («приложение А.»).
+        if (first >= 1 && !above[first - 1].init && adjacent(text, above[first - 1], above[first])) {
+            const auto verb = [](const QString& word) {
+                static const int verb_tag = Grammemes::id_of("VERB"), short_participle = Grammemes::id_of("PRTS");
+                const std::vector<Parse> readings = morph().parse(util::lower(word));
+                return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+                    return p.tag.has(verb_tag) || p.tag.has(short_participle);
+                });
+            };
+            return is_role_word(above[first - 1].text)
+                || (!above[first - 1].cap()
+                    && (after_preposition(text, above[first].start) || verb(above[first - 1].text)));
+        }
+        qsizetype i = above[first].start;
         while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
             --i;
         return i == 0 || util::one_of(text.at(i - 1), u"\n:(|\t,");
@@ -2906,13 +2951,20 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
 bool surname_above_name_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
     const Tok& s = above.back();
-    if (s.init || !s.cap() || below.size() < 2 || below[0].init || !adjacent(text, below[0], below[1])
-        || !patronymic_tok(below[1]) || !surname_slot(text, s))
+    if (s.init || !s.cap() || below.size() < 2 || below[0].init || below[1].init || !adjacent(text, below[0], below[1])
+        || !surname_slot(text, s))
+        return false;
+    // Or a Turkic patronymic, the father's name and its particle: «Черных⏎Алексея Эльдар оглы».
+    const qsizetype particle_end = patronymic_tok(below[1]) ? below[1].end : with_particle(text, below[1].end);
+    if (particle_end == below[1].end && !patronymic_tok(below[1]))
         return false;
     const std::vector<Tok> pair { below[0], below[1] };
-    if (!name_patr(pair))
+    if (particle_end == below[1].end ? !name_patr(pair) : !below[1].cap())
         return false;
-    const auto rs = readings_of(joined(pair));
+    const auto rs = readings_of(
+        particle_end == below[1].end ? joined(pair) : text.mid(below[0].start, particle_end - below[0].start));
+    if (rs->empty() || !set(rs->front().name) || !set(rs->front().patronymic))
+        return false;
     const QString& kase = rs->front().case_;
     if (!(surname_beside(s) || has_surname_shape(s.text) || !known(s.text))) {
         static const int sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
@@ -3561,11 +3613,12 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
 }
 
 // The words that name a surname a former one: «прежняя», «девичья»,
-// «предыдущая», «бывшая», in the nominative or genitive.
-const std::array<QStringView, 8>& former_words()
+// «предыдущая», «бывшая», in the nominative or genitive; and the participle
+// of one who bore it before («ранее имевшая фамилию Коваль»).
+const std::array<QStringView, 12>& former_words()
 {
-    static const std::array<QStringView, 8> words { u"прежняя", u"прежней", u"девичья", u"девичьей", u"предыдущая",
-        u"предыдущей", u"бывшая", u"бывшей" };
+    static const std::array<QStringView, 12> words { u"прежняя", u"прежней", u"девичья", u"девичьей", u"предыдущая",
+        u"предыдущей", u"бывшая", u"бывшей", u"имевшая", u"имевший", u"носившая", u"носивший" };
     return words;
 }
 
@@ -3657,7 +3710,7 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
         const QString word = title_cased(line.mid(i, e - i).toString());
         if (is_role_word(word)
             || !(form_name_word(text, la + i, la + e, 'S')
-                || (former && (is_east_asian_surname(word) || may_be_surname(word)))))
+                || (former && (is_east_asian_surname(word) || may_be_surname(word) || nominative_noun(word)))))
             continue;
         out.emplace_back(la + i, la + e);
     }
@@ -3942,6 +3995,46 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                 return c;
         return std::nullopt;
     };
+    // A surname and a given name in the cell above a patronymic, or a
+    // surname above the given name and patronymic: each row's part is a
+    // mention of its own.
+    const auto wrapped_name = [&](std::pair<qsizetype, qsizetype> top_cell, std::pair<qsizetype, qsizetype> below_cell) {
+        // A Turkic patronymic below ends in its particle: «Роман Али оглы».
+        qsizetype words_end = below_cell.second;
+        while (words_end > below_cell.first && text.at(words_end - 1).isLower())
+            --words_end;
+        const bool turkic = words_end < below_cell.second && words_end - below_cell.first >= 2
+            && line_blank(text.at(words_end - 1))
+            && is_patronymic_particle(text.mid(words_end, below_cell.second - words_end));
+        while (turkic && words_end > below_cell.first && line_blank(text.at(words_end - 1)))
+            --words_end;
+        const std::vector<Tok> below = words_of_cell({ below_cell.first, turkic ? words_end : below_cell.second });
+        if (below.empty() || below.size() > 2 || (turkic ? below.size() != 2 : !patronymic(below.back())))
+            return;
+        const std::vector<Tok> top = words_of_cell(top_cell);
+        // Surname and given name above a patronymic, or a surname above both.
+        const bool parts = below.size() == 1 ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
+                                             : top.size() == 1 && given(below[0]);
+        if (!parts) // an empty cell above has no surname to read
+            return;
+        // The surname one the dictionary marks so or lacks: a common word
+        // above («Сомова», a possessive) is the recogniser's to judge with
+        // its line, unless it stands alone over the given name and
+        // patronymic, which leave it no other reading («Горбунов⏎Никита
+        // Самвелович»); a thing's or a paper's word is none.
+        const QString surname = title_cased(top[0].text);
+        const bool over_name_and_patronymic
+            = ((top.size() == 1 && below.size() == 2)
+                  || (top.size() == 2 && name_roles(title_cased(top[1].text)).contains(NameRoles::Name)))
+            && !thing_word_of_legal_text(surname) && !lettered_word(surname);
+        // A place's name of a surname's shape is one there too: «Ершов».
+        const bool place = is_place_word(surname) && !(over_name_and_patronymic && has_surname_shape(surname));
+        if (is_role_word(surname) || place
+            || (known(surname) && !name_roles(surname).contains(NameRoles::Surn) && !over_name_and_patronymic))
+            return;
+        out.emplace_back(top.front().start, top.back().end);
+        out.emplace_back(below.front().start, turkic ? below_cell.second : below.back().end);
+    };
     detect::TableRow above;
     detect::for_each_table_row(
         text,
@@ -3967,29 +4060,30 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                         }
                         continue;
                     }
-                    const std::vector<Tok> below = words_of_cell(row.cells[k]);
-                    if (below.empty() || below.size() > 2 || !patronymic(below.back()))
-                        continue;
-                    const auto top_cell = cell_above(above, row, k);
-                    if (!top_cell)
-                        continue;
-                    const std::vector<Tok> top = words_of_cell(*top_cell);
-                    // Surname and given name above a patronymic, or a surname above both.
-                    const bool parts = below.size() == 1
-                        ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
-                        : top.size() == 1 && given(below[0]);
-                    if (!parts) // an empty cell above has no surname to read
-                        continue;
-                    // The surname one the dictionary marks so or lacks: a
-                    // common word above («Сомова», a possessive) is the
-                    // recogniser's to judge with its line.
-                    const QString surname = title_cased(top[0].text);
-                    if (is_role_word(surname) || is_place_word(surname)
-                        || (known(surname) && !name_roles(surname).contains(NameRoles::Surn)))
-                        continue;
-                    out.emplace_back(top.front().start, top.back().end);
-                    out.emplace_back(below.front().start, below.back().end);
+                    if (const auto top_cell = cell_above(above, row, k))
+                        wrapped_name(*top_cell, row.cells[k]);
                 }
+            // A row set by blanks whose cell wraps onto a line of that one
+            // cell alone, which reads as no row («1.  Горбунов   1976
+            // боцман⏎    Никита Самвелович»): its column is the cell's.
+            if (row.kind == detect::TableRow::Blanks && row.cells.size() >= 2 && row.next < text.size()) {
+                const qsizetype b = row.next;
+                qsizetype s = b;
+                while (s < text.size() && s - b <= kLongestCell && line_blank(text.at(s)))
+                    ++s;
+                qsizetype e = s;
+                while (e < text.size() && e - s <= kLongestCell && text.at(e) != u'\n')
+                    ++e;
+                const qsizetype cell_end = e;
+                while (e > s && line_blank(text.at(e - 1)))
+                    --e;
+                if (s > b && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
+                    for (const auto& c : row.cells)
+                        if (c.first - line_start(c.first) == s - b) {
+                            wrapped_name(c, { s, e });
+                            break;
+                        }
+            }
             above = row;
         },
         [&above] { above = {}; });
@@ -4126,8 +4220,6 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
         return !is_role_word(cased) && !is_place_word(cased)
             && (surname_word(Tok { w.start, w.end, cased }) || has_surname_shape(cased));
     };
-    if (!surname_like(t) || !surname_like(f))
-        return -1;
     qsizetype e = f.end + 1;
     const auto blanks_before = [&](const Tok& g) {
         bool blanks = g.start > e && g.start - e <= 3;
@@ -4143,10 +4235,23 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
         const Tok& p = toks[i + 3];
         if (blanks_before(g) && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
             const Tok gc { g.start, g.end, name_cased(g.text) }, pc { p.start, p.end, name_cased(p.text) };
-            if (name_patr({ gc, pc }))
+            // Before the given name with a patronymic the bracket's word is
+            // the former surname, a common noun too («Мусина (Ложка) Дилноза
+            // Андреевна»); a role or a place is none.
+            const QString former = name_cased(f.text);
+            const bool noun = nominative_noun(former) && !is_role_word(former) && !is_place_word(former)
+                && !place_name(former);
+            // So is a word the dictionary lacks before it, or an East Asian
+            // surname: «Церетели (Хабибуллина) Роза Вахтанговна».
+            const QString current = name_cased(t.text);
+            const bool unknown_surname = (!known(current) || is_east_asian_surname(current))
+                && surname_slot(text, Tok { t.start, t.end, current });
+            if ((surname_like(t) || unknown_surname) && (surname_like(f) || noun) && name_patr({ gc, pc }))
                 return with_particle(text, p.end);
         }
     }
+    if (!surname_like(t) || !surname_like(f))
+        return -1;
     if (i + 2 < toks.size() && toks[i + 2].init && blanks_before(toks[i + 2])) {
         qsizetype end = toks[i + 2].end;
         if (i + 3 < toks.size() && toks[i + 3].init && adjacent(text, toks[i + 2], toks[i + 3], true))
@@ -4396,6 +4501,21 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     }
                     i += 2;
                     continue;
+                }
+                // A given name before a Turkic patronymic, the father's name
+                // and its particle («Анны Али кызы»), widened so too.
+                if (!toks[i].init && !toks[i + 1].init && toks[i + 1].cap()
+                    && (marked[i] || given_name_slot(text, toks, i))) {
+                    const qsizetype pe = with_particle(text, toks[i + 1].end);
+                    if (pe > toks[i + 1].end) {
+                        const auto rs = readings_of(text.mid(toks[i].start, pe - toks[i].start));
+                        if (!rs->empty() && set(rs->front().name) && set(rs->front().patronymic)) {
+                            out.push_back(widened(text, extend(text, toks[i].start, pe, line)));
+                            while (i < n && toks[i].start < out.back().second)
+                                ++i;
+                            continue;
+                        }
+                    }
                 }
                 // Names of other scripts and origins the marks do not cover;
                 // a Latin name begins with a Latin letter.

@@ -248,7 +248,7 @@ QStringList follow_parts(const QStringList& before, QStringList after)
     return after;
 }
 
-std::vector<QString> drop_common_words(const std::vector<QString>& words)
+std::vector<QString> drop_common_words(const std::vector<QString>& words, bool patronymic_after)
 {
     // Besides the dictionary's marks, an East Asian surname and a Latin
     // word that reads as a name part count as marked.
@@ -262,11 +262,14 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
     };
     // The word before a patronymic stands in the given name's slot,
     // whatever the dictionary knows of it («Мирра Львовна»).
-    const auto patronymic = [&words](std::size_t i) {
+    // A Turkic patronymic taken out of the words stands after them.
+    const auto patronymic = [&words, patronymic_after](std::size_t i) {
+        if (i == words.size())
+            return patronymic_after;
         return i < words.size() && (name_roles(words[i]).contains(NameRoles::Patr) || has_patronymic_shape(words[i]));
     };
     const auto before_patronymic
-        = [&](std::size_t i) { return i + 1 < words.size() && !is_role_word(words[i]) && patronymic(i + 1); };
+        = [&](std::size_t i) { return i < words.size() && !is_role_word(words[i]) && patronymic(i + 1); };
     // The word before a given name and a patronymic is the surname, even a
     // common noun («Зиме Ольге Николаевне»): the finder took it as one.
     const auto before_name = [&](std::size_t i) {
@@ -342,7 +345,7 @@ std::vector<PersonName> read_person(const QString& spelt)
     const QString text = spelt.contains(u' ') ? spelt_words_joined(spelt) : spelt;
     names_detail::Tokens toks = names_detail::tokens(text);
     const std::optional<TurkicPatronymic> turkic = turkic_patronymic(text, toks.words);
-    const std::vector<QString> words = names_detail::drop_common_words(toks.words);
+    const std::vector<QString> words = names_detail::drop_common_words(toks.words, turkic.has_value());
     if (words.empty())
         return {};
     // Two initials stand for the given name and the patronymic: the words
