@@ -1143,15 +1143,41 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
+// The words of a civil status or its certificate, folded.
+constexpr const char16_t* kCivilStems[] = { u"брак", u"рожд", u"смерт", u"свидетельств", u"св-в", u"свид",
+    u"усынов", u"отцовств", u"перемен" };
+
 // Detector 25's series, its hyphen (a dash, blanks around it, or a blank
 // alone) and two capitals (4 to 9 characters), the blanks and at most one
-// line break after them (up to 18) stand 4 to 27 characters before its «№».
+// line break after them (up to 18) stand 4 to 27 characters before its «№»;
+// with no «№», its Roman numeral stands 1 to 5 characters before a dash
+// that has two Cyrillic capitals after it, a civil status named in the
+// kRomanContext characters before (an act's «III-АН 604219» is none).
 Windows roman_series_windows(const Folded& f, bool)
 {
+    constexpr qsizetype kRomanContext = 100;
+    const QString& t = f.text;
+    const auto capital = [&t](qsizetype i) {
+        return i < t.size() && ((t.at(i) >= u'А' && t.at(i) <= u'Я') || t.at(i) == u'Ё');
+    };
+    const auto civil = [&f](qsizetype i) {
+        const qsizetype from = std::max<qsizetype>(0, i - kRomanContext);
+        const QStringView before = QStringView(f.folded).mid(from, i - from);
+        return std::any_of(std::begin(kCivilStems), std::end(kCivilStems),
+            [&before](const char16_t* stem) { return before.contains(QStringView(stem)); });
+    };
     Windows out;
-    for (qsizetype n = f.text.indexOf(u'№'); n >= 0; n = f.text.indexOf(u'№', n + 1))
-        if (n >= 4)
-            out.emplace_back(std::max<qsizetype>(0, n - 27), n - 4);
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'№') {
+            if (i >= 4)
+                out.emplace_back(std::max<qsizetype>(0, i - 27), i - 4);
+        } else if (util::one_of(c, u"-–—")) {
+            const qsizetype a = i + 1 < t.size() && t.at(i + 1) == u' ' ? i + 2 : i + 1;
+            if (capital(a) && capital(a + 1) && civil(i))
+                out.emplace_back(std::max<qsizetype>(0, i - 5), i - 1);
+        }
+    }
     return out;
 }
 
@@ -4611,10 +4637,16 @@ void add_document_detectors(DetectorTable& t)
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
             QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                           R"(№[ \t\x{a0}]{0,3}+\d{6})")
+                           R"(№[ \t\x{a0}]{0,3}+\d{6}|)"
+                           // With no «№», only a hyphen's series of Cyrillic
+                           // capitals and one blank after a civil status's
+                           // words («в браке с …, IV-БА 302915»).
+                           R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]\d{6})")
                 + NDA()),
         false, nullptr, roman_series_windows);
-    t.last().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
+    t.last().may_match = [](const Folded& f) {
+        return f.text.contains(u'№') || f.text.contains(u'-') || f.text.contains(u'–') || f.text.contains(u'—');
+    };
     // 28: a passport of another state after its label, however many words of
     // the citizenship stand between («паспорт гражданина Киргизской
     // Республики AC 1234567»): a series of one to three capitals and six to

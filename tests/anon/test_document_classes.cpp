@@ -959,6 +959,15 @@ TEST(DocumentClasses, CivilRegistrySeriesWhole)
         expect_filed(text, MANUAL, { value });
         expect_rows({ { text, {}, { "выдано" } } });
     }
+    // With no «№» after a civil status's words, each of a list whatever its
+    // numeral's length; an act's series with no such words stays in clear.
+    expect_rows({
+        { "брак зарегистрирован с гр. Ивановым П.Д., III-ЕР 215093; копия прилагается", { "III-ЕР 215093" },
+            { "копия прилагается" } },
+        { "копии свидетельств о рождении детей I-КЖ 110428, IV-КЖ 220117, V-КЖ 330261;",
+            { "I-КЖ 110428", "IV-КЖ 220117", "V-КЖ 330261" }, { "копии свидетельств о рождении детей" } },
+        { "по акту приёмки XII-ЕР 123456 оплачено", {}, { "XII-ЕР 123456" } },
+    });
 }
 
 // An advocate's certificate and the number in a region's register of
