@@ -3487,6 +3487,13 @@ TEST(DocumentClasses, SeriesAndNumbersInColumnsOfAPapersTable)
                     "9291113684", "451278" },
                 { "12.03.2010", "09.02.2018", "17.11.1997", "12.07.2010", "02.11.1995", "23.08.2017", "НЕТ",
                     "01.02.2020" } },
+            // A certificate's series and number in the next column, blanks
+            // or a bar between; the sheets' count after it in clear.
+            { " №   Наименование                          Номер         Кол-во\n"
+              " 1   Копия приписного удостоверения        КМ 0215518    1\n"
+              " 2   Удостоверение многодетной семьи       АБ 471130     2\n"
+              "| 3 | Приписное удостоверение | АЕ 4415093 | 1 |\n",
+                { "КМ 0215518", "АБ 471130", "АЕ 4415093" }, { "Номер", "Кол-во", "Копия приписного удостоверения" } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
