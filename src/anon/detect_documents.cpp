@@ -4417,6 +4417,54 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
 
 } // namespace
 
+// A passport's series alone at its line's end in a table set by blanks
+// («…  паспорт серии 45 10»), its number on the next line under the
+// series' cell after «номер», another column's words before it there
+// («свидетеля        номер 123456, выдан»): the passport's number.
+void add_passport_numbers_below_series(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kLine = 240, kCell = 30;
+    const auto blank = [&text](qsizetype i) {
+        return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+    };
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        const qsizetype s = out[k].start, e = out[k].end;
+        if (out[k].category != PASSPORT || e - s > 5
+            || std::count_if(text.begin() + s, text.begin() + e, [](QChar c) { return c.isDigit(); }) != 4)
+            continue;
+        qsizetype i = e;
+        while (blank(i))
+            ++i;
+        if (i < text.size() && text.at(i) == u'\r')
+            ++i;
+        if (i >= text.size() || text.at(i) != u'\n')
+            continue;
+        qsizetype from = s;
+        while (from > 0 && text.at(from - 1) != u'\n' && s - from < kLine)
+            --from;
+        const qsizetype column = s - from, line = i + 1;
+        qsizetype end = line;
+        while (end < text.size() && text.at(end) != u'\n' && end - line < kLine)
+            ++end;
+        const QStringView below = QStringView(text).mid(line, end - line);
+        const qsizetype n = below.indexOf(u"номер", 0, Qt::CaseInsensitive);
+        if (n < 0 || n > column || n < column - kCell || (n > 0 && !below.at(n - 1).isSpace())
+            || (n > 0 && !below.first(n).trimmed().isEmpty() && !below.mid(n - 3, 3).trimmed().isEmpty()))
+            continue;
+        qsizetype v = line + n + 5;
+        while (blank(v) || (v < text.size() && text.at(v) == u':'))
+            ++v;
+        qsizetype d = v;
+        while (d < text.size() && d - v < 7 && text.at(d).isDigit())
+            ++d;
+        if (d - v != 6 || (d < text.size() && text.at(d).isLetterOrNumber()))
+            continue;
+        if (std::none_of(out.begin(), out.end(), [v](const Span& sp) { return sp.start <= v && v < sp.end; }))
+            out.push_back(Span { v, d, PASSPORT, text.mid(v, d - v), out[k].source });
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_weapon_licences(text, folded, ascii, out);
@@ -4433,6 +4481,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_remarked_list_numbers(text, out);
+    add_passport_numbers_below_series(text, out);
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_unlabelled_issues(text, ascii, out);

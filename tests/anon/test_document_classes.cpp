@@ -1955,6 +1955,14 @@ TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
               "\tУЛ. ЗАВОДСКАЯ, Д. 5, КВ. 18\nСНИЛС:\tнет",
                 { "6512308417", "11.02.2014", "ТВЕРСКАЯ ОБЛ., Г. ТВЕРЬ,\n\tУЛ. ЗАВОДСКАЯ, Д. 5, КВ. 18" },
                 { "Адрес регистрации:" } },
+            // The series alone ending its line, its number under its cell
+            // after «номер», another column's word before it; a number
+            // under another column stays in clear.
+            { "2  Котова Нина Ивановна   мать      11.12.1958   паспорт серии 45 10\n"
+              "                             свидетеля       номер 123456, выдан\n"
+              "3  Котов Иван Петрович    сын       02.02.2001   паспорт серии 45 11\n"
+              "   справка                номер 654321\n",
+                { "45 10", "123456", "45 11" }, { "свидетеля", "номер", "справка                номер 654321" } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
