@@ -1845,20 +1845,25 @@ bool division_label_at(const QString& folded, qsizetype i)
 }
 
 // Where a cell's value begins past «выдан» (any form: «выдано»,
-// «выданный», «кем выдан»), a colon and blanks after it; -1 where no such
+// «выданный», «кем выдан», «выд.»), a colon and blanks after it; -1 where no such
 // word opens the cell.
 qsizetype issue_label_end(const QString& folded, qsizetype a, qsizetype b)
 {
     qsizetype i = a;
     if (QStringView(folded).mid(i, 4) == u"кем ")
         i += 4;
-    if (QStringView(folded).mid(i, 5) != u"выдан")
-        return -1;
-    i += 5;
-    while (i < b && i - a < 16 && folded.at(i).isLetter())
-        ++i;
-    if (i < b && folded.at(i).isLetter())
-        return -1;
+    // Its short form too («выд. УМВД России по …»).
+    if (QStringView(folded).mid(i, 4) == u"выд.") {
+        i += 4;
+    } else {
+        if (QStringView(folded).mid(i, 5) != u"выдан")
+            return -1;
+        i += 5;
+        while (i < b && i - a < 16 && folded.at(i).isLetter())
+            ++i;
+        if (i < b && folded.at(i).isLetter())
+            return -1;
+    }
     while (i < b && (folded.at(i) == u' ' || folded.at(i) == u':' || folded.at(i) == QChar(0xa0)))
         ++i;
     return i;

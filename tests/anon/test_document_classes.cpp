@@ -1955,6 +1955,12 @@ TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
               "\tУЛ. ЗАВОДСКАЯ, Д. 5, КВ. 18\nСНИЛС:\tнет",
                 { "6512308417", "11.02.2014", "ТВЕРСКАЯ ОБЛ., Г. ТВЕРЬ,\n\tУЛ. ЗАВОДСКАЯ, Д. 5, КВ. 18" },
                 { "Адрес регистрации:" } },
+            // The short «выд.» opening the cell below the number.
+            { "| 2 | Котова Инна    | паспорт 4510 № 123470, | 12.02.2011 |\n"
+              "|   |                | выд. ГУ МВД России по  |            |\n"
+              "|   |                | Пермскому краю         |            |\n"
+              "| 3 | Котов Лев      | св-во о рожд.          | 05.05.2015 |\n",
+                { "4510 № 123470", "ГУ МВД России по", "Пермскому краю" }, { "выд.", "св-во о рожд." } },
             // The series alone ending its line, its number under its cell
             // after «номер», another column's word before it; a number
             // under another column stays in clear.
