@@ -3068,6 +3068,16 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     if (de > 0) {
                         out.push_back(Span { i + 3, de, MANUAL, text.mid(i + 3, de - i - 3), QStringLiteral("regex:12") });
                         from = de;
+                        // A foreign passport's office by its code after a
+                        // comma, no label before it («от 12.03.2021, МВД
+                        // 77810», «…, ФМС 50012»).
+                        static const Regex office_code(QStringLiteral(
+                            R"([ \t\x{a0}]{0,3}+,[ \t\x{a0}]{0,3}+(?P<v>(?:МВД|ФМС|УФМС|ГУВМ)[ \t\x{a0}]\d{4,6})(?![\wА-Яа-яЁё]|[.,]\d))"));
+                        if (const auto o = office_code.match_at(text, de)) {
+                            const qsizetype os = o->start(QStringLiteral("v")), oe = o->end(QStringLiteral("v"));
+                            out.push_back(Span { os, oe, MANUAL, text.mid(os, oe - os), QStringLiteral("regex:12") });
+                            from = oe;
+                        }
                     }
                 }
         }
