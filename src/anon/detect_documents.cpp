@@ -3025,11 +3025,20 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         return std::all_of(text.begin() + *std::prev(it), text.begin() + at,
             [](QChar c) { return util::one_of(c, u" \u00a0(,-\u2013\u2014"); });
     };
+    // Its label further on in the clause after a colon, when the passport
+    // was got between («паспорт получил в мае 2021 года: выдан ГУ МВД …»).
+    constexpr qsizetype kToLabel = 48;
     for (const auto& [at, unused] : passport_word_windows(f, false)) {
         qsizetype e = at;
         while (e < text.size() && e - at < 20 && text.at(e).isLetter())
             ++e;
-        ends.emplace_back(passport_title_end(f.folded, e), after_number(at));
+        const qsizetype te = passport_title_end(f.folded, e);
+        ends.emplace_back(te, after_number(at));
+        const QStringView ahead = QStringView(f.folded).mid(te, std::min(kToLabel, f.folded.size() - te));
+        if (const qsizetype label = ahead.indexOf(u": выдан"); label > 0
+            && std::none_of(ahead.begin(), ahead.begin() + label, [](QChar c) { return util::one_of(c, u".!?;:№\n"); })
+            && ahead.first(label).trimmed().startsWith(u"получ"))
+            ends.emplace_back(te + label + 1, false);
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
