@@ -4715,7 +4715,12 @@ void add_document_detectors(DetectorTable& t)
                            // With no «№», only a hyphen's series of Cyrillic
                            // capitals and one blank after a civil status's
                            // words («в браке с …, IV-БА 302915»).
-                           R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]\d{6})")
+                           R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]\d{6}|)"
+                           // Or alone right after its certificate's words
+                           // where its cell ends, its number wrapped into
+                           // the row below («| св-во о рожд. II-КЖ |»).
+                           R"((?i:(?<=рожд\.[ \t\x{a0}])|(?<=рождении[ \t\x{a0}])|(?<=браке[ \t\x{a0}])|(?<=смерти[ \t\x{a0}])))"
+                           R"([IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}(?=[ \t\x{a0}]{0,40}+[|│┃║]))")
                 + NDA()),
         false, nullptr, roman_series_windows);
     t.last().may_match = [](const Folded& f) {
