@@ -267,7 +267,8 @@ bool column_heading_word(const QString& word)
 bool sheets_heading(const QString& text, qsizetype from, qsizetype to)
 {
     constexpr qsizetype kRow = 300;
-    static const QSet<QString> counts = { QStringLiteral("листов"), QStringLiteral("листы"), QStringLiteral("страниц") };
+    static const QSet<QString> counts
+        = { QStringLiteral("листов"), QStringLiteral("листы"), QStringLiteral("страниц") };
     if (!counts.contains(util::lower(text.mid(from, to - from))) || !alone_in_cell(text, from, to))
         return false;
     qsizetype a = from, b = to;
@@ -1094,7 +1095,8 @@ private:
                 && (next.text == u"|" || (next.kind == Kind::Word && !next.cap)))
                 return false;
         }
-        if ((column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end)) || sheets_heading(chunk, t.start, t.end))
+        if ((column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end))
+            || sheets_heading(chunk, t.start, t.end))
             return false;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
