@@ -3035,10 +3035,21 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         const qsizetype te = passport_title_end(f.folded, e);
         ends.emplace_back(te, after_number(at));
         const QStringView ahead = QStringView(f.folded).mid(te, std::min(kToLabel, f.folded.size() - te));
-        if (const qsizetype label = ahead.indexOf(u": выдан"); label > 0
-            && std::none_of(ahead.begin(), ahead.begin() + label, [](QChar c) { return util::one_of(c, u".!?;:№\n"); })
-            && ahead.first(label).trimmed().startsWith(u"получ"))
-            ends.emplace_back(te + label + 1, false);
+        // No sentence ends between; a year's «г.» does not end it.
+        const auto ends_nothing = [&ahead](qsizetype k) {
+            const QChar c = ahead.at(k);
+            if (c == u'.')
+                return k >= 2 && ahead.at(k - 1) == u'г' && ahead.at(k - 2) == u' ';
+            return !util::one_of(c, u"!?;:№\n");
+        };
+        if (const qsizetype label = ahead.indexOf(u": выдан");
+            label > 0 && ahead.first(label).trimmed().startsWith(u"получ")) {
+            bool clause = true;
+            for (qsizetype k = 0; clause && k < label; ++k)
+                clause = ends_nothing(k);
+            if (clause)
+                ends.emplace_back(te + label + 1, false);
+        }
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
