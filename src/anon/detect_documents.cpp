@@ -4454,7 +4454,7 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
 
 // A passport's series alone at its line's end in a table set by blanks
 // («…  паспорт серии 45 10»), its number on the next line under the
-// series' cell after «номер», another column's words before it there
+// series' cell after «номер» or «№», another column's words before it there
 // («свидетеля        номер 123456, выдан»): the passport's number.
 void add_passport_numbers_below_series(const QString& text, std::vector<Span>& out)
 {
@@ -4483,11 +4483,15 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
         while (end < text.size() && text.at(end) != u'\n' && end - line < kLine)
             ++end;
         const QStringView below = QStringView(text).mid(line, end - line);
-        const qsizetype n = below.indexOf(u"номер", 0, Qt::CaseInsensitive);
+        qsizetype n = below.indexOf(u"номер", 0, Qt::CaseInsensitive), sign = 5;
+        if (n < 0) {
+            n = below.indexOf(u'№');
+            sign = 1;
+        }
         if (n < 0 || n > column || n < column - kCell || (n > 0 && !below.at(n - 1).isSpace())
             || (n > 0 && !below.first(n).trimmed().isEmpty() && !below.mid(n - 3, 3).trimmed().isEmpty()))
             continue;
-        qsizetype v = line + n + 5;
+        qsizetype v = line + n + sign;
         while (blank(v) || (v < text.size() && text.at(v) == u':'))
             ++v;
         qsizetype d = v;
