@@ -3291,7 +3291,7 @@ TEST(DocumentClasses, SeriesApartFromNumbersAfterThePapersWords)
         // A birth's short word before the series.
         { "свидетельство о рожд. сер. IX - ПЮ номер 630241, выдана", { "IX - ПЮ", "630241" }, { "номер", "выдана" } },
         { "св-во о рожд. № XI–РО 222827, приобщено", { "XI–РО 222827" }, { "приобщено" } },
-        // A capital and a Roman part, a status's name in quotes before.
+        // A capital and Roman numerals, a status's name in quotes before.
         { "удостоверение «Ветеран труда» серии Р-II № 0215873, выдано в 2011 г.", { "Р-II № 0215873" },
             { "«Ветеран труда»", "выдано в 2011 г." } },
         { "удостоверение ветерана серии Б-IV номер 021587 сдано", { "Б-IV", "021587" }, { "номер", "сдано" } },
