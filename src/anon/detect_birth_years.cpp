@@ -131,8 +131,9 @@ void add_birth_dates_in_words(const QString& t, std::vector<Span>& out)
 
 // The birth dates of a table aligned by blanks alone, under its heading
 // («Дата⏎рождения», «Год рождения»): a date or a year that opens a row's
-// cell where the heading's cell opens, two blanks or more before it. Read
-// over the rows up to the first blank line, at most so many.
+// cell where the heading's cell opens, two blanks or more before it, a few
+// words before «рождения» in it. Read over the rows up to the first blank
+// line, at most so many.
 void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::vector<Span>& out)
 {
     constexpr int kRows = 24;
@@ -152,6 +153,13 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
             --cell;
         }
         if (cell <= ls + 1 || !blank(cell - 1) || !blank(cell - 2))
+            continue;
+        // A heading's few words before it («Дата», «Год», «Дата и место»),
+        // not an indented sentence that names a birth («Отметка в
+        // свидетельстве о рождении.»).
+        constexpr int kHeadingWords = 3;
+        if (std::count_if(t.begin() + cell, t.begin() + at, [](QChar c) { return c == u' ' || c == QChar(0xa0); })
+            > kHeadingWords)
             continue;
         const qsizetype column = cell - ls;
         qsizetype line = at;

@@ -190,9 +190,10 @@ QString other_documents()
         R"(личн\w{0,20}+\s+дел(?:[оауе]|ом)(?=[ \t\x{a0}]{1,3}+№[ \t\x{a0}]?(?-i:[А-ЯЁ]{1,4}-)?\d{3,8}(?![\wА-Яа-яЁё/\-]))|)"
         // Any certificate whose series of capitals follows its word at once
         // or its trade («по удостоверению ММ 004517», «удостоверение Б
-        // 074512», «удостоверение по профессии КБ 118204»).
+        // 074512», «удостоверение по профессии КБ 118204»), or a table's
+        // blanks («Копия приписного удостоверения      КМ 0215518»).
         R"(удостоверени\w{0,20}+(?:\s{1,3}+(?:по|о)\s{1,3}+(?:профессии|специальности|квалификации))?)"
-        R"((?=(?:[ \t\x{a0}]{1,3}+|\r?\n[ \t\x{a0}]{0,8}+)(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
+        R"((?=(?:[ \t\x{a0}|]{1,40}+|\r?\n[ \t\x{a0}]{0,8}+)(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals (Latin ones too: a foreign state's certificate), a comma
@@ -1143,15 +1144,41 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
+// The words of a civil status or its certificate, folded.
+constexpr const char16_t* kCivilStems[] = { u"брак", u"рожд", u"смерт", u"свидетельств", u"св-в", u"свид",
+    u"усынов", u"отцовств", u"перемен" };
+
 // Detector 25's series, its hyphen (a dash, blanks around it, or a blank
 // alone) and two capitals (4 to 9 characters), the blanks and at most one
-// line break after them (up to 18) stand 4 to 27 characters before its «№».
+// line break after them (up to 18) stand 4 to 27 characters before its «№»;
+// with no «№», its Roman numeral stands 1 to 5 characters before a dash
+// that has two Cyrillic capitals after it, a civil status named in the
+// kRomanContext characters before (an act's «III-АН 604219» is none).
 Windows roman_series_windows(const Folded& f, bool)
 {
+    constexpr qsizetype kRomanContext = 100;
+    const QString& t = f.text;
+    const auto capital = [&t](qsizetype i) {
+        return i < t.size() && ((t.at(i) >= u'А' && t.at(i) <= u'Я') || t.at(i) == u'Ё');
+    };
+    const auto civil = [&f](qsizetype i) {
+        const qsizetype from = std::max<qsizetype>(0, i - kRomanContext);
+        const QStringView before = QStringView(f.folded).mid(from, i - from);
+        return std::any_of(std::begin(kCivilStems), std::end(kCivilStems),
+            [&before](const char16_t* stem) { return before.contains(QStringView(stem)); });
+    };
     Windows out;
-    for (qsizetype n = f.text.indexOf(u'№'); n >= 0; n = f.text.indexOf(u'№', n + 1))
-        if (n >= 4)
-            out.emplace_back(std::max<qsizetype>(0, n - 27), n - 4);
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'№') {
+            if (i >= 4)
+                out.emplace_back(std::max<qsizetype>(0, i - 27), i - 4);
+        } else if (util::one_of(c, u"-–—")) {
+            const qsizetype a = i + 1 < t.size() && t.at(i + 1) == u' ' ? i + 2 : i + 1;
+            if (capital(a) && capital(a + 1) && civil(i))
+                out.emplace_back(std::max<qsizetype>(0, i - 5), i - 1);
+        }
+    }
     return out;
 }
 
@@ -1818,20 +1845,25 @@ bool division_label_at(const QString& folded, qsizetype i)
 }
 
 // Where a cell's value begins past «выдан» (any form: «выдано»,
-// «выданный», «кем выдан»), a colon and blanks after it; -1 where no such
+// «выданный», «кем выдан», «выд.»), a colon and blanks after it; -1 where no such
 // word opens the cell.
 qsizetype issue_label_end(const QString& folded, qsizetype a, qsizetype b)
 {
     qsizetype i = a;
     if (QStringView(folded).mid(i, 4) == u"кем ")
         i += 4;
-    if (QStringView(folded).mid(i, 5) != u"выдан")
-        return -1;
-    i += 5;
-    while (i < b && i - a < 16 && folded.at(i).isLetter())
-        ++i;
-    if (i < b && folded.at(i).isLetter())
-        return -1;
+    // Its short form too («выд. УМВД России по …»).
+    if (QStringView(folded).mid(i, 4) == u"выд.") {
+        i += 4;
+    } else {
+        if (QStringView(folded).mid(i, 5) != u"выдан")
+            return -1;
+        i += 5;
+        while (i < b && i - a < 16 && folded.at(i).isLetter())
+            ++i;
+        if (i < b && folded.at(i).isLetter())
+            return -1;
+    }
     while (i < b && (folded.at(i) == u' ' || folded.at(i) == u':' || folded.at(i) == QChar(0xa0)))
         ++i;
     return i;
@@ -2993,11 +3025,31 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         return std::all_of(text.begin() + *std::prev(it), text.begin() + at,
             [](QChar c) { return util::one_of(c, u" \u00a0(,-\u2013\u2014"); });
     };
+    // Its label further on in the clause after a colon, when the passport
+    // was got between («паспорт получил в мае 2021 года: выдан ГУ МВД …»).
+    constexpr qsizetype kToLabel = 48;
     for (const auto& [at, unused] : passport_word_windows(f, false)) {
         qsizetype e = at;
         while (e < text.size() && e - at < 20 && text.at(e).isLetter())
             ++e;
-        ends.emplace_back(passport_title_end(f.folded, e), after_number(at));
+        const qsizetype te = passport_title_end(f.folded, e);
+        ends.emplace_back(te, after_number(at));
+        const QStringView ahead = QStringView(f.folded).mid(te, std::min(kToLabel, f.folded.size() - te));
+        // No sentence ends between; a year's «г.» does not end it.
+        const auto ends_nothing = [&ahead](qsizetype k) {
+            const QChar c = ahead.at(k);
+            if (c == u'.')
+                return k >= 2 && ahead.at(k - 1) == u'г' && ahead.at(k - 2) == u' ';
+            return !util::one_of(c, u"!?;:№\n");
+        };
+        if (const qsizetype label = ahead.indexOf(u": выдан");
+            label > 0 && ahead.first(label).trimmed().startsWith(u"получ")) {
+            bool clause = true;
+            for (qsizetype k = 0; clause && k < label; ++k)
+                clause = ends_nothing(k);
+            if (clause)
+                ends.emplace_back(te + label + 1, false);
+        }
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
@@ -3036,6 +3088,16 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     if (de > 0) {
                         out.push_back(Span { i + 3, de, MANUAL, text.mid(i + 3, de - i - 3), QStringLiteral("regex:12") });
                         from = de;
+                        // A foreign passport's office by its code after a
+                        // comma, no label before it («от 12.03.2021, МВД
+                        // 77810», «…, ФМС 50012»).
+                        static const Regex office_code(QStringLiteral(
+                            R"([ \t\x{a0}]{0,3}+,[ \t\x{a0}]{0,3}+(?P<v>(?:МВД|ФМС|УФМС|ГУВМ)[ \t\x{a0}]\d{4,6})(?![\wА-Яа-яЁё]|[.,]\d))"));
+                        if (const auto o = office_code.match_at(text, de)) {
+                            const qsizetype os = o->start(QStringLiteral("v")), oe = o->end(QStringLiteral("v"));
+                            out.push_back(Span { os, oe, MANUAL, text.mid(os, oe - os), QStringLiteral("regex:12") });
+                            from = oe;
+                        }
                     }
                 }
         }
@@ -3834,7 +3896,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         // no short name.
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
-            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
+            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|[А-ЯЁ][\-–—][IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
             R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{6}|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
@@ -3901,7 +3963,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
         QStringLiteral(
             R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+пенсионер\w{0,2}+|)"
             R"(удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
-            R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
+            R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|удостоверени\w{0,3}+\s{1,8}+(?:опекуна|попечителя)|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
@@ -4518,6 +4580,58 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
 
 } // namespace
 
+// A passport's series alone at its line's end in a table set by blanks
+// («…  паспорт серии 45 10»), its number on the next line under the
+// series' cell after «номер» or «№», another column's words before it there
+// («свидетеля        номер 123456, выдан»): the passport's number.
+void add_passport_numbers_below_series(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kLine = 240, kCell = 30;
+    const auto blank = [&text](qsizetype i) {
+        return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+    };
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        const qsizetype s = out[k].start, e = out[k].end;
+        if (out[k].category != PASSPORT || e - s > 5
+            || std::count_if(text.begin() + s, text.begin() + e, [](QChar c) { return c.isDigit(); }) != 4)
+            continue;
+        qsizetype i = e;
+        while (blank(i))
+            ++i;
+        if (i < text.size() && text.at(i) == u'\r')
+            ++i;
+        if (i >= text.size() || text.at(i) != u'\n')
+            continue;
+        qsizetype from = s;
+        while (from > 0 && text.at(from - 1) != u'\n' && s - from < kLine)
+            --from;
+        const qsizetype column = s - from, line = i + 1;
+        qsizetype end = line;
+        while (end < text.size() && text.at(end) != u'\n' && end - line < kLine)
+            ++end;
+        const QStringView below = QStringView(text).mid(line, end - line);
+        qsizetype n = below.indexOf(u"номер", 0, Qt::CaseInsensitive), sign = 5;
+        if (n < 0) {
+            n = below.indexOf(u'№');
+            sign = 1;
+        }
+        if (n < 0 || n > column || n < column - kCell || (n > 0 && !below.at(n - 1).isSpace())
+            || (n > 0 && !below.first(n).trimmed().isEmpty() && !below.mid(n - 3, 3).trimmed().isEmpty()))
+            continue;
+        qsizetype v = line + n + sign;
+        while (blank(v) || (v < text.size() && text.at(v) == u':'))
+            ++v;
+        qsizetype d = v;
+        while (d < text.size() && d - v < 7 && text.at(d).isDigit())
+            ++d;
+        if (d - v != 6 || (d < text.size() && text.at(d).isLetterOrNumber()))
+            continue;
+        if (std::none_of(out.begin(), out.end(), [v](const Span& sp) { return sp.start <= v && v < sp.end; }))
+            out.push_back(Span { v, d, PASSPORT, text.mid(v, d - v), out[k].source });
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_weapon_licences(text, folded, ascii, out);
@@ -4535,6 +4649,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_remarked_list_numbers(text, out);
+    add_passport_numbers_below_series(text, out);
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
@@ -4743,10 +4858,21 @@ void add_document_detectors(DetectorTable& t)
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
             QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                           R"(№[ \t\x{a0}]{0,3}+\d{6})")
+                           R"(№[ \t\x{a0}]{0,3}+\d{6}|)"
+                           // With no «№», only a hyphen's series of Cyrillic
+                           // capitals and one blank after a civil status's
+                           // words («в браке с …, IV-БА 302915»).
+                           R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]\d{6}|)"
+                           // Or alone right after its certificate's words
+                           // where its cell ends, its number wrapped into
+                           // the row below («| св-во о рожд. II-КЖ |»).
+                           R"((?i:(?<=рожд\.[ \t\x{a0}])|(?<=рождении[ \t\x{a0}])|(?<=браке[ \t\x{a0}])|(?<=смерти[ \t\x{a0}])))"
+                           R"([IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}(?=[ \t\x{a0}]{0,40}+[|│┃║]))")
                 + NDA()),
         false, nullptr, roman_series_windows);
-    t.last().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
+    t.last().may_match = [](const Folded& f) {
+        return f.text.contains(u'№') || f.text.contains(u'-') || f.text.contains(u'–') || f.text.contains(u'—');
+    };
     // 28: a passport of another state after its label, however many words of
     // the citizenship stand between («паспорт гражданина Киргизской
     // Республики AC 1234567»): a series of one to three capitals and six to

@@ -262,6 +262,26 @@ bool column_heading_word(const QString& word)
     return word.size() <= 16 && words.contains(util::lower(word));
 }
 
+// A column's count of sheets or pages («Листов», also a surname) heads it
+// on a row of headings that names the papers or their numbers.
+bool sheets_heading(const QString& text, qsizetype from, qsizetype to)
+{
+    constexpr qsizetype kRow = 300;
+    static const QSet<QString> counts
+        = { QStringLiteral("листов"), QStringLiteral("листы"), QStringLiteral("страниц") };
+    if (!counts.contains(util::lower(text.mid(from, to - from))) || !alone_in_cell(text, from, to))
+        return false;
+    qsizetype a = from, b = to;
+    while (a > 0 && from - a < kRow && text.at(a - 1) != u'\n')
+        --a;
+    while (b < text.size() && b - to < kRow && text.at(b) != u'\n')
+        ++b;
+    const QStringView row = QStringView(text).mid(a, b - a);
+    static constexpr const char16_t* kHeadings[] = { u"наименован", u"номер", u"документ" };
+    return std::any_of(std::begin(kHeadings), std::end(kHeadings),
+        [&row](const char16_t* w) { return row.contains(QStringView(w), Qt::CaseInsensitive); });
+}
+
 const QStringList& street_words()
 {
     static const QStringList w = {"ул", "улица", "улицы", "улице", "улицу", "улицей", "просп", "проспект", "проспекта",
@@ -1075,7 +1095,8 @@ private:
                 && (next.text == u"|" || (next.kind == Kind::Word && !next.cap)))
                 return false;
         }
-        if (column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end))
+        if ((column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end))
+            || sheets_heading(chunk, t.start, t.end))
             return false;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
