@@ -1696,9 +1696,9 @@ bool compound_place_word(const Tok& t)
         || t.text.contains(u"-под-", Qt::CaseInsensitive);
 }
 
-// A word of the quoted name of a vessel, after its kind's word on the same
-// line: «т/х «Нева-Лайн»», «теплохода «Адмирал Нахимов»», the ship's name
-// and no person's.
+// A word of the quoted name of a vessel or a work, after its kind's word on
+// the same line: «т/х «Нева-Лайн»», «теплохода «Адмирал Нахимов»», the
+// ship's name and no person's.
 bool vessel_name(const QString& text, const Tok& t)
 {
     constexpr qsizetype kLongestName = 60, kLongestKind = 16;
@@ -1730,8 +1730,15 @@ bool vessel_name(const QString& text, const Tok& t)
     static const std::array<QStringView, 17> stems { u"теплоход", u"пароход", u"судн", u"яхт", u"катер", u"танкер",
         u"сухогруз", u"буксир", u"паром", u"лайнер", u"барж", u"шхун", u"траулер", u"ледокол", u"контейнеровоз",
         u"балкер", u"лодк" };
+    // A work named after its hero: «фильм «Иван Васильевич меняет профессию»».
+    // «Роман» is a given name too: the novel's word is taken in small letters.
+    static const std::array<QStringView, 13> works { u"фильм", u"кинофильм", u"мультфильм", u"сериал", u"повест",
+        u"книг", u"спектакл", u"пьес", u"опер", u"балет", u"картин", u"песн", u"поэм" };
     return marks.contains(kind)
-        || std::any_of(stems.begin(), stems.end(), [&kind](QStringView stem) { return kind.startsWith(stem); });
+        || std::any_of(stems.begin(), stems.end(), [&kind](QStringView stem) { return kind.startsWith(stem); })
+        || (kind.size() <= 11
+            && std::any_of(works.begin(), works.end(), [&kind](QStringView w) { return kind.startsWith(w); }))
+        || (kind.startsWith(u"роман") && kind.size() <= 7 && text.at(a).isLower());
 }
 
 // A token that can be no part of a person's name whatever its marks.
