@@ -822,8 +822,9 @@ Anonymizer::Anonymizer(AnonStore& store, Options options)
 namespace {
 
 // Whether a pet's word stands in the 60 characters before `at`, in the same
-// sentence and line, or an animal's breed or coat in the 60 after `end`, on
-// its line or the next of a form («Кличка: Джек, порода: такса», «Кличка:
+// sentence and line (or the line above, where the name opens its line), or
+// an animal's breed or coat in the 60 after `end`, on its line or the next
+// of a form («Кличка: Джек, порода: такса», «Кличка:
 // Рекс⏎Порода: лабрадор»).
 bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
 {
@@ -831,6 +832,11 @@ bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
     if (after.contains(u"порода") || after.contains(u"породы") || after.contains(u"окрас"))
         return true;
     qsizetype from = at;
+    // The line wrapped right before the name goes on above it.
+    while (from > 0 && (text.at(from - 1) == u' ' || text.at(from - 1) == u'\t'))
+        --from;
+    if (from > 0 && text.at(from - 1) == u'\n')
+        from -= from > 1 && text.at(from - 2) == u'\r' ? 2 : 1;
     while (from > 0 && at - from < 60 && !util::one_of(text.at(from - 1), u".!?\n"))
         --from;
     for (qsizetype i = from; i < at;) {
@@ -850,14 +856,16 @@ bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
 
 // The names the text gives its animals after «кличка» or «по имени», a
 // form's label, a dash or a cell's bar perhaps between («Кличка: Джек»,
-// «кличка – Бакс», «| Кличка животного | Дина |»), a pet's word before them in the sentence or its
+// «кличка – Бакс», «| Кличка животного | Дина |», a line wrapped before the
+// name), a pet's word before them in the sentence or its
 // breed after them (a person's nickname is a person), in lower case, each
 // once and at most a few.
 std::vector<QString> pet_names(const QString& text)
 {
     static const util::Regex given(
         QStringLiteral("(?<![\\wА-Яа-яЁё])(?:[Кк]личк(?:а|и|е|у|ой)(?:[ \\t\\x{a0}]+(?:животного|собаки|кошки|кота|"
-                       "питомца|пса|щенка|лошади))?|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+(?:[:|–—-][ \\t\\x{a0}]*+)?[«\"“„]?"
+                       "питомца|пса|щенка|лошади))?|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]*+)?"
+                       "(?:[:|–—-][ \\t\\x{a0}]*+)?[«\"“„]?"
                        "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"),
         util::Regex::StartLimit);
     std::vector<QString> out;

@@ -1783,16 +1783,18 @@ bool name_label_letter(const QString& text, const Tok& t)
 }
 
 // A hero of a folk tale, whose name is a person's in no text: «Баба-Яга»,
-// «Кощей Бессмертный», in any case.
+// «Кощей Бессмертный», «Змей Горыныч», in any case.
 bool folk_hero(const Tok& t)
 {
     // Asked of every token: compared in place, no lower-case copy made.
-    if (t.init || t.text.size() < 5 || !(t.text.at(0) == u'Б' || t.text.at(0) == u'К'))
+    if (t.init || t.text.size() < 5 || !(t.text.at(0) == u'Б' || t.text.at(0) == u'К' || t.text.at(0) == u'Г'))
         return false;
     const QStringView w(t.text);
     if (w.startsWith(u"баб", Qt::CaseInsensitive))
         return w.contains(u"-яг", Qt::CaseInsensitive);
     static const QSet<QString> koschei = word_set(u"кощей кощея кощею кощеем кощее");
+    if (w.startsWith(u"горыныч", Qt::CaseInsensitive))
+        return w.size() <= 9;
     return w.size() <= 6 && w.startsWith(u"кощ", Qt::CaseInsensitive) && koschei.contains(util::lower(t.text));
 }
 
