@@ -230,6 +230,51 @@ bool only_hspace(const QString& text, qsizetype from, qsizetype to)
     return true;
 }
 
+// Blanks around one line break, and nothing else.
+bool one_line_break(const QString& text, qsizetype from, qsizetype to)
+{
+    int breaks = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\n')
+            ++breaks;
+        else if (c != u' ' && c != u'\t' && c != u'\u00a0' && c != u'\r')
+            return false;
+    }
+    return breaks == 1;
+}
+
+// A rank or a kinship that a street's name puts before whom it is named
+// after («ул. Маршала Жукова», «пр. Академика Сахарова», «ул. Братьев
+// Кашириных»).
+bool street_rank(const Token& t)
+{
+    static const QSet<QString> ranks = [] {
+        QSet<QString> w;
+        for (const char* s : { "маршала", "академика", "генерала", "адмирала", "героя", "героев", "космонавта",
+                 "лётчика", "летчика", "профессора", "братьев", "комиссара", "писателя", "поэта", "композитора",
+                 "партизана", "полковника", "капитана", "лейтенанта", "сержанта", "доктора", "архитектора" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    return t.kind == Kind::Word && t.cap && t.text.size() >= 5 && ranks.contains(util::lower(t.text));
+}
+
+// A given name cut short before its dot, as a body's or a street's name
+// writes it («им. Евг. Вахтангова», «им. Вл. Маяковского»).
+bool cut_given_name(const Token& t)
+{
+    static const QSet<QString> cut = [] {
+        QSet<QString> w;
+        for (const char* s : { "евг", "вл", "влад", "вс", "вяч", "ал", "алекс", "ник", "вас", "мих", "ив", "дм", "як",
+                 "вал", "конст", "серг", "мст" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    return t.kind == Kind::Word && t.cap && !t.upper && t.text.size() >= 2 && t.text.size() <= 5
+        && cut.contains(util::lower(t.text));
+}
+
 // A word alone in a table's cell: a bar, a tab, two blanks or the line's
 // edge on either side of it.
 bool alone_in_cell(const QString& text, qsizetype from, qsizetype to)
@@ -1264,10 +1309,19 @@ private:
             // («ул. Ленина») is none.
             // Every word of a street's name after its type word is the
             // street's: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.».
+            // A rank's word may end its line, the name wrapped onto the next
+            // one («ул. Маршала⏎Жукова»); a given name may be cut short
+            // («театр им. Евг. Вахтангова»).
             if (after(toks, i, street_words()) || (i > 0 && museum_word(toks[i - 1])) || after_costume(toks, i)) {
-                for (++i; i < toks.size() && toks[i].kind == Kind::Word && (toks[i].cap || toks[i].initial)
-                     && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
-                    ++i;
+                for (++i; i < toks.size(); ++i) {
+                    if (toks[i].kind == Kind::Punct && toks[i].text == u"." && toks[i - 1].end == toks[i].start
+                        && cut_given_name(toks[i - 1]))
+                        continue;
+                    if (toks[i].kind != Kind::Word || !(toks[i].cap || toks[i].initial)
+                        || !(only_hspace(chunk, toks[i - 1].end, toks[i].start)
+                            || (street_rank(toks[i - 1]) && one_line_break(chunk, toks[i - 1].end, toks[i].start))))
+                        break;
+                }
                 continue;
             }
             if (museum_word(toks[i])) {

@@ -1461,6 +1461,22 @@ const QSet<QString>& named_after_words()
     return words;
 }
 
+// The word before `at`, or the last of the line before when `at` opens its
+// line: a text layer wraps a street's name after its type («ул.⏎Н.
+// Островского», «ул.⏎Академика Королёва»).
+WordBefore word_before_wrap(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == u'\u00a0'))
+        --i;
+    if (i == 0 || text.at(i - 1) != u'\n')
+        return word_before(text, at);
+    --i;
+    if (i > 0 && text.at(i - 1) == u'\r')
+        --i;
+    return word_before(text, i);
+}
+
 // Whether the words before `at` are a word of named_after_words, a title of
 // up to four words perhaps between with blanks alone around them and no
 // name part among them: «имени первого Президента России», «им. академика»;
@@ -1479,7 +1495,7 @@ bool after_named_after_word(const QString& text, qsizetype at)
                 return false;
         return true;
     };
-    WordBefore b = word_before(text, at);
+    WordBefore b = word_before_wrap(text, at);
     for (int k = 0; b.size > 0; ++k) {
         // «от имени», «по имени» speak for a person or name one. A capital
         // «Ш.» before initials is one of them («Р.Ш. Петровский»), no «ш.»
@@ -1493,9 +1509,10 @@ bool after_named_after_word(const QString& text, qsizetype at)
         if (k == kTitleWords)
             return false;
         title[static_cast<std::size_t>(titled++)] = { b.at, b.size };
-        const WordBefore next = word_before(text, b.at);
+        const WordBefore next = word_before_wrap(text, b.at);
         for (qsizetype i = next.at + next.size; next.size > 0 && i < b.at; ++i)
-            if (text.at(i) != u' ' && text.at(i) != u'\u00a0' && !(words.contains(next.word()) && text.at(i) == u'.'))
+            if (text.at(i) != u' ' && text.at(i) != u'\u00a0' && text.at(i) != u'\n' && text.at(i) != u'\r'
+                && !(words.contains(next.word()) && text.at(i) == u'.'))
                 return false;
         b = next;
     }
@@ -1573,7 +1590,7 @@ bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& 
     for (qsizetype i = before.at + before.size; i < t.start; ++i)
         if (text.at(i) != u' ' && text.at(i) != u'\u00a0')
             return false;
-    const WordBefore type = word_before(text, before.at);
+    const WordBefore type = word_before_wrap(text, before.at);
     return type.size > 0 && named_after_words().contains(type.word());
 }
 
