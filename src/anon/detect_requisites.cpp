@@ -805,11 +805,20 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
         const QStringView line = QStringView(f.folded).mid(from, k - from);
         return !line.contains(u"инн") && !line.contains(u"налогоплательщик");
     };
+    // A thing's own number after its label: «инвентарный номер 9184403613»,
+    // «заводской № …», «S/N …», «артикул …».
+    static const util::Regex thing_label(QStringLiteral(
+        R"((?<![\wа-яё])(?:(?:инвентарн|заводск|серийн)[а-яё]{0,4}+[ \t\x{a0}]++(?:номер[а-яё]{0,2}+|№)|)"
+        R"((?:инв|зав)\.[ \t\x{a0}]*+(?:№|номер)?|артикул[а-яё]{0,2}+|s/n|sn)[ \t\x{a0}]*+:?[ \t\x{a0}]*+$)"));
+    const auto of_a_thing = [&](qsizetype at) {
+        const qsizetype from = std::max<qsizetype>(0, at - 32);
+        return thing_label.contains(QStringView(f.folded).mid(from, at - from).toString());
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
         if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
-            && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)))
+            && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)) && !(sure && of_a_thing(at)))
             out.emplace_back(at, at);
     }
     return out;
