@@ -537,10 +537,17 @@ int nearest_label(const Folded& f, qsizetype at, const std::vector<const WordSet
     int found = -1;
     qsizetype nearest = -1;
     const QStringView folded = QStringView(f.folded).mid(from, at - from);
+    // A television, a trolley or a body begins as a phone's «тел» does.
+    static const std::array<QStringView, 4> not_phone { u"телевиз", u"тележ", u"телесн", u"тело" };
+    const auto phone_lookalike = [&](qsizetype p) {
+        return folded.at(p) == u'т' && std::any_of(not_phone.begin(), not_phone.end(), [&](QStringView w) {
+            return folded.mid(p).startsWith(w);
+        });
+    };
     for (std::size_t k = 0; k < sets.size(); ++k)
         for (const qsizetype p : sets[k]->starts_in(folded)) {
             const qsizetype i = from + p;
-            if (i > nearest && (i == 0 || !t.at(i - 1).isLetter())) {
+            if (i > nearest && (i == 0 || !t.at(i - 1).isLetter()) && !phone_lookalike(p)) {
                 nearest = i;
                 found = static_cast<int>(k);
             }
