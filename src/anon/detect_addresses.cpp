@@ -1809,10 +1809,14 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     static const Regex lone(
         QStringLiteral(R"(^(?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
-        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+)"
+        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?)"
+                                               // Initials of whom it is named after: «ул. А.С. Пушкина».
+                                               R"((?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+[А-ЯЁ][\w\-]*+)"
                                                R"((?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
-        // A measure the name was read on with: «по ул. Мира длиной 300 м».
-        R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+)?$)"));
+        // A measure the name was read on with: «по ул. Мира длиной 300 м»;
+        // its town after it: «ул. Гагарина г. Казань».
+        R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+|)"
+        R"([ \x{a0}]г\.[ \x{a0}]?[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?)?$)"));
     if (!lone.contains(val))
         return false;
     static const Regex house_word(QStringLiteral(R"((?<![\w\-])(?:д|дом|кв|корп|стр|зд|вл)(?![\w\-]))"));
@@ -1823,7 +1827,18 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
     qsizetype i = start;
     while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
         --i;
-    if (i == 0 || start - i >= 2 || util::one_of(text.at(i - 1), u"\n\t:|(.—–-"))
+    // A sentence wrapped in a word before it goes on at the line's start
+    // («на пересечении ул. Мира и⏎ул. Ленина»).
+    const auto wrapped = [&text](qsizetype at) {
+        qsizetype k = at - 1;
+        if (k > 0 && text.at(k - 1) == u'\r')
+            --k;
+        while (k > 0 && (text.at(k - 1) == u' ' || text.at(k - 1) == QChar(0x00A0)))
+            --k;
+        return k > 0 && text.at(k - 1).isLower();
+    };
+    if (i == 0 || start - i >= 2
+        || (util::one_of(text.at(i - 1), u"\n\t:|(.—–-") && !(text.at(i - 1) == u'\n' && wrapped(i))))
         return false;
     // Its sentence back to a full stop after a word, not a cut one («ул.»),
     // or after a number with a capital past its blank («… ОГРН 1027700132195.
