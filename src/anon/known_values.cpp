@@ -618,15 +618,11 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
     return out;
 }
 
-// Whether a firm's short name found at [s, e) is written as itself: not the
-// part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
-// name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
-// after its word («г. Самара», «в городе Самаре» beside ООО «Самара»).
-bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
+// Whether a street's or a city's word stands right before `s`: the name
+// there is the street's or the city's («ул. Мира», «г. Самара», «в городе
+// Чехове»), whoever else bears it.
+bool after_place_word(const QString& text, qsizetype s)
 {
-    const auto letter = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isLetter(); };
-    if ((e < text.size() && text.at(e) == u'-' && letter(e + 1)) || (s > 0 && text.at(s - 1) == u'-' && letter(s - 2)))
-        return false;
     static const QSet<QString> street_words { QStringLiteral("ул"), QStringLiteral("улица"), QStringLiteral("улицы"),
         QStringLiteral("улице"), QStringLiteral("улицу"), QStringLiteral("пр"), QStringLiteral("пр-т"),
         QStringLiteral("пр-кт"), QStringLiteral("просп"), QStringLiteral("проспект"), QStringLiteral("проспекте"),
@@ -644,7 +640,19 @@ bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
     const qsizetype end = i;
     while (i > 0 && end - i < 12 && (text.at(i - 1).isLetter() || text.at(i - 1) == u'-'))
         --i;
-    return i == end || !street_words.contains(util::lower(text.mid(i, end - i)));
+    return i < end && street_words.contains(util::lower(text.mid(i, end - i)));
+}
+
+// Whether a firm's short name found at [s, e) is written as itself: not the
+// part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
+// name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
+// after its word («г. Самара», «в городе Самаре» beside ООО «Самара»).
+bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
+{
+    const auto letter = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isLetter(); };
+    if ((e < text.size() && text.at(e) == u'-' && letter(e + 1)) || (s > 0 && text.at(s - 1) == u'-' && letter(s - 2)))
+        return false;
+    return !after_place_word(text, s);
 }
 
 // Whether a firm's name found again at `s` names a brand or a model there
@@ -864,7 +872,11 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 continue;
             place_given[at] = 1;
             for (const auto& [ps, pe] : cuts[at])
-                if (!outranked(ps, pe))
+                // A person's surname alone after a street's or a city's word
+                // is the street's or the city's («г. Чехове» beside Чехов А.П.).
+                if (!outranked(ps, pe)
+                    && !(after_place_word(text, ps)
+                        && std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) { return c.isSpace(); })))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }
