@@ -1571,8 +1571,10 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
     // Back over the initials before it.
     qsizetype at = t.start;
     for (int k = 0; k < 3; ++k) {
+        // A text layer may wrap the line between the initials and the name.
         qsizetype i = at;
-        while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\u00a0'))
+        while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\u00a0' || text.at(i - 1) == u'\n'
+                   || text.at(i - 1) == u'\r'))
             --i;
         if (i < 2 || text.at(i - 1) != u'.' || !text.at(i - 2).isUpper() || (i > 2 && text.at(i - 3).isLetter()))
             break;
@@ -1829,8 +1831,20 @@ bool no_name_token(const QString& text, const Tok& t)
             return true;
     }
     const WordBefore before = word_before(text, t.start);
-    if (before.size == 0)
-        return false;
+    if (before.size == 0) {
+        // The initials of whom a street or a body is named after may end
+        // the line above: «ул. К.⏎Либкнехта», «им. Н.И.⏎Пирогова».
+        // The street's type, «им.» or a title in small letters stands right
+        // before them: «ул. Мира И.⏎Сидоров» may be a street and a person.
+        const WordBefore above = t.init ? WordBefore {} : word_before_wrap(text, t.start);
+        if (above.size != 1)
+            return false;
+        WordBefore lead = word_before(text, above.at);
+        if (lead.size == 1 && text.at(lead.at).isUpper())
+            lead = word_before(text, lead.at);
+        return lead.size > 0 && (named_after_words().contains(lead.word()) || text.at(lead.at).isLower())
+            && named_after(text, t, above.word());
+    }
     if (!t.init && second_word_of_street(text, t, before))
         return true;
     return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at));
