@@ -419,12 +419,14 @@ const QStringList& dedication_words()
 
 // A syndrome, a method, a scale or a law of science named after its finder,
 // who follows it by the surname alone: «синдром Туретта», «по методу
-// Илизарова», «шкала Рихтера». A weapon, an illness or a device is as often
-// its owner's («пистолет Петрова», «в связи с болезнью Ивановой»).
+// Илизарова», «шкала Рихтера», «рефлекс Бабинского», two joined by a dash
+// («симптом Щёткина–Блюмберга»). A weapon, an illness or a device is as often
+// its owner's («пистолет Петрова», «в связи с болезнью Ивановой»), and so is a
+// sample («пробы Петрова»).
 bool eponym_word(const QString& word)
 {
-    static const std::array<QStringView, 11> stems { u"синдром", u"шкал", u"метод", u"теорем", u"формул", u"реакци",
-        u"эффект", u"принцип", u"сосуд", u"кубик", u"коктейл" };
+    static const std::array<QStringView, 13> stems { u"синдром", u"шкал", u"метод", u"теорем", u"формул", u"реакци",
+        u"эффект", u"принцип", u"сосуд", u"кубик", u"коктейл", u"симптом", u"рефлекс" };
     if (word.size() < 4 || word.size() > 16)
         return false;
     for (const QStringView stem : stems)
@@ -1353,6 +1355,11 @@ private:
                 }
                 if (lone || saint) {
                     i += saint ? 2 : 1;
+                    if (eponym && !saint && i + 1 < toks.size() && toks[i].kind == Kind::Punct
+                        && (toks[i].text == u"-" || toks[i].text == u"–" || toks[i].text == u"—")
+                        && toks[i].start == toks[i - 1].end && toks[i + 1].kind == Kind::Word && toks[i + 1].cap
+                        && toks[i + 1].start == toks[i].end)
+                        i += 2;
                     continue;
                 }
             }
