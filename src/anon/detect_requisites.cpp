@@ -1716,9 +1716,17 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
                 return it->start >= end && it->names == Names::Treasury;
         return false;
     };
-    std::erase_if(out, [&belongs_to_treasury](const Span& s) {
+    // A body's personal account with the treasury: eleven characters, its
+    // kind's two digits first («л/с 05561785840», «04561А81690»).
+    const auto treasury_personal_account = [](const QString& v) {
+        return v.size() == 11 && v.at(0) == u'0' && v.at(1) >= u'1' && v.at(1) <= u'6'
+            && std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit() || (c >= u'А' && c <= u'Я'); })
+            && std::count_if(v.begin(), v.end(), [](QChar c) { return !c.isDigit(); }) <= 1;
+    };
+    std::erase_if(out, [&belongs_to_treasury, &treasury_personal_account](const Span& s) {
         // A body's taxpayer number has ten digits; a person's, twelve.
-        const bool body = s.category == KPP || s.category == BIK || (s.category == INN && s.value.size() == 10);
+        const bool body = s.category == KPP || s.category == BIK || (s.category == INN && s.value.size() == 10)
+            || (s.category == ACCOUNT && treasury_personal_account(s.value));
         return body && belongs_to_treasury(s.start, s.end);
     });
 }

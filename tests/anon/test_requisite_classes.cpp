@@ -617,6 +617,10 @@ TEST(RequisiteClasses, BudgetCodesAreNoAccounts)
             { "18810077140012345678" } },
         // Without a word of budget codes, a number after an account's word is an account.
         { "счёт: 18210102010011000110", { "18210102010011000110" }, {} },
+        // A body's personal account with the treasury; a payer's stays masked.
+        { "Получатель: УФК по Пермскому краю (ГУФССП России по Пермскому краю, л/с 05561785840), ИНН 5904122386, "
+          "КПП 590401001\nПлательщик: Зимин О.И., лицевой счёт 05561785841",
+            { "Зимин О.И.", "05561785841" }, { "л/с 05561785840), ИНН 5904122386, КПП 590401001" } },
     });
 }
 
