@@ -1375,12 +1375,18 @@ private:
                 continue;
             }
             // The words of a thing's name in quotes after its kind, up to the
-            // closing quote on its line, 40 characters at most.
+            // closing quote, 40 characters at most, a line wrapped once in it
+            // («марки «Тойота⏎Камри»»).
             if (toks[i].kind == Kind::Word && toks[i].cap && opens_kind_name(chunk, toks[i].start)) {
                 const qsizetype name_end = toks[i].start + 40;
-                for (++i; i < toks.size() && toks[i].start < name_end && toks[i].text != u"»"
-                     && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
-                    ++i;
+                bool wrapped = false;
+                for (++i; i < toks.size() && toks[i].start < name_end && toks[i].text != u"»"; ++i) {
+                    if (only_hspace(chunk, toks[i - 1].end, toks[i].start))
+                        continue;
+                    if (wrapped || !one_line_break(chunk, toks[i - 1].end, toks[i].start))
+                        break;
+                    wrapped = true;
+                }
                 continue;
             }
             if (const qsizetype end = thing_at(i); end >= 0) {
