@@ -260,6 +260,19 @@ bool street_rank(const Token& t)
     return t.kind == Kind::Word && t.cap && t.text.size() >= 5 && ranks.contains(util::lower(t.text));
 }
 
+// Whether the words from token `i` on its line (three at most) end a
+// street's name: its house follows them after a comma («ул. Максима⏎Горького,
+// д. 86»), as no person's name is followed.
+bool house_after_name(const QString& text, const std::vector<Token>& toks, std::size_t i)
+{
+    std::size_t k = i;
+    while (k + 1 < toks.size() && k - i < 2 && toks[k + 1].kind == Kind::Word && toks[k + 1].cap
+        && only_hspace(text, toks[k].end, toks[k + 1].start))
+        ++k;
+    static const util::Regex house(QStringLiteral(R"(^,[ \t\x{a0}]*+(?:д\.|дом[ \t\x{a0}]|зд\.|влд?\.)[ \t\x{a0}]*+\d)"));
+    return house.contains(text.mid(toks[k].end, 16));
+}
+
 // A given name cut short before its dot, as a body's or a street's name
 // writes it («им. Евг. Вахтангова», «им. Вл. Маяковского»).
 bool cut_given_name(const Token& t)
@@ -1321,7 +1334,8 @@ private:
                         continue;
                     if (toks[i].kind != Kind::Word || !(toks[i].cap || toks[i].initial)
                         || !(only_hspace(chunk, toks[i - 1].end, toks[i].start)
-                            || (street_rank(toks[i - 1]) && one_line_break(chunk, toks[i - 1].end, toks[i].start))))
+                            || ((street_rank(toks[i - 1]) || house_after_name(chunk, toks, i))
+                                && one_line_break(chunk, toks[i - 1].end, toks[i].start))))
                         break;
                 }
                 continue;
