@@ -269,7 +269,8 @@ bool house_after_name(const QString& text, const std::vector<Token>& toks, std::
     while (k + 1 < toks.size() && k - i < 2 && toks[k + 1].kind == Kind::Word && toks[k + 1].cap
         && only_hspace(text, toks[k].end, toks[k + 1].start))
         ++k;
-    static const util::Regex house(QStringLiteral(R"(^,[ \t\x{a0}]*+(?:д\.|дом[ \t\x{a0}]|зд\.|влд?\.)[ \t\x{a0}]*+\d)"));
+    static const util::Regex house(
+        QStringLiteral(R"(^,[ \t\x{a0}]*+(?:д\.|дом[ \t\x{a0}]|зд\.|влд?\.)[ \t\x{a0}]*+\d)"));
     return house.contains(text.mid(toks[k].end, 16));
 }
 
