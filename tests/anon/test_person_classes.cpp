@@ -629,6 +629,7 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         // The line wrapped inside the quoted name; a person after the quote is no part of it.
         { "автомобиль марки «Тойота\nКамри», смартфон марки «Хонор»\nЗимин Олег Ильич купил",
             { "Зимин Олег Ильич" }, { "«Тойота\nКамри»", "«Хонор»" } },
+        { "ДТП с участием автомобиля «Киа\nРио» под управлением Зимина О.И.", { "Зимина О.И." }, { "«Киа\nРио»" } },
     });
 }
 
