@@ -1809,7 +1809,9 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     static const Regex lone(
         QStringLiteral(R"(^(?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
-        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?)"
+        + street_type_words()
+        // The line may wrap after the type: «ул.⏎Чкалова».
+        + QStringLiteral(R"()(?:[ \x{a0}]|\r?\n)?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?)"
                                                // Initials of whom it is named after: «ул. А.С. Пушкина».
                                                R"((?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+[А-ЯЁ][\w\-]*+)"
                                                R"((?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
