@@ -4300,7 +4300,12 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
                     continue;
             }
             const auto [la, lb] = below[under];
-            if (ua == ub || la == lb || !series.contains(text.mid(ua, ub - ua)) || !number.contains(text.mid(la, lb - la)))
+            // Both shapes are at most sixteen characters long and open with a
+            // digit, a capital or «№»: most cells are turned away unread.
+            constexpr qsizetype kLongest = 16;
+            if (ua == ub || la == lb || ub - ua > kLongest || lb - la > kLongest
+                || !(text.at(ua).isDigit() || text.at(ua).isUpper()) || !(text.at(la).isDigit() || text.at(la) == u'№')
+                || !series.contains(text.mid(ua, ub - ua)) || !number.contains(text.mid(la, lb - la)))
                 continue;
             bool apart = true;
             bool named = false;

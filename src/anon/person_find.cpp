@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -602,8 +603,13 @@ bool kinship_word(const QString& word)
         u"дочерей дочерям дочерьми внуки внуков внукам внучек внучкам братья братьев братьям сестёр сестер "
         u"сёстрам сестрам");
     // Their first letters turn most words away before the set is asked.
-    return word.size() >= 3 && word.size() <= 12 && QStringView(u"сдвжмобп").contains(word.at(0))
-        && words.contains(word);
+    if (word.size() < 3 || word.size() > 12)
+        return false;
+    // The first letters of the words, one bit each from «а» on.
+    constexpr std::uint32_t kFirst = 1u << (u'б' - u'а') | 1u << (u'в' - u'а') | 1u << (u'д' - u'а')
+        | 1u << (u'ж' - u'а') | 1u << (u'м' - u'а') | 1u << (u'о' - u'а') | 1u << (u'п' - u'а') | 1u << (u'с' - u'а');
+    const char16_t c = word.at(0).unicode();
+    return c >= u'а' && c <= u'я' && (kFirst >> (c - u'а') & 1u) != 0 && words.contains(word);
 }
 
 // A word of a foreign person's name: a name part, a word the dictionary
