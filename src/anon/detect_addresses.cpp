@@ -2934,6 +2934,16 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (end > 0 && text.at(end - 1).isDigit())
             if (const auto m = rooms.match_at(text, end); m)
                 end = m->end();
+        // A hostel named between the house and its room, shortened or in
+        // brackets, perhaps on the next line: «д. 37, общ., комн. 4», «д. 37⏎
+        // (общежитие), комн. 4».
+        static const Regex hostel(QStringLiteral(
+            R"((?:[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:общ\.|общежитие)|[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)"
+            R"(\(общежитие\))(?=[ \x{a0}]*+,[ \x{a0}]*+(?:ком|кв|блок|секц)))"));
+        if (end > 0 && text.at(end - 1).isDigit() && !caps)
+            if (const auto m = hostel.match_at(text, end); m)
+                if (const qsizetype room = house_run_end(text, m->end()); room > 0)
+                    end = room;
         // A room numbered by its floor after a dot («офис 7.10», «пом.
         // 3.2») and a study after the house («…, д. 14, каб. 221») are the premises'.
         static const Regex premises_before(
