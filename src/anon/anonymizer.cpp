@@ -156,6 +156,12 @@ bool blank(QChar c)
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u'\r';
 }
 
+// A table's bar: the keyboard's, or a box-drawing one (│, ┃, ║).
+bool is_bar(QChar c)
+{
+    return c == u'|' || c == QChar(0x2502) || c == QChar(0x2503) || c == QChar(0x2551);
+}
+
 // The piece [start, end) without the blanks around it.
 Piece trimmed(const QString& text, qsizetype start, qsizetype end)
 {
@@ -194,7 +200,7 @@ std::vector<Piece> cells_of(const QString& text, const Piece& line, bool bordere
     if (!bordered) {
         qsizetype from = line.start;
         for (qsizetype j = line.start; j < line.end && out.size() < 64; ++j)
-            if (text.at(j) == u'|') {
+            if (is_bar(text.at(j))) {
                 out.push_back(trimmed(text, from, j));
                 from = j + 1;
             }
@@ -203,10 +209,10 @@ std::vector<Piece> cells_of(const QString& text, const Piece& line, bool bordere
         out.push_back(trimmed(text, from, line.end));
         return out;
     }
-    if (i >= line.end || text.at(i) != u'|')
+    if (i >= line.end || !is_bar(text.at(i)))
         return out;
     for (qsizetype from = i + 1, j = i + 1; j < line.end && out.size() < 64; ++j)
-        if (text.at(j) == u'|') {
+        if (is_bar(text.at(j))) {
             out.push_back(trimmed(text, from, j));
             from = j + 1;
         }
@@ -219,7 +225,7 @@ bool opens_with_bar(const QString& text, const Piece& line)
     qsizetype i = line.start;
     while (i < line.end && blank(text.at(i)))
         ++i;
-    return i < line.end && text.at(i) == u'|';
+    return i < line.end && is_bar(text.at(i));
 }
 
 // A line parted into two columns by a run of four blanks or more after its
@@ -363,7 +369,17 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             if (full_name_before.contains(column.text.mid(from, m.start() - from)))
                 in_piece_under(m.start(1), m.end(1));
         }
-    for (const Span& sp : find_regex_spans(column.text)) {
+    // A word broken by a hyphen at a piece's end goes on in the piece below
+    // («ул. Железнодорож-⏎ная, д. 9»): the column is read with it joined.
+    const std::optional<JoinedText> joined = join_broken_words(column.text);
+    std::vector<Span> read = find_regex_spans(joined ? joined->text : column.text);
+    if (joined)
+        for (Span& sp : read) {
+            const qsizetype s = joined->at[static_cast<std::size_t>(sp.start)];
+            const qsizetype e = sp.end > sp.start ? joined->at[static_cast<std::size_t>(sp.end - 1)] + 1 : s;
+            sp = make_span(column.text, s, e, sp.category, sp.source);
+        }
+    for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             in_piece_under(sp.start, sp.end);
             continue;
@@ -389,7 +405,9 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             const bool cut_type = p.end - p.start >= 2 && s == sp.start && e < sp.end
                 && (source.at(p.end - 1) == u'.' || QStringView(source).mid(p.start, p.end - p.start) == u"б-р")
                 && source.at(p.start).isLower();
-            if (p.end - p.start < 4 && !cut_type)
+            // So is the house's number alone below its unit («ул. Советская, д.⏎| | 56 |»).
+            const bool number_below = s > sp.start && p.end > p.start && source.at(p.start).isDigit();
+            if (p.end - p.start < 4 && !cut_type && !number_below)
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
                 && wrapped_label_between(source, out.back().start, out.back().end, p.start))
@@ -436,23 +454,23 @@ void add_postcode_beside(const QString& text, qsizetype start, qsizetype end, st
     // The piece may open its cell after other words of the address, or
     // stand at its end («| г. Томск, Академгородок, ул. |»).
     qsizetype bar = start;
-    while (bar > 0 && start - bar < kWidest * 4 && text.at(bar - 1) != u'|' && text.at(bar - 1) != u'\n')
+    while (bar > 0 && start - bar < kWidest * 4 && !is_bar(text.at(bar - 1)) && text.at(bar - 1) != u'\n')
         --bar;
-    if (bar > 0 && text.at(bar - 1) == u'|') {
+    if (bar > 0 && is_bar(text.at(bar - 1))) {
         qsizetype open = bar - 1;
-        while (open > 0 && bar - open < kWidest && text.at(open - 1) != u'|' && text.at(open - 1) != u'\n')
+        while (open > 0 && bar - open < kWidest && !is_bar(text.at(open - 1)) && text.at(open - 1) != u'\n')
             --open;
-        if (open > 0 && text.at(open - 1) == u'|')
+        if (open > 0 && is_bar(text.at(open - 1)))
             lone_postcode(open, bar - 1);
     }
     qsizetype next = end;
-    while (next < text.size() && next - end < kWidest * 4 && text.at(next) != u'|' && text.at(next) != u'\n')
+    while (next < text.size() && next - end < kWidest * 4 && !is_bar(text.at(next)) && text.at(next) != u'\n')
         ++next;
-    if (next < text.size() && text.at(next) == u'|') {
+    if (next < text.size() && is_bar(text.at(next))) {
         qsizetype close = next + 1;
-        while (close < text.size() && close - next < kWidest && text.at(close) != u'|' && text.at(close) != u'\n')
+        while (close < text.size() && close - next < kWidest && !is_bar(text.at(close)) && text.at(close) != u'\n')
             ++close;
-        if (close < text.size() && text.at(close) == u'|')
+        if (close < text.size() && is_bar(text.at(close)))
             lone_postcode(next + 1, close);
     }
 }
@@ -519,7 +537,7 @@ std::vector<Piece> blank_cells(const QString& text, const Piece& line)
 // read from a piece's start over the blanks into the next column ends with
 // the piece. The line after the table, or `first` when no row goes on
 // another; `read_to` is set to the line after the rows read, so that none
-// is read again as a table's first.
+// is read again as a table's first (but the last, when none went on).
 std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
     std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
 {
@@ -560,8 +578,13 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     read_to = j;
     for (const Column& column : columns)
         column_phones(text, column, found);
-    if (!wrapped)
+    // A table none of whose rows goes on may be its heading and one row,
+    // the next line set a character further off («Адрес» over «д. 117,⏎
+    // кв. 68»): its last row may head the table read again from there.
+    if (!wrapped) {
+        read_to = std::max(first + 1, j - 1);
         return first;
+    }
     const std::size_t before = found.size();
     for (const Column& column : columns)
         column_addresses(text, column, found);
@@ -601,7 +624,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 return true;
         return false;
     };
-    if (!text.contains(u'|') && !wide_gap())
+    if (!std::any_of(text.begin(), text.end(), is_bar) && !wide_gap())
         return;
     const std::vector<Piece> lines = lines_of(text);
     std::vector<Span> found;

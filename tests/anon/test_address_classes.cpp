@@ -1478,6 +1478,19 @@ TEST(AddressClasses, AnAddressGoingOnInATableWithoutOuterBars)
         { short_row, "115516, г. Москва, Кавказский б-р, д. 44,", {} },
         { short_row, "корп. 3, кв. 118", {} },
     });
+    // A street's name broken by a hyphen at the cell's end, and a house's
+    // number alone under its unit, go on in the cell below.
+    const char* broken = "№ | Ф.И.О. | Адрес | Телефон\n"
+                         "3 | Рябова Инна Ильинична | пос. Сосновка, ул. Первомай- | нет\n"
+                         "   |  | ская, д. 4, кв. 2 |\n"
+                         "4 | Ершов Пётр Ильич | с. Кедровое, ул. Полевая, д. | нет\n"
+                         "   |  | 17 |\n";
+    expect_found({
+        { broken, "пос. Сосновка, ул. Первомай-", { "№ | Ф.И.О. | Адрес | Телефон" } },
+        { broken, "ская, д. 4, кв. 2", {} },
+        { broken, "с. Кедровое, ул. Полевая, д.", {} },
+        { broken, "17", {} },
+    });
     expect_clear({
         { "Итого | 12 | 7\n   |  | 3 |\nВсего | 15 | 7\n", { "12 | 7", "3 |", "15 | 7" } },
     });
@@ -3331,6 +3344,25 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
           "| пр-кт Ямашева, д. 93, кв. 318 | пос. Пыра, ул. Луговая, 7                |",
             { "Иванов Иван Петрович", "Петров Пётр Иванович" } },
     });
+    // A table set by blanks whose rows stand a character off its heading, and
+    // the rest of a row one more: the first row's flat is its address's.
+    const char* const calls = " №    Время  Адрес вызова                    Этаж    Телефон\n"
+                              " 12   09:15  г. Пермь, ул. Мира, д. 15,       3 эт.   +7 900 111-22-33\n"
+                              "             кв. 40                                    нет\n"
+                              " 13   10:40  г. Пермь, ул. Лесная, д. 3,      1 эт.   нет\n"
+                              "             кв. 8\n";
+    for (const char* piece : { "г. Пермь, ул. Мира, д. 15,", "кв. 40", "г. Пермь, ул. Лесная, д. 3,", "кв. 8" })
+        expect_found({ { calls, piece, { "Адрес вызова", "3 эт.", "нет" } } });
+    // A table drawn with box-drawing bars is read by its cells as well.
+    const char* const boxed = "│ № │ Адрес                          │ Этаж │\n"
+                              "├───┼────────────────────────────────┼──────┤\n"
+                              "│ 1 │ г. Клин, ул. Гагарина, д. 9,   │ 4    │\n"
+                              "│   │ корп. 3, кв. 52                │      │\n"
+                              "│ 2 │ Тверская обл., д. Горки,       │ 1    │\n"
+                              "│   │ ул. Лесная, д. 6               │      │\n";
+    for (const char* piece : { "г. Клин, ул. Гагарина, д. 9,", "корп. 3, кв. 52", "Тверская обл., д. Горки,",
+             "ул. Лесная, д. 6" })
+        expect_found({ { boxed, piece, { "Этаж", "4    │", "1    │" } } });
 }
 
 // A residential complex named in quotes holds its houses as a street does,
