@@ -541,15 +541,22 @@ std::vector<Piece> blank_cells(const QString& text, const Piece& line)
 std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
     std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
 {
-    constexpr qsizetype kSlack = 1; // a cell may begin a character off its column
+    // A cell may begin a few characters off its column, as a short word
+    // is set in the middle of its cell («Вид» over « кошка»): the nearest.
+    constexpr qsizetype kSlack = 4;
     const std::vector<Piece> heads = blank_cells(text, lines[first]);
     if (heads.size() < 3)
         return first;
     const auto column_of = [&](const Piece& line, const Piece& piece) {
+        int best = -1;
+        qsizetype nearest = kSlack + 1;
         for (std::size_t c = 0; c < heads.size(); ++c)
-            if (std::abs((piece.start - line.start) - (heads[c].start - lines[first].start)) <= kSlack)
-                return static_cast<int>(c);
-        return -1;
+            if (const qsizetype off = std::abs((piece.start - line.start) - (heads[c].start - lines[first].start));
+                off < nearest) {
+                nearest = off;
+                best = static_cast<int>(c);
+            }
+        return best;
     };
     std::vector<Column> columns(heads.size());
     std::vector<std::size_t> last(heads.size(), first); // the line of each column's last piece
@@ -571,7 +578,14 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         wrapped = wrapped || goes_on;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const auto c = static_cast<std::size_t>(of[k]);
-            columns[c].add(text, pieces[k], goes_on && last[c] + 1 == j);
+            // A cell whose piece above ends on a comma goes on under it
+            // though the row's first cell holds the rest of its own («01.09.2016 —⏎
+            // 30.06.2019» beside «г. Курск, ул. Мира,⏎д. 5»).
+            const bool open_above = c > 0 && last[c] + 1 == j && !columns[c].text.isEmpty()
+                && columns[c].text.back() == u',';
+            const bool on = last[c] + 1 == j && (goes_on || open_above);
+            wrapped = wrapped || on;
+            columns[c].add(text, pieces[k], on);
             last[c] = j;
         }
     }

@@ -3353,6 +3353,23 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
                               "             кв. 8\n";
     for (const char* piece : { "г. Пермь, ул. Мира, д. 15,", "кв. 40", "г. Пермь, ул. Лесная, д. 3,", "кв. 8" })
         expect_found({ { calls, piece, { "Адрес вызова", "3 эт.", "нет" } } });
+    // Its short words set in the middle of their cells, a few characters off
+    // the heading, and a row's first cell holding the rest of its own under
+    // an address that ends on a comma: the address goes on below.
+    const char* const pets = "№   Владелец                  Адрес                               Животное      Число\n"
+                             "1   Рябов Ефим Ильич          с. Ольховка, ул. Мира, д. 4          собака         1\n"
+                             "2   Жукова Ия Петровна        с. Ольховка, пер. Южный, д. 6,        кошка         2\n"
+                             "                              кв. 3\n"
+                             "3   Ершов Лев Ильич           х. Дубки, ул. Донская,               собаки         3\n"
+                             "                              вл. 2, литер В                   (сторожевые)\n";
+    for (const char* piece : { "с. Ольховка, пер. Южный, д. 6,", "кв. 3", "х. Дубки, ул. Донская,", "вл. 2, литер В" })
+        expect_found({ { pets, piece, { "Животное", "кошка", "(сторожевые)" } } });
+    const char* const periods = " Период           Вид                     Адрес\n"
+                                " 01.02.2015 —     по месту жительства     Тверская обл., г. Ржев,\n"
+                                " 03.04.2019       (общежитие)             ул. Ленина, д. 8, комн. 14\n"
+                                " с 03.04.2019     по месту пребывания     г. Тверь, ул. Мира, д. 2\n";
+    for (const char* piece : { "Тверская обл., г. Ржев,", "ул. Ленина, д. 8, комн. 14", "г. Тверь, ул. Мира, д. 2" })
+        expect_found({ { periods, piece, { "01.02.2015", "03.04.2019", "(общежитие)", "по месту пребывания" } } });
     // A table drawn with box-drawing bars is read by its cells as well.
     const char* const boxed = "│ № │ Адрес                          │ Этаж │\n"
                               "├───┼────────────────────────────────┼──────┤\n"
