@@ -2396,9 +2396,16 @@ const Regex& cooperative_holding_re()
             + QStringLiteral(R"(|)") + gap + QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+(?<=ого|его))") + gap
             + QStringLiteral(R"((?:(?:муниципального|городского))") + gap
             + QStringLiteral(R"()?(?:района|р-на|округа)(?!\w))?)");
+        // Or the plot after its partnership, in brackets or in a phrase
+        // down its line: «СНТ «Луч» (участок 15)», «в СНТ «Луч», по 2-й
+        // линии, на участке 15».
+        const QString plot_after = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\((?:[Уу]часток|[Уу]ч\.))") + number
+            + QStringLiteral(R"(\)|,?)") + gap + QStringLiteral(R"((?:по)") + gap
+            + QStringLiteral(R"(\d{1,2}+-?[йя])") + gap + QStringLiteral(R"((?:линии|улице|аллее|проезду),?)") + gap
+            + QStringLiteral(R"()?на)") + gap + plot_in + u')';
         return Regex(QStringLiteral("(?:") + coop + QStringLiteral(",?") + gap + box + u'|' + box_in + gap + in
             + QStringLiteral("?") + coop + whose + u'|' + plot_in + gap + in + QStringLiteral("?") + partnership + whose
-            + u')');
+            + u'|' + partnership + plot_after + u')');
     }();
     return re;
 }
@@ -3876,7 +3883,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 std::vector<QString> residential_complex_words()
 {
     return words_of(u"жк жилой жилого жилом гск гк пгк гспк пгск гпк гаражн бокс гараж машино-мест садов земельн дачн "
-                    u"участке уч.");
+                    u"участке уч. снт снтсн днт днтсн днп тсн");
 }
 
 // In the folded text, so a word written in capitals opens its shape too:
