@@ -3601,7 +3601,8 @@ namespace {
 // - the kind «п. г. т.» spelt with its dots, blanks perhaps after them: the
 //   pattern reads it as «пгт»;
 // - a municipal district's kind cut in its second word («Высокогорский
-//   муниципальный р-н»): read as «м.р-н»;
+//   муниципальный р-н»): read as «м.р-н»; a microdistrict's cut to «м-н»
+//   before its name, as «мкр»;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -3647,6 +3648,15 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
                         out = text;
                     (*out)[k] = u' ';
                 }
+    }
+    // A microdistrict's kind cut to «м-н» before its name: read as «мкр».
+    for (const qsizetype at : folded.places_of(u"м-н")) {
+        if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'-')) || at + 5 > text.size()
+            || !blank(at + 3) || !text.at(at + 4).isUpper())
+            continue;
+        if (!out)
+            out = text;
+        out->replace(at, 3, QStringLiteral("мкр"));
     }
     static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
     for (const qsizetype at : folded.places_of(u"муниципальн"))
