@@ -1469,6 +1469,18 @@ std::vector<Span> Anonymizer::extend_addresses(
             return false;
         return std::all_of(text.begin() + at, text.begin() + at + 6, [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
+    static const util::Regex phrase_gap_re(QStringLiteral(R"(^(?:,[ \x{a0}](?:по|на|в)[ \x{a0}]|[ \x{a0}]\()$)"));
+    const auto phrase_gap = [&text](qsizetype from, qsizetype to) {
+        return (text.at(from) == u',' || text.at(from) == u' ') && phrase_gap_re.match_at(text.mid(from, to - from), 0);
+    };
+    // The place is one word or two in the prepositional after «в» or «во».
+    const auto in_city_phrase = [&text](const Span& loc) {
+        static const util::Regex city(QStringLiteral(R"(^(?:[А-ЯЁ][а-яё]{2,30}+(?<=ом|ем|ой|ей)[ \x{a0}])?[А-ЯЁ][а-яё]{2,30}+(?<=[еи])$)"));
+        return loc.start >= 2 && (text.at(loc.start - 1) == u' ' || text.at(loc.start - 1) == QChar(0x00A0))
+            && (QStringView(text).mid(loc.start - 2, 1) == u"в" || (loc.start >= 3 && QStringView(text).mid(loc.start - 3, 2) == u"во"))
+            && (loc.start < 3 || !text.at(loc.start - 3).isLetter() || QStringView(text).mid(loc.start - 3, 2) == u"во")
+            && city.contains(loc.value);
+    };
     std::vector<std::pair<qsizetype, std::size_t>> by_end; // (end, index in locs)
     for (std::size_t k = 0; k < locs.size(); ++k)
         by_end.emplace_back(locs[k].end, k);
@@ -1498,6 +1510,17 @@ std::vector<Span> Anonymizer::extend_addresses(
                     if (it != by_end.end() && it->first == end)
                         next_loc = std::min(next_loc, it->second);
                 }
+                // A city in a phrase, its kind left out, before the street
+                // and the house the phrase goes on with («в Вологде, по
+                // Советскому пр-ту, д. 5», «в Подольске (ул. Мира, д. 5)»).
+                if (next_loc == locs.size() && start == sp.start
+                    && std::any_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isDigit(); }))
+                    for (qsizetype end = std::max<qsizetype>(0, start - 6); end < start - 1; ++end)
+                        if (phrase_gap(end, start)) {
+                            const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(end, after));
+                            if (it != by_end.end() && it->first == end && in_city_phrase(locs[it->second]))
+                                next_loc = std::min(next_loc, it->second);
+                        }
                 if (next_loc == locs.size())
                     break;
                 const Span& loc = locs[next_loc];
