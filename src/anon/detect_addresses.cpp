@@ -3888,6 +3888,21 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);
+    // A passage's common noun before a preposition names no street: «проезд
+    // от шоссе», «проезд к дому» («проезд Сосновый» is one).
+    static const Regex passage(QStringLiteral(
+        R"(^[Пп]роезд[аеу]?[ \t\x{a0}]++(?:от|до|из|к|ко|через|вдоль|мимо|за|с|со|на|в|во|для|без|между)[ \t\x{a0}])"));
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        const Span& a = out[k];
+        if (a.category == ADDRESS && (a.value.startsWith(u'п') || a.value.startsWith(u'П'))
+            && passage.match_at(a.value, 0))
+            continue;
+        if (kept != k)
+            out[kept] = std::move(out[k]);
+        ++kept;
+    }
+    out.resize(kept);
 }
 
 std::vector<QString> residential_complex_words()
