@@ -3602,7 +3602,8 @@ namespace {
 //   pattern reads it as «пгт»;
 // - a municipal district's kind cut in its second word («Высокогорский
 //   муниципальный р-н»): read as «м.р-н»; a microdistrict's cut to «м-н»
-//   before its name, as «мкр»;
+//   before its name, as «мкр»; a settlement's kind in the accusative
+//   («деревню»), in the nominative;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -3649,6 +3650,19 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
                     (*out)[k] = u' ';
                 }
     }
+    // A settlement's kind in the accusative of a move before its name («в
+    // деревню Горки, д. 5», «в станицу Лесную на ул. Мира»): read in the
+    // nominative, of the same length, as the pattern knows it.
+    for (const auto& [acc, nom] : { std::pair { u"деревню", u"деревня" }, std::pair { u"станицу", u"станица" },
+             std::pair { u"слободу", u"слобода" } })
+        for (const qsizetype at : folded.places_of(acc)) {
+            if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 9 > text.size() || !blank(at + 7)
+                || !text.at(at + 8).isUpper() || text.at(at).isUpper())
+                continue;
+            if (!out)
+                out = text;
+            out->replace(at, 7, QString::fromUtf16(nom));
+        }
     // A microdistrict's kind cut to «м-н» before its name: read as «мкр».
     for (const qsizetype at : folded.places_of(u"м-н")) {
         if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'-')) || at + 5 > text.size()

@@ -2418,8 +2418,16 @@ TEST(AddressClasses, PhrasesWithTheSettlementFirst)
             { "переезжает из квартиры", "к сыну" } },
         { "живёт в Нижнем Новгороде, на ул. Мира, д. 2, с женой", "Нижнем Новгороде, на ул. Мира, д. 2", { "с женой" } },
     });
-    // A street alone, no house, leaves the city in clear.
-    expect_clear({ { "видели в Костроме, на ул. Советской, в тот вечер", { "Костроме" } } });
+    // A settlement's kind in the accusative of a move.
+    expect_found({
+        { "вернулась в деревню Горки, владение 12, к матери", "деревню Горки, владение 12", { "к матери" } },
+        { "переехал в станицу Лесную на улицу Садовую в дом 7. С тех пор", "станицу Лесную на улицу Садовую в дом 7",
+            { "С тех пор" } },
+    });
+    // A street alone, no house, leaves the city in clear, as a move to a
+    // village alone does the village.
+    expect_clear({ { "видели в Костроме, на ул. Советской, в тот вечер", { "Костроме" } },
+        { "уехал в деревню Горки на похороны", { "деревню Горки" } } });
 }
 
 // A line broken inside a unit's words or a name: after a street's lower-case
