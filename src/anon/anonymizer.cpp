@@ -156,6 +156,12 @@ bool blank(QChar c)
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u'\r';
 }
 
+// A table's bar: the keyboard's, or a box-drawing one (│, ┃, ║).
+bool is_bar(QChar c)
+{
+    return c == u'|' || c == QChar(0x2502) || c == QChar(0x2503) || c == QChar(0x2551);
+}
+
 // The piece [start, end) without the blanks around it.
 Piece trimmed(const QString& text, qsizetype start, qsizetype end)
 {
@@ -194,7 +200,7 @@ std::vector<Piece> cells_of(const QString& text, const Piece& line, bool bordere
     if (!bordered) {
         qsizetype from = line.start;
         for (qsizetype j = line.start; j < line.end && out.size() < 64; ++j)
-            if (text.at(j) == u'|') {
+            if (is_bar(text.at(j))) {
                 out.push_back(trimmed(text, from, j));
                 from = j + 1;
             }
@@ -203,10 +209,10 @@ std::vector<Piece> cells_of(const QString& text, const Piece& line, bool bordere
         out.push_back(trimmed(text, from, line.end));
         return out;
     }
-    if (i >= line.end || text.at(i) != u'|')
+    if (i >= line.end || !is_bar(text.at(i)))
         return out;
     for (qsizetype from = i + 1, j = i + 1; j < line.end && out.size() < 64; ++j)
-        if (text.at(j) == u'|') {
+        if (is_bar(text.at(j))) {
             out.push_back(trimmed(text, from, j));
             from = j + 1;
         }
@@ -219,7 +225,7 @@ bool opens_with_bar(const QString& text, const Piece& line)
     qsizetype i = line.start;
     while (i < line.end && blank(text.at(i)))
         ++i;
-    return i < line.end && text.at(i) == u'|';
+    return i < line.end && is_bar(text.at(i));
 }
 
 // A line parted into two columns by a run of four blanks or more after its
@@ -363,7 +369,17 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             if (full_name_before.contains(column.text.mid(from, m.start() - from)))
                 in_piece_under(m.start(1), m.end(1));
         }
-    for (const Span& sp : find_regex_spans(column.text)) {
+    // A word broken by a hyphen at a piece's end goes on in the piece below
+    // («ул. Железнодорож-⏎ная, д. 9»): the column is read with it joined.
+    const std::optional<JoinedText> joined = join_broken_words(column.text);
+    std::vector<Span> read = find_regex_spans(joined ? joined->text : column.text);
+    if (joined)
+        for (Span& sp : read) {
+            const qsizetype s = joined->at[static_cast<std::size_t>(sp.start)];
+            const qsizetype e = sp.end > sp.start ? joined->at[static_cast<std::size_t>(sp.end - 1)] + 1 : s;
+            sp = make_span(column.text, s, e, sp.category, sp.source);
+        }
+    for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             in_piece_under(sp.start, sp.end);
             continue;
@@ -389,7 +405,9 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             const bool cut_type = p.end - p.start >= 2 && s == sp.start && e < sp.end
                 && (source.at(p.end - 1) == u'.' || QStringView(source).mid(p.start, p.end - p.start) == u"б-р")
                 && source.at(p.start).isLower();
-            if (p.end - p.start < 4 && !cut_type)
+            // So is the house's number alone below its unit («ул. Советская, д.⏎| | 56 |»).
+            const bool number_below = s > sp.start && p.end > p.start && source.at(p.start).isDigit();
+            if (p.end - p.start < 4 && !cut_type && !number_below)
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
                 && wrapped_label_between(source, out.back().start, out.back().end, p.start))
@@ -436,23 +454,23 @@ void add_postcode_beside(const QString& text, qsizetype start, qsizetype end, st
     // The piece may open its cell after other words of the address, or
     // stand at its end («| г. Томск, Академгородок, ул. |»).
     qsizetype bar = start;
-    while (bar > 0 && start - bar < kWidest * 4 && text.at(bar - 1) != u'|' && text.at(bar - 1) != u'\n')
+    while (bar > 0 && start - bar < kWidest * 4 && !is_bar(text.at(bar - 1)) && text.at(bar - 1) != u'\n')
         --bar;
-    if (bar > 0 && text.at(bar - 1) == u'|') {
+    if (bar > 0 && is_bar(text.at(bar - 1))) {
         qsizetype open = bar - 1;
-        while (open > 0 && bar - open < kWidest && text.at(open - 1) != u'|' && text.at(open - 1) != u'\n')
+        while (open > 0 && bar - open < kWidest && !is_bar(text.at(open - 1)) && text.at(open - 1) != u'\n')
             --open;
-        if (open > 0 && text.at(open - 1) == u'|')
+        if (open > 0 && is_bar(text.at(open - 1)))
             lone_postcode(open, bar - 1);
     }
     qsizetype next = end;
-    while (next < text.size() && next - end < kWidest * 4 && text.at(next) != u'|' && text.at(next) != u'\n')
+    while (next < text.size() && next - end < kWidest * 4 && !is_bar(text.at(next)) && text.at(next) != u'\n')
         ++next;
-    if (next < text.size() && text.at(next) == u'|') {
+    if (next < text.size() && is_bar(text.at(next))) {
         qsizetype close = next + 1;
-        while (close < text.size() && close - next < kWidest && text.at(close) != u'|' && text.at(close) != u'\n')
+        while (close < text.size() && close - next < kWidest && !is_bar(text.at(close)) && text.at(close) != u'\n')
             ++close;
-        if (close < text.size() && text.at(close) == u'|')
+        if (close < text.size() && is_bar(text.at(close)))
             lone_postcode(next + 1, close);
     }
 }
@@ -519,19 +537,26 @@ std::vector<Piece> blank_cells(const QString& text, const Piece& line)
 // read from a piece's start over the blanks into the next column ends with
 // the piece. The line after the table, or `first` when no row goes on
 // another; `read_to` is set to the line after the rows read, so that none
-// is read again as a table's first.
+// is read again as a table's first (but the last, when none went on).
 std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
     std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
 {
-    constexpr qsizetype kSlack = 1; // a cell may begin a character off its column
+    // A cell may begin a few characters off its column, as a short word
+    // is set in the middle of its cell («Вид» over « кошка»): the nearest.
+    constexpr qsizetype kSlack = 4;
     const std::vector<Piece> heads = blank_cells(text, lines[first]);
     if (heads.size() < 3)
         return first;
     const auto column_of = [&](const Piece& line, const Piece& piece) {
+        int best = -1;
+        qsizetype nearest = kSlack + 1;
         for (std::size_t c = 0; c < heads.size(); ++c)
-            if (std::abs((piece.start - line.start) - (heads[c].start - lines[first].start)) <= kSlack)
-                return static_cast<int>(c);
-        return -1;
+            if (const qsizetype off = std::abs((piece.start - line.start) - (heads[c].start - lines[first].start));
+                off < nearest) {
+                nearest = off;
+                best = static_cast<int>(c);
+            }
+        return best;
     };
     std::vector<Column> columns(heads.size());
     std::vector<std::size_t> last(heads.size(), first); // the line of each column's last piece
@@ -553,15 +578,27 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         wrapped = wrapped || goes_on;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const auto c = static_cast<std::size_t>(of[k]);
-            columns[c].add(text, pieces[k], goes_on && last[c] + 1 == j);
+            // A cell whose piece above ends on a comma goes on under it
+            // though the row's first cell holds the rest of its own («01.09.2016 —⏎
+            // 30.06.2019» beside «г. Курск, ул. Мира,⏎д. 5»).
+            const bool open_above = c > 0 && last[c] + 1 == j && !columns[c].text.isEmpty()
+                && columns[c].text.back() == u',';
+            const bool on = last[c] + 1 == j && (goes_on || open_above);
+            wrapped = wrapped || on;
+            columns[c].add(text, pieces[k], on);
             last[c] = j;
         }
     }
     read_to = j;
     for (const Column& column : columns)
         column_phones(text, column, found);
-    if (!wrapped)
+    // A table none of whose rows goes on may be its heading and one row,
+    // the next line set a character further off («Адрес» over «д. 117,⏎
+    // кв. 68»): its last row may head the table read again from there.
+    if (!wrapped) {
+        read_to = std::max(first + 1, j - 1);
         return first;
+    }
     const std::size_t before = found.size();
     for (const Column& column : columns)
         column_addresses(text, column, found);
@@ -601,7 +638,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 return true;
         return false;
     };
-    if (!text.contains(u'|') && !wide_gap())
+    if (!std::any_of(text.begin(), text.end(), is_bar) && !wide_gap())
         return;
     const std::vector<Piece> lines = lines_of(text);
     std::vector<Span> found;
@@ -1458,6 +1495,18 @@ std::vector<Span> Anonymizer::extend_addresses(
             return false;
         return std::all_of(text.begin() + at, text.begin() + at + 6, [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
+    static const util::Regex phrase_gap_re(QStringLiteral(R"(^(?:,[ \x{a0}](?:по|на|в)[ \x{a0}]|[ \x{a0}]\()$)"));
+    const auto phrase_gap = [&text](qsizetype from, qsizetype to) {
+        return (text.at(from) == u',' || text.at(from) == u' ') && phrase_gap_re.match_at(text.mid(from, to - from), 0);
+    };
+    // The place is one word or two in the prepositional after «в» or «во».
+    const auto in_city_phrase = [&text](const Span& loc) {
+        static const util::Regex city(QStringLiteral(R"(^(?:[А-ЯЁ][а-яё]{2,30}+(?<=ом|ем|ой|ей)[ \x{a0}])?[А-ЯЁ][а-яё]{2,30}+(?<=[еи])$)"));
+        return loc.start >= 2 && (text.at(loc.start - 1) == u' ' || text.at(loc.start - 1) == QChar(0x00A0))
+            && (QStringView(text).mid(loc.start - 2, 1) == u"в" || (loc.start >= 3 && QStringView(text).mid(loc.start - 3, 2) == u"во"))
+            && (loc.start < 3 || !text.at(loc.start - 3).isLetter() || QStringView(text).mid(loc.start - 3, 2) == u"во")
+            && city.contains(loc.value);
+    };
     std::vector<std::pair<qsizetype, std::size_t>> by_end; // (end, index in locs)
     for (std::size_t k = 0; k < locs.size(); ++k)
         by_end.emplace_back(locs[k].end, k);
@@ -1487,6 +1536,17 @@ std::vector<Span> Anonymizer::extend_addresses(
                     if (it != by_end.end() && it->first == end)
                         next_loc = std::min(next_loc, it->second);
                 }
+                // A city in a phrase, its kind left out, before the street
+                // and the house the phrase goes on with («в Вологде, по
+                // Советскому пр-ту, д. 5», «в Подольске (ул. Мира, д. 5)»).
+                if (next_loc == locs.size() && start == sp.start
+                    && std::any_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isDigit(); }))
+                    for (qsizetype end = std::max<qsizetype>(0, start - 6); end < start - 1; ++end)
+                        if (phrase_gap(end, start)) {
+                            const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(end, after));
+                            if (it != by_end.end() && it->first == end && in_city_phrase(locs[it->second]))
+                                next_loc = std::min(next_loc, it->second);
+                        }
                 if (next_loc == locs.size())
                     break;
                 const Span& loc = locs[next_loc];

@@ -2465,9 +2465,16 @@ const Regex& cooperative_holding_re()
             + QStringLiteral(R"(|)") + gap + QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+(?<=ого|его))") + gap
             + QStringLiteral(R"((?:(?:муниципального|городского))") + gap
             + QStringLiteral(R"()?(?:района|р-на|округа)(?!\w))?)");
+        // Or the plot after its partnership, in brackets or in a phrase
+        // down its line: «СНТ «Луч» (участок 15)», «в СНТ «Луч», по 2-й
+        // линии, на участке 15».
+        const QString plot_after = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\((?:[Уу]часток|[Уу]ч\.))") + number
+            + QStringLiteral(R"(\)|,?)") + gap + QStringLiteral(R"((?:по)") + gap
+            + QStringLiteral(R"(\d{1,2}+-?[йя])") + gap + QStringLiteral(R"((?:линии|улице|аллее|проезду),?)") + gap
+            + QStringLiteral(R"()?на)") + gap + plot_in + u')';
         return Regex(QStringLiteral("(?:") + coop + QStringLiteral(",?") + gap + box + u'|' + box_in + gap + in
             + QStringLiteral("?") + coop + whose + u'|' + plot_in + gap + in + QStringLiteral("?") + partnership + whose
-            + u')');
+            + u'|' + partnership + plot_after + u')');
     }();
     return re;
 }
@@ -3045,6 +3052,16 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (end > 0 && text.at(end - 1).isDigit())
             if (const auto m = rooms.match_at(text, end); m)
                 end = m->end();
+        // A hostel named between the house and its room, shortened or in
+        // brackets, perhaps on the next line: «д. 37, общ., комн. 4», «д. 37⏎
+        // (общежитие), комн. 4».
+        static const Regex hostel(QStringLiteral(
+            R"((?:[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:общ\.|общежитие)|[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)"
+            R"(\(общежитие\))(?=[ \x{a0}]*+,[ \x{a0}]*+(?:ком|кв|блок|секц)))"));
+        if (end > 0 && text.at(end - 1).isDigit() && !caps)
+            if (const auto m = hostel.match_at(text, end); m)
+                if (const qsizetype room = house_run_end(text, m->end()); room > 0)
+                    end = room;
         // A room numbered by its floor after a dot («офис 7.10», «пом.
         // 3.2») and a study after the house («…, д. 14, каб. 221») are the premises'.
         static const Regex premises_before(
@@ -3695,7 +3712,9 @@ namespace {
 // - the kind «п. г. т.» spelt with its dots, blanks perhaps after them: the
 //   pattern reads it as «пгт»;
 // - a municipal district's kind cut in its second word («Высокогорский
-//   муниципальный р-н»): read as «м.р-н»;
+//   муниципальный р-н»): read as «м.р-н»; a microdistrict's cut to «м-н»
+//   before its name, as «мкр»; a settlement's kind in the accusative
+//   («деревню»), in the nominative;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -3741,6 +3760,28 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
                         out = text;
                     (*out)[k] = u' ';
                 }
+    }
+    // A settlement's kind in the accusative of a move before its name («в
+    // деревню Горки, д. 5», «в станицу Лесную на ул. Мира»): read in the
+    // nominative, of the same length, as the pattern knows it.
+    for (const auto& [acc, nom] : { std::pair { u"деревню", u"деревня" }, std::pair { u"станицу", u"станица" },
+             std::pair { u"слободу", u"слобода" } })
+        for (const qsizetype at : folded.places_of(acc)) {
+            if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 9 > text.size() || !blank(at + 7)
+                || !text.at(at + 8).isUpper() || text.at(at).isUpper())
+                continue;
+            if (!out)
+                out = text;
+            out->replace(at, 7, QString::fromUtf16(nom));
+        }
+    // A microdistrict's kind cut to «м-н» before its name: read as «мкр».
+    for (const qsizetype at : folded.places_of(u"м-н")) {
+        if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'-')) || at + 5 > text.size()
+            || !blank(at + 3) || !text.at(at + 4).isUpper())
+            continue;
+        if (!out)
+            out = text;
+        out->replace(at, 3, QStringLiteral("мкр"));
     }
     static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
     for (const qsizetype at : folded.places_of(u"муниципальн"))
@@ -3972,12 +4013,27 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);
+    // A passage's common noun before a preposition names no street: «проезд
+    // от шоссе», «проезд к дому» («проезд Сосновый» is one).
+    static const Regex passage(QStringLiteral(
+        R"(^[Пп]роезд[аеу]?[ \t\x{a0}]++(?:от|до|из|к|ко|через|вдоль|мимо|за|с|со|на|в|во|для|без|между)[ \t\x{a0}])"));
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        const Span& a = out[k];
+        if (a.category == ADDRESS && (a.value.startsWith(u'п') || a.value.startsWith(u'П'))
+            && passage.match_at(a.value, 0))
+            continue;
+        if (kept != k)
+            out[kept] = std::move(out[k]);
+        ++kept;
+    }
+    out.resize(kept);
 }
 
 std::vector<QString> residential_complex_words()
 {
     return words_of(u"жк жилой жилого жилом гск гк пгк гспк пгск гпк гаражн бокс гараж машино-мест садов земельн дачн "
-                    u"участке уч.");
+                    u"участке уч. снт снтсн днт днтсн днп тсн");
 }
 
 // In the folded text, so a word written in capitals opens its shape too:

@@ -280,7 +280,7 @@ std::size_t place_groups_base();
 // one group last.
 std::vector<QString> address_field_words();
 std::size_t address_field_group();
-// A residential complex's words and a garage cooperative's or a plot's (detect_addresses.cpp), the group after it.
+// A residential complex's words and a garage cooperative's, a plot's or a partnership's (detect_addresses.cpp), the group after it.
 std::vector<QString> residential_complex_words();
 std::size_t residential_group();
 // The countries a home abroad is named after (detect_addresses.cpp), the group after it.

@@ -1377,9 +1377,12 @@ TEST(AnonQuality, UnseenDocumentsZZ)
 // of 413) of values fully masked, persons 1.000 and 1.000, addresses 0.822
 // and 1.000, document numbers 0.667 and 0.922, 10 and 4 masks on no value,
 // two of ZZA's masks running on past a value.
+// ZZA after its classes were mended: 97.5 % (358 of 367), persons 1.000,
+// addresses 0.954, document numbers 0.667, 10 masks on no value, none
+// running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZA)
 {
-    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.90, 0.99, 0.81, 0.65, 12 });
+    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.97, 0.99, 0.95, 0.65, 11 });
 }
 
 // ZZB after its classes were mended: 99.8 % (412 of 413), persons 1.000,
