@@ -2160,18 +2160,31 @@ void add_lone_postcodes(
     }
     // So is a region closing the line after an address's label, the rest
     // on the indented line below («Адрес: Чувашская Респ.,⏎   Чебоксары, ул. …»).
-    static const Regex region_line(QStringLiteral(
-        R"((?<![\w\-])(?i:адрес|жительства|регистрации|пребывания|проживания)[а-яё]{0,4}+[ \t\x{a0}]{0,4}+:[ \t\x{a0}]*+)"
-        R"(\K(?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ая|ий|ый|ой)[ \t\x{a0}]{1,2}+(?:обл\.|область|край|Респ\.|Республика|АО|)"
+    // Read at each colon whose label is an address's, not over the whole text.
+    static const Regex label_before(QStringLiteral(
+        R"((?<![\w\-])(?i:адрес|жительства|регистрации|пребывания|проживания)[а-яё]{0,4}+[ \t\x{a0}]{0,4}+$)"));
+    static const Regex region_after(QStringLiteral(
+        R"([ \t\x{a0}]*+\K(?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ая|ий|ый|ой)[ \t\x{a0}]{1,2}+(?:обл\.|область|край|Респ\.|Республика|АО|)"
         R"(автономный[ \t\x{a0}]округ)|(?:Республика|Респ\.)[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)(?=,[ \t\x{a0}]*+\r?\n))"));
     const bool regions = text.contains(u"обл") || text.contains(u"край") || text.contains(u"Респ")
         || text.contains(u"АО") || text.contains(u"округ");
-    for (const auto& m : regions ? region_line.find_all(text) : std::vector<util::RegexMatch> {}) {
-        qsizetype next = text.indexOf(u'\n', m.end());
-        const bool inside = std::any_of(found.begin(), found.end(),
-            [&](const auto& a) { return a.first <= m.start() && m.start() < a.second; });
+    for (qsizetype c = regions ? text.indexOf(u':') : -1; c >= 0; c = text.indexOf(u':', c + 1)) {
+        qsizetype w = c;
+        while (w > 0 && c - w < 4 && util::one_of(text.at(w - 1), u" \t\u00a0"))
+            --w;
+        if (w == 0 || !text.at(w - 1).isLetter())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, c - 24);
+        if (!label_before.contains(text.mid(from, c - from)))
+            continue;
+        const auto m = region_after.match_at(text, c + 1);
+        if (!m)
+            continue;
+        qsizetype next = text.indexOf(u'\n', m->end());
+        const bool inside = std::any_of(
+            found.begin(), found.end(), [&](const auto& a) { return a.first <= m->start() && m->start() < a.second; });
         if (next > 0 && !inside && next + 1 < text.size() && address_opens_at(next + 1))
-            out.push_back(Span { m.start(), m.end(), ADDRESS, text.mid(m.start(), m.end() - m.start()),
+            out.push_back(Span { m->start(), m->end(), ADDRESS, text.mid(m->start(), m->end() - m->start()),
                 QStringLiteral("regex:addr") });
     }
 }

@@ -1168,12 +1168,16 @@ Windows roman_series_windows(const Folded& f, bool)
             [&before](const char16_t* stem) { return before.contains(QStringView(stem)); });
     };
     Windows out;
+    // Every character is read: told by plain comparisons, no call each.
+    const char16_t* p = reinterpret_cast<const char16_t*>(t.utf16());
     for (qsizetype i = 1; i < t.size(); ++i) {
-        const QChar c = t.at(i);
+        const char16_t c = p[i];
+        if (c != u'№' && c != u'-' && c != u'–' && c != u'—')
+            continue;
         if (c == u'№') {
             if (i >= 4)
                 out.emplace_back(std::max<qsizetype>(0, i - 27), i - 4);
-        } else if (util::one_of(c, u"-–—")) {
+        } else {
             const qsizetype a = i + 1 < t.size() && t.at(i + 1) == u' ' ? i + 2 : i + 1;
             if (capital(a) && capital(a + 1) && civil(i))
                 out.emplace_back(std::max<qsizetype>(0, i - 5), i - 1);

@@ -640,7 +640,8 @@ bool after_place_word(const QString& text, qsizetype s)
     const qsizetype end = i;
     while (i > 0 && end - i < 12 && (text.at(i - 1).isLetter() || text.at(i - 1) == u'-'))
         --i;
-    return i < end && street_words.contains(util::lower(text.mid(i, end - i)));
+    // None of the words is longer than ten letters.
+    return i < end && end - i <= 10 && street_words.contains(util::lower(text.mid(i, end - i)));
 }
 
 // Whether a firm's short name found at [s, e) is written as itself: not the
@@ -874,9 +875,9 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             for (const auto& [ps, pe] : cuts[at])
                 // A person's surname alone after a street's or a city's word
                 // is the street's or the city's («г. Чехове» beside Чехов А.П.).
-                if (!outranked(ps, pe)
-                    && !(after_place_word(text, ps)
-                        && std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) { return c.isSpace(); })))
+                if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
+                        return c.isSpace();
+                    }) && after_place_word(text, ps)))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }

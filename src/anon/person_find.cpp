@@ -1566,11 +1566,13 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
     if (t.init && (after_named_after_word(text, t.start) || after_museum(text, t.start)))
         return true;
     // A surname alone right after «имени» or «им.»: «сквер имени Кирова».
-    if (!t.init && (before == u"имени" || before == u"им")) {
+    // Asked of every token: the sizes tell most words apart before they are compared.
+    const bool imeni = before.size() == 5 && before == u"имени";
+    if (!t.init && (imeni || (before.size() == 2 && before == u"им"))) {
         qsizetype e = t.start;
         while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
             --e;
-        return (before == u"имени" || (e > 0 && text.at(e - 1) == u'.')) && after_named_after_word(text, t.start);
+        return (imeni || (e > 0 && text.at(e - 1) == u'.')) && after_named_after_word(text, t.start);
     }
     if (before.size() != 1)
         return false;
