@@ -2166,9 +2166,7 @@ void add_lone_postcodes(
     static const Regex region_after(QStringLiteral(
         R"([ \t\x{a0}]*+\K(?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ая|ий|ый|ой)[ \t\x{a0}]{1,2}+(?:обл\.|область|край|Респ\.|Республика|АО|)"
         R"(автономный[ \t\x{a0}]округ)|(?:Республика|Респ\.)[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)(?=,[ \t\x{a0}]*+\r?\n))"));
-    const bool regions = text.contains(u"обл") || text.contains(u"край") || text.contains(u"Респ")
-        || text.contains(u"АО") || text.contains(u"округ");
-    for (qsizetype c = regions ? text.indexOf(u':') : -1; c >= 0; c = text.indexOf(u':', c + 1)) {
+    for (qsizetype c = text.indexOf(u':'); c >= 0; c = text.indexOf(u':', c + 1)) {
         qsizetype w = c;
         while (w > 0 && c - w < 4 && util::one_of(text.at(w - 1), u" \t\u00a0"))
             --w;
