@@ -1391,3 +1391,19 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 {
     unseen_documents("anon_docs_unseen_zzb.jsonl", { 0.99, 0.99, 0.99, 0.99, 3 });
 }
+
+// One more set for the mending, papers dense with persons' addresses: a
+// district court's register of writs sent to the bailiffs, a flood's
+// temporary accommodation centre's list of evacuees, a children's
+// polyclinic's log of home visits to newborns, an officer's report asking
+// for the housing list with his addresses since school, a pensioner's
+// application to be paid abroad with the consul's certificate of his being
+// alive, a courier's route sheet, a rural settlement's list of neglected
+// plots with their owners' last known addresses and a rotation work order
+// with the workers' home addresses (ZZC). First measurement: 88.7 % (401 of
+// 452) of values fully masked, persons 0.987, addresses 0.850, document
+// numbers 1.000, 8 masks on no value, none running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZC)
+{
+    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.87, 0.97, 0.84, 0.99, 10 });
+}
