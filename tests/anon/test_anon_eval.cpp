@@ -1407,3 +1407,18 @@ TEST(AnonQuality, UnseenDocumentsZZC)
 {
     unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.87, 0.97, 0.84, 0.99, 10 });
 }
+
+// One more set for the mending, papers dense with persons' documents: a blood
+// transfusion station's register of donors, a maritime training centre's
+// register of seafarers' certificates, a court bailiffs' log of the
+// building's visitors, a builder's register of foreign workers with their
+// patents and migration cards, a sports federation's entry of young
+// athletes, a clinic's log of drivers' medical certificates, a joint
+// application to marry with the former marriages' certificates and a
+// ferry's manifest of cars and their crews (ZZD). First measurement: 89.4 %
+// (568 of 635) of values fully masked, persons 0.986, addresses 0.950,
+// document numbers 0.830, 4 masks on no value, one running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZD)
+{
+    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.88, 0.97, 0.94, 0.82, 6 });
+}
