@@ -1934,11 +1934,10 @@ namespace {
 // Never a flat, nor with a word of a residence or a seat in the clause
 // before it. (An accident's or a deed's place is an address here: a
 // victim's or a witness's house is often the place.)
-bool named_place(const QString& text, qsizetype start, qsizetype end, QStringView near_before, QStringView near_after)
+bool named_place(const QString& text, qsizetype start, qsizetype end, QStringView near_before, QStringView near_after,
+    bool labelled, bool atm)
 {
     const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 200));
-    const bool labelled = near_before.contains(u"есто ") || near_after.contains(u"место составления");
-    const bool atm = near_before.contains(u"банкомат");
     qsizetype line = start;
     while (line > 0 && start - line < 40 && (text.at(line - 1) == u' ' || text.at(line - 1) == u'\t'))
         --line;
@@ -2023,19 +2022,42 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         place.truncate(br);
     const bool no_house
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
-    const bool vehicle = no_house
-        && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
-            || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
-            || near_before.contains(u"перекрест"));
-    if (named_place(text, start, end, near_before, near_after))
+    // The words of an event are sought in one reading of each side, not
+    // one reading for each word: every address of a text is read so.
+    enum Before : unsigned {
+        kVehicleWords = (1u << 7) - 1, // «парков» … «перекрест»
+        kHour = 1u << 7, kMinute = 1u << 8, kHourShort = 1u << 9, kOffice = 1u << 10, kParkingBefore = 1u << 11,
+        kCommitting = 1u << 12, kPlaceLabel = 1u << 13, kAtm = 1u << 14,
+    };
+    enum After : unsigned { kParkingAfter = 1, kDriver = 2, kDrove = 4, kCommitted = 8, kWasAt = 16, kPlaceOfAct = 32 };
+    static const detect::WordSet before_words({ QStringLiteral("парков"), QStringLiteral("стоянк"),
+        QStringLiteral("двигал"), QStringLiteral("следовал"), QStringLiteral("ДТП"), QStringLiteral("перекрёст"),
+        QStringLiteral("перекрест"), QStringLiteral("час"), QStringLiteral("мин"), QStringLiteral("ч."),
+        QStringLiteral("кабинет"), QStringLiteral("парковк"), QStringLiteral("совершения"), QStringLiteral("есто "),
+        QStringLiteral("банкомат") });
+    static const detect::WordSet after_words({ QStringLiteral("парковк"), QStringLiteral("водител"),
+        QStringLiteral("управлял"), QStringLiteral("совершил"), QStringLiteral("находил"),
+        QStringLiteral("место составления") });
+    const auto found = [](const detect::WordSet& words, QStringView side) {
+        unsigned bits = 0;
+        words.each_in(side, [&bits](std::size_t word, qsizetype) {
+            bits |= 1u << word;
+            return false;
+        });
+        return bits;
+    };
+    const unsigned before_found = found(before_words, near_before);
+    const unsigned after_found = found(after_words, near_after);
+    const bool vehicle = no_house && (before_found & kVehicleWords) != 0;
+    if (named_place(text, start, end, near_before, near_after,
+            (before_found & kPlaceLabel) != 0 || (after_found & kPlaceOfAct) != 0, (before_found & kAtm) != 0))
         return true;
     // Or a time of day before it: «в 22 час. 15 мин. по адресу: …»; or an
     // official's office where a procedural act is done.
-    const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
-    const bool office = near_before.contains(u"кабинет");
-    if (!vehicle && !at_time && !office && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
-        && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
-        && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
+    const bool at_time = (before_found & (kHour | kMinute | kHourShort)) != 0;
+    const bool office = (before_found & kOffice) != 0;
+    if (!vehicle && !at_time && !office && (before_found & (kParkingBefore | kCommitting)) == 0
+        && (after_found & (kParkingAfter | kDriver | kDrove | kCommitted | kWasAt)) == 0)
         return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);
