@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace verdolina::anon::detect {
 
@@ -255,8 +256,28 @@ const std::vector<QStringView>& place_words()
     static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
         u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
         u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я",
-        u"массив", u"ао" };
+        u"массив", u"ао", u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик" };
     return words;
+}
+
+int place_word_index(QStringView word)
+{
+    // By the first letter: a short text is asked for a shared word many
+    // times, and one or two of them share a letter.
+    static const std::array<std::vector<int>, 64> by_letter = [] {
+        std::array<std::vector<int>, 64> out;
+        const std::vector<QStringView>& words = place_words();
+        for (std::size_t k = 0; k < words.size(); ++k)
+            out[words[k].front().unicode() & 63].push_back(static_cast<int>(k));
+        return out;
+    }();
+    if (word.isEmpty())
+        return -1;
+    const std::vector<QStringView>& words = place_words();
+    for (const int k : by_letter[word.front().unicode() & 63])
+        if (words[k] == word)
+            return k;
+    return -1;
 }
 
 std::size_t place_groups_base()

@@ -275,6 +275,8 @@ std::size_t village_group();
 // Words Folded::places_of is asked for by many readers, one group each
 // from place_groups_base(), read with the starting words.
 const std::vector<QStringView>& place_words();
+// Its place in place_words(), or -1.
+int place_word_index(QStringView word);
 std::size_t place_groups_base();
 // The words an address's field labels begin with (detect_address_fields.cpp),
 // one group last.
@@ -364,13 +366,8 @@ struct Folded {
     // the end of the one before: read once for every detector that asks.
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
-        const std::vector<QStringView>& shared = place_words();
-        // Asked by many readers of each short text: the size and the first
-        // letter turn most of the shared words away before they are compared.
-        for (std::size_t k = 0; k < shared.size(); ++k)
-            if (shared[k].size() == word.size() && !word.isEmpty() && shared[k].front() == word.front()
-                && shared[k] == word)
-                return starts_of(start_words(), place_groups_base() + k);
+        if (const int k = place_word_index(word); k >= 0)
+            return starts_of(start_words(), place_groups_base() + static_cast<std::size_t>(k));
         for (const auto& [w, places] : places_)
             if (w == word)
                 return places;
