@@ -35,8 +35,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -480,8 +480,11 @@ private:
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
     mutable std::optional<std::vector<TableRow>> rows_;
-    mutable std::deque<std::pair<QString, std::vector<qsizetype>>> places_; // a deque keeps what places_of gave
-    mutable std::deque<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
+    // Lists keep what places_of and starts_of gave where it was, and cost
+    // nothing until asked (a deque takes storage when made, and a short
+    // text is folded for each of its readings).
+    mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
+    mutable std::list<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
 
 // Whether the folded text holds the word numbered `*word` in folded_words,
