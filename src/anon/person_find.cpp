@@ -4031,10 +4031,35 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»),
 // or a Turkic patronymic's particle alone below the three words of the name.
 // Each row's part is a mention of its own.
+// Whether `text` holds four blanks in a row: read a fourth character at a
+// time, since no such run passes a character that is no blank (a search
+// for the four stops at every blank between words).
+bool has_four_blanks(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 3;
+    while (i < n) {
+        if (text[i] != u' ') {
+            i += 4;
+            continue;
+        }
+        qsizetype b = i;
+        while (b > 0 && i - b < 3 && text[b - 1] == u' ')
+            --b;
+        qsizetype e = i + 1;
+        while (e < n && e - b < 4 && text[e] == u' ')
+            ++e;
+        if (e - b >= 4)
+            return true;
+        i = e + 4;
+    }
+    return false;
+}
+
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {
     // A table set by blanks aligns its columns with runs of them.
-    if (!text.contains(u'|') && !text.contains(u'\t') && !text.contains(u"    "))
+    if (!text.contains(u'|') && !text.contains(u'\t') && !has_four_blanks(text))
         return;
     constexpr qsizetype kLongestCell = 60;
     const auto words_of_cell = [&text](std::pair<qsizetype, qsizetype> cell) {
