@@ -185,11 +185,21 @@ private:
             const char16_t second = p[i + 1];
             for (auto [k, to] = buckets_[std::size_t { slot } * 64 + (second & 63)]; k < to; ++k) {
                 const std::u16string& w = words_[k];
-                if (w[1] == second && static_cast<qsizetype>(w.size()) <= n - i
-                    && std::equal(w.begin() + 2, w.end(), p + i + 2) && hit(number_[k], p + i))
+                if (w[1] == second && static_cast<qsizetype>(w.size()) <= n - i && same_tail(w, p + i)
+                    && hit(number_[k], p + i))
                     return;
             }
         }
+    }
+
+    // Whether the text at `at` goes on as `w` past its first two letters:
+    // compared in place, the words being short, not by a call for each.
+    static bool same_tail(const std::u16string& w, const char16_t* at)
+    {
+        for (std::size_t k = 2; k < w.size(); ++k)
+            if (w[k] != at[k])
+                return false;
+        return true;
     }
 
     std::vector<std::u16string> words_; // by first character; none empty, fewer than 255 first letters

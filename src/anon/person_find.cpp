@@ -3643,8 +3643,10 @@ NameLabelWords name_label_words(const QString& text)
     const QStringView all(text);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const char16_t c = all[i].unicode();
+        // The second letter first: «и» and «о» open most Russian words.
         const auto at = [&](QStringView word) {
-            return all.size() - i >= word.size() && all.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+            return all.size() - i >= word.size() && QChar(all[i + 1]).toLower() == word[1]
+                && all.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
         };
         if (c == u'ф' || c == u'Ф') {
             if (at(u"фамили")) {
