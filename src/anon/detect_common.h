@@ -399,6 +399,14 @@ struct Folded {
         group_places_.emplace_back(&groups, groups.starts_in(folded));
         return group_places_.back().second[group];
     }
+    // Whether the text holds a table's separator («|» or a tab) anywhere:
+    // read once for every reader of rows.
+    bool has_separators() const
+    {
+        if (!separators)
+            separators = text.contains(u'|') || text.contains(u'\t');
+        return *separators;
+    }
     // Whether the text holds a run of `n` decimal digits; a surrogate counts
     // as one, since a digit outside the basic plane is one to the matcher.
     bool digits(int n) const
@@ -487,6 +495,7 @@ private:
     mutable std::optional<std::uint64_t> open_folded; // a bit for each gate
     mutable std::optional<std::uint64_t> open_written;
     mutable std::optional<int> longest_run;
+    mutable std::optional<bool> separators;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
     mutable std::optional<std::vector<TableRow>> rows_;
