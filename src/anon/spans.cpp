@@ -467,6 +467,56 @@ bool names_widely_known_company(const QString& name)
     return names.contains(key);
 }
 
+namespace {
+
+// The patterns below read a clause back from its end ($): searched from its
+// start they are tried at each of its characters. Where their match must
+// lie near the end, they are searched from there, or not at all where the
+// last word before the end cannot begin one.
+
+// Whether the matcher's \s, as the patterns here are written, takes `c`.
+bool pattern_space(QChar c)
+{
+    return util::regex_space(c) || (c.unicode() >= 0x1c && c.unicode() <= 0x1f) || c.unicode() == 0x85;
+}
+
+// Where the run of word characters that ends at `end` begins (`end` when
+// none does), or -1 where a surrogate stands in it: the matcher reads a pair
+// as one character, which may be a letter.
+qsizetype word_run_start(QStringView s, qsizetype end)
+{
+    qsizetype b = end;
+    for (; b > 0; --b) {
+        const QChar c = s[b - 1];
+        if (c.isSurrogate())
+            return -1;
+        if (!c.isLetterOrNumber() && c != u'_')
+            break;
+    }
+    return b;
+}
+
+// Whether `s` at `at` begins with `w` (in small letters) in any letter case.
+bool begins_folded(QStringView s, qsizetype at, std::u16string_view w)
+{
+    if (s.size() - at < static_cast<qsizetype>(w.size()))
+        return false;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (s[at + static_cast<qsizetype>(k)].toCaseFolded() != QChar(w[k]))
+            return false;
+    return true;
+}
+
+// The end of `s` before its trailing blanks of the class `blank`.
+template<typename Blank> qsizetype end_before_blanks(QStringView s, qsizetype end, Blank blank)
+{
+    while (end > 0 && blank(s[end - 1]))
+        --end;
+    return end;
+}
+
+} // namespace
+
 bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
 {
     const QString value = matchable(text.mid(start, end - start));
@@ -517,8 +567,13 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     // A commercial bank's form says «банк» too: «АКБ «Пересвет»», «КБ «Кольцо Урала»».
     static const util::Regex bank_form
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?-i:А?КБ)(?![\wА-Яа-яЁё]))"), true);
+    // «банком» at most, before the blanks that end the clause.
+    const auto bank_word_before = [&lead] {
+        const qsizetype tail = end_before_blanks(lead, lead.size(), pattern_space);
+        return bank_before.search(lead, std::max<qsizetype>(0, tail - 6)).has_value();
+    };
     if (bank_word_re().contains(value) || names_payment_system(name) || names_postal_operator(name)
-        || (forms.isEmpty() && bank_before.contains(lead)) || bank_form.contains(value) || bank_form.contains(forms))
+        || (forms.isEmpty() && bank_word_before()) || bank_form.contains(value) || bank_form.contains(forms))
         return true;
     // So is a service or a company everyone knows, named by its name alone
     // («на сайте «Авито»», «сервиса «Яндекс Еда»»). Under its legal form it
@@ -553,7 +608,13 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:ипотечн|кредитн|операционн|дополнительн|кредитно-кассов|клиентск)\w*+)"
                        R"(\s++(?:центр|офис)\w*+|филиал\w*+)\s*$)"),
         true);
-    if (forms.isEmpty() && quoted && bank_unit.contains(lead)) {
+    // The unit's word is the clause's last.
+    const auto unit_word_last = [&lead] {
+        const qsizetype w = word_run_start(lead, end_before_blanks(lead, lead.size(), pattern_space));
+        return w < 0 || begins_folded(lead, w, u"филиал") || begins_folded(lead, w, u"центр")
+            || begins_folded(lead, w, u"офис");
+    };
+    if (forms.isEmpty() && quoted && unit_word_last() && bank_unit.contains(lead)) {
         const qsizetype from = std::max<qsizetype>(0, start - 400);
         if (bank_word_re().contains(matchable(text.mid(from, start - from))))
             return true;
@@ -597,9 +658,19 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         qsizetype quote = 0;
         while (quote < value.size() && quote < 48 && !util::one_of(value.at(quote), u"«\"“„'<"))
             ++quote;
-        if (quote < value.size()
-            && public_kind.contains(text.mid(from_kind, start - from_kind) + value.left(quote + 1)))
-            return true;
+        if (quote < value.size()) {
+            // The kind's last word («ЧУЗ», «фонд», «союз», «общество») ends
+            // the stretch before the opening quote and its blanks.
+            const QString stretch = text.mid(from_kind, start - from_kind) + value.left(quote + 1);
+            const qsizetype w = word_run_start(stretch, end_before_blanks(stretch, stretch.size() - 1, [](QChar c) {
+                return c == u' ' || c == u'\t' || c == QChar(0xa0);
+            }));
+            const bool kind_last = w < 0 || QStringView(stretch).mid(w).startsWith(u"ЧУЗ")
+                || begins_folded(stretch, w, u"фонд") || begins_folded(stretch, w, u"союз")
+                || begins_folded(stretch, w, u"обществ");
+            if (kind_last && public_kind.contains(stretch))
+                return true;
+        }
     }
     // A state's or a town's unitary enterprise that issued a paper acts as
     // the body it serves does («технический паспорт выдан ГУП МосгорБТИ»,
@@ -610,7 +681,14 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
                            R"(унитарн\w{0,4}+\s++предприяти\w{0,4}+))(?![\wА-Яа-яЁё]))"));
         static const util::Regex issued = compile_pattern(
             QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:выдан[аоы]?|выданн\w{1,4}+|выдавш\w{1,4}+)[ \t\x{a0}]*+:?$)"), true);
-        if (issued.contains(lead) && unitary.contains(forms.isEmpty() ? value : forms + u' ' + value))
+        // «выданного» at most, its blanks and a colon after it.
+        qsizetype tail = lead.size();
+        if (tail > 0 && lead.back() == u':')
+            --tail;
+        tail = end_before_blanks(
+            lead, tail, [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); });
+        if (issued.search(lead, std::max<qsizetype>(0, tail - 10)).has_value()
+            && unitary.contains(forms.isEmpty() ? value : forms + u' ' + value))
             return true;
     }
     if (party_before_re().contains(before))
