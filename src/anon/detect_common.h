@@ -110,8 +110,9 @@ public:
             number_.push_back(by_first[k].second);
         }
     }
-    // found[i]: words[i] occurs in the text.
-    std::vector<char> in(QStringView text) const
+    // found[i]: words[i] occurs in the text; `listed`, when given, gets the
+    // numbers of the words found, each once.
+    std::vector<char> in(QStringView text, std::vector<std::size_t>* listed = nullptr) const
     {
         std::vector<char> found(words_.size(), 0);
         std::size_t left = words_.size();
@@ -119,6 +120,8 @@ public:
             if (!found[word]) {
                 found[word] = 1;
                 --left;
+                if (listed)
+                    listed->push_back(word);
             }
             return left == 0;
         });
@@ -492,6 +495,8 @@ private:
 
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
+    // The numbers of the words present, in either reading.
+    mutable std::vector<std::size_t> listed, listed_written;
     mutable std::optional<std::uint64_t> open_folded; // a bit for each gate
     mutable std::optional<std::uint64_t> open_written;
     mutable std::optional<int> longest_run;
