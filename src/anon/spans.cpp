@@ -1760,8 +1760,9 @@ std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
                        R"([А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+)(?![\wА-Яа-яЁё]))))"),
         false, false, util::Regex::StartLimit);
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    for (const util::RegexMatch& m :
-        detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП.", u"Исполнитель" }))) {
+    static const detect::WordSet mark_words(
+        { QStringLiteral("Исп."), QStringLiteral("ИСП."), QStringLiteral("Исполнитель") });
+    for (const util::RegexMatch& m : detect::matches_at(text, mark, mark_words.starts_in(text))) {
         if (text.at(m.start() + 3) != u'.' && !signed_above(text, m.start()))
             continue;
         const qsizetype last = std::min(text.size(), m.end() + 300);
@@ -1789,7 +1790,8 @@ QSet<QString> bank_roles(const QString& text)
     QSet<QString> banks, others;
     qsizetype last = 0;
     // A definition opens with «именуем…» or a bracket.
-    std::vector<qsizetype> starts = detect::places_of_any(text, { u"именуем", u"(" });
+    static const detect::WordSet opening_words({ QStringLiteral("именуем"), QStringLiteral("(") });
+    std::vector<qsizetype> starts = opening_words.starts_in(text);
     for (const util::RegexMatch& m : detect::matches_at(text, defined, starts)) {
         qsizetype from = std::max(last, m.start() - 400);
         last = m.end();
