@@ -765,6 +765,8 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // number listed right after a phone is a phone too.
 void add_phone_extensions(const QString& text, const Folded& folded, std::vector<Span>& out);
 const Regex& org_re();
+// The matches of org_re along `text`, as its search from the start finds them.
+std::vector<util::RegexMatch> org_matches(const QString& text);
 // Where org_re's match begins as a value: at the quoted name after a
 // bar's form («коллегия адвокатов «…»») or a label of a firm's name
 // («Наименование организации: «…»»), at its start otherwise.
