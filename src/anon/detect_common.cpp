@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace verdolina::anon::detect {
 
@@ -63,39 +64,26 @@ void Folded::read_words() const
 {
     detectors(); // every word numbered
     static const WordSet all(folded_words());
-    present = all.in(folded);
+    present = all.in(folded, &listed);
 }
 
 void Folded::read_written_words() const
 {
     detectors();
     static const WordSet all(text_words());
-    present_written = all.in(text);
+    present_written = all.in(text, &listed_written);
 }
 
 void Folded::open_gates(bool written) const
 {
     if (written ? !present_written : !present)
         written ? read_written_words() : read_words();
-    const std::vector<char>& found = written ? *present_written : *present;
-    const Gates& g = gates(written);
-    const std::vector<std::uint64_t>& of_word = g.of_word;
-    // Only the words that open a gate are asked about, not every word of the
-    // sets: a sentence analysed alone would read them all each time.
-    thread_local std::vector<std::size_t> gated[2];
-    thread_local std::size_t gated_for[2] = { 0, 0 };
-    std::vector<std::size_t>& ids = gated[written];
-    if (gated_for[written] != of_word.size() + (static_cast<std::size_t>(g.count) << 32)) {
-        ids.clear();
-        for (std::size_t id = 0; id < of_word.size(); ++id)
-            if (of_word[id])
-                ids.push_back(id);
-        gated_for[written] = of_word.size() + (static_cast<std::size_t>(g.count) << 32);
-    }
+    const std::vector<std::uint64_t>& of_word = gates(written).of_word;
+    // Only the words the text holds are asked about, not every word that
+    // opens a gate: a sentence analysed alone holds a few of them.
     std::uint64_t open = 0;
-    // A word numbered after the word sets were made is in no text.
-    for (const std::size_t id : ids)
-        if (id < found.size() && found[id])
+    for (const std::size_t id : written ? listed_written : listed)
+        if (id < of_word.size())
             open |= of_word[id];
     (written ? open_written : open_folded) = open;
 }
@@ -255,8 +243,28 @@ const std::vector<QStringView>& place_words()
     static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
         u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
         u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я",
-        u"массив", u"ао" };
+        u"массив", u"ао", u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик" };
     return words;
+}
+
+int place_word_index(QStringView word)
+{
+    // By the first letter: a short text is asked for a shared word many
+    // times, and one or two of them share a letter.
+    static const std::array<std::vector<int>, 64> by_letter = [] {
+        std::array<std::vector<int>, 64> out;
+        const std::vector<QStringView>& words = place_words();
+        for (std::size_t k = 0; k < words.size(); ++k)
+            out[words[k].front().unicode() & 63].push_back(static_cast<int>(k));
+        return out;
+    }();
+    if (word.isEmpty())
+        return -1;
+    const std::vector<QStringView>& words = place_words();
+    for (const int k : by_letter[word.front().unicode() & 63])
+        if (words[k] == word)
+            return k;
+    return -1;
 }
 
 std::size_t place_groups_base()

@@ -35,8 +35,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -110,8 +110,9 @@ public:
             number_.push_back(by_first[k].second);
         }
     }
-    // found[i]: words[i] occurs in the text.
-    std::vector<char> in(QStringView text) const
+    // found[i]: words[i] occurs in the text; `listed`, when given, gets the
+    // numbers of the words found, each once.
+    std::vector<char> in(QStringView text, std::vector<std::size_t>* listed = nullptr) const
     {
         std::vector<char> found(words_.size(), 0);
         std::size_t left = words_.size();
@@ -119,6 +120,8 @@ public:
             if (!found[word]) {
                 found[word] = 1;
                 --left;
+                if (listed)
+                    listed->push_back(word);
             }
             return left == 0;
         });
@@ -185,11 +188,21 @@ private:
             const char16_t second = p[i + 1];
             for (auto [k, to] = buckets_[std::size_t { slot } * 64 + (second & 63)]; k < to; ++k) {
                 const std::u16string& w = words_[k];
-                if (w[1] == second && static_cast<qsizetype>(w.size()) <= n - i
-                    && std::equal(w.begin() + 2, w.end(), p + i + 2) && hit(number_[k], p + i))
+                if (w[1] == second && static_cast<qsizetype>(w.size()) <= n - i && same_tail(w, p + i)
+                    && hit(number_[k], p + i))
                     return;
             }
         }
+    }
+
+    // Whether the text at `at` goes on as `w` past its first two letters:
+    // compared in place, the words being short, not by a call for each.
+    static bool same_tail(const std::u16string& w, const char16_t* at)
+    {
+        for (std::size_t k = 2; k < w.size(); ++k)
+            if (w[k] != at[k])
+                return false;
+        return true;
     }
 
     std::vector<std::u16string> words_; // by first character; none empty, fewer than 255 first letters
@@ -275,6 +288,8 @@ std::size_t village_group();
 // Words Folded::places_of is asked for by many readers, one group each
 // from place_groups_base(), read with the starting words.
 const std::vector<QStringView>& place_words();
+// Its place in place_words(), or -1.
+int place_word_index(QStringView word);
 std::size_t place_groups_base();
 // The words an address's field labels begin with (detect_address_fields.cpp),
 // one group last.
@@ -364,13 +379,8 @@ struct Folded {
     // the end of the one before: read once for every detector that asks.
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
-        const std::vector<QStringView>& shared = place_words();
-        // Asked by many readers of each short text: the size and the first
-        // letter turn most of the shared words away before they are compared.
-        for (std::size_t k = 0; k < shared.size(); ++k)
-            if (shared[k].size() == word.size() && !word.isEmpty() && shared[k].front() == word.front()
-                && shared[k] == word)
-                return starts_of(start_words(), place_groups_base() + k);
+        if (const int k = place_word_index(word); k >= 0)
+            return starts_of(start_words(), place_groups_base() + static_cast<std::size_t>(k));
         for (const auto& [w, places] : places_)
             if (w == word)
                 return places;
@@ -391,6 +401,14 @@ struct Folded {
                 return places[group];
         group_places_.emplace_back(&groups, groups.starts_in(folded));
         return group_places_.back().second[group];
+    }
+    // Whether the text holds a table's separator («|» or a tab) anywhere:
+    // read once for every reader of rows.
+    bool has_separators() const
+    {
+        if (!separators)
+            separators = text.contains(u'|') || text.contains(u'\t');
+        return *separators;
     }
     // Whether the text holds a run of `n` decimal digits; a surrogate counts
     // as one, since a digit outside the basic plane is one to the matcher.
@@ -477,14 +495,20 @@ private:
 
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
+    // The numbers of the words present, in either reading.
+    mutable std::vector<std::size_t> listed, listed_written;
     mutable std::optional<std::uint64_t> open_folded; // a bit for each gate
     mutable std::optional<std::uint64_t> open_written;
     mutable std::optional<int> longest_run;
+    mutable std::optional<bool> separators;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
     mutable std::optional<std::vector<TableRow>> rows_;
-    mutable std::deque<std::pair<QString, std::vector<qsizetype>>> places_; // a deque keeps what places_of gave
-    mutable std::deque<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
+    // Lists keep what places_of and starts_of gave where it was, and cost
+    // nothing until asked (a deque takes storage when made, and a short
+    // text is folded for each of its readings).
+    mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
+    mutable std::list<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
 
 // Whether the folded text holds the word numbered `*word` in folded_words,
@@ -741,6 +765,8 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // number listed right after a phone is a phone too.
 void add_phone_extensions(const QString& text, const Folded& folded, std::vector<Span>& out);
 const Regex& org_re();
+// The matches of org_re along `text`, as its search from the start finds them.
+std::vector<util::RegexMatch> org_matches(const QString& text);
 // Where org_re's match begins as a value: at the quoted name after a
 // bar's form («коллегия адвокатов «…»») or a label of a firm's name
 // («Наименование организации: «…»»), at its start otherwise.

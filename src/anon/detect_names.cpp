@@ -138,6 +138,42 @@ const Regex& org_re()
     return re;
 }
 
+std::vector<util::RegexMatch> org_matches(const QString& text)
+{
+    // The letters a match may begin with (the pattern's own opening test
+    // asks for more): in the Cyrillic block from «А», a bit each.
+    constexpr auto bits = [](std::u16string_view letters) {
+        std::uint64_t out = 0;
+        for (const char16_t c : letters)
+            out |= std::uint64_t { 1 } << (c - u'А');
+        return out;
+    };
+    constexpr std::uint64_t opening = bits(u"ОПЗНАТГМФСЖКЧУИБРоапнзтсрмгуфичкбж");
+    const auto may_open = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'А' && u <= u'я' && (opening >> (u - u'А') & 1) != 0;
+    };
+    // The pattern's search tries each character, the lookahead of its
+    // opening read from every one: found instead only at a word's start
+    // that may open a match, tried there alone. A surrogate before a place
+    // may be half of a letter: the pattern tells.
+    const Regex& re = org_re();
+    std::vector<util::RegexMatch> out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const bool word_before = i > 0 && !text.at(i - 1).isSurrogate()
+            && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_');
+        if (!word_before && may_open(text.at(i)))
+            if (auto m = re.match_at(text, i)) {
+                i = std::max(m->end(), i + 1);
+                out.push_back(std::move(*m));
+                continue;
+            }
+        ++i;
+    }
+    return out;
+}
+
 qsizetype org_start(const QString& text, const util::RegexMatch& m)
 {
     static const int bare = org_re().group_index(QStringLiteral("bare"));

@@ -405,9 +405,7 @@ public:
     {
         // A text with no separator at all holds no row: most texts are asked
         // nothing of their lines.
-        if (separators_ < 0)
-            separators_ = t_.contains(u'|') || t_.contains(u'\t');
-        if (separators_ == 0)
+        if (!f_.has_separators())
             return false;
         const qsizetype k = cell(pos);
         if (!line_is_row_)
@@ -510,7 +508,6 @@ private:
     bool headings_read_ = false;
     qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
     bool line_is_row_ = false;
-    int separators_ = -1; // whether the text holds a row's separator, -1 until asked
     qsizetype heading_ = -1, rows_to_ = -1;
     std::vector<qsizetype> heading_cells_;
 };
@@ -681,7 +678,7 @@ Windows birth_windows(const Folded& f, bool)
             ++k;
         return k < t.size() && t.at(k).isDigit() ? k : qsizetype { -1 };
     };
-    if ((t.contains(u'|') || t.contains(u'\t'))
+    if (f.has_separators()
         && std::any_of(out.begin(), out.end(), [&](const auto& w) { return next_cell(w.first) >= 0; })) {
         static const WordSet other_dates(
             words_of(u"регистрац выдач снят смерт прибыт убыт выбыт вселен заключ постановк"));

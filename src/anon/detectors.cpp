@@ -554,7 +554,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
         return u == u'«' || u == u'"' || u == u'“' || u == u'„' || u == u'\'' || u == u'<';
     });
     if (quoted)
-        for (const auto& m : org_re().find_all(text))
+        for (const auto& m : org_matches(text))
             if (const qsizetype start = org_start(text, m); org_is_firm(text, start, m.end()))
                 out.push_back(
                     Span { start, m.end(), ORG, text.mid(start, m.end() - start), QStringLiteral("regex:org") });

@@ -759,20 +759,57 @@ qsizetype with_particle(const QString& text, qsizetype b)
 // Вальтер», «де Голль», «ван дер Берг».
 qsizetype with_prefix(const QString& text, qsizetype a)
 {
-    static const util::Regex prefix(QStringLiteral(
-        "(?<![\\wА-Яа-яЁё])(?:(?i:фон|ван|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+){1,2}+$"));
+    static constexpr std::array<std::u16string_view, 12> kParticles { u"фон", u"ван", u"де", u"дер", u"ди", u"дю",
+        u"ле", u"ла", u"аль", u"эль", u"ибн", u"бен" };
     const qsizetype from = std::max<qsizetype>(0, a - 12);
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
+    };
     // Blanks end the stretch, and before them one of the particles' last
     // letters (none of which has a case partner besides its capital).
     qsizetype p = a;
-    while (p > from && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\t' || text.at(p - 1) == u'\u00a0'))
+    while (p > from && blank(p - 1))
         --p;
     if (p == a || p == from || !util::one_of(text.at(p - 1), u"нериюаьНЕРИЮАЬ"))
         return a;
-    const auto m = prefix.search(text.mid(from, a - from));
-    if (!m)
+    // The start of a particle in any letter case that ends at `e`, no letter
+    // or digit before it inside the stretch read; or -1.
+    const auto particle_before = [&](qsizetype e) -> qsizetype {
+        for (const std::u16string_view w : kParticles) {
+            const auto n = static_cast<qsizetype>(w.size());
+            if (e - n < from)
+                continue;
+            bool same = true;
+            for (qsizetype k = 0; k < n && same; ++k)
+                same = text.at(e - n + k).toLower() == QChar(w[static_cast<std::size_t>(k)]);
+            if (!same)
+                continue;
+            const qsizetype s = e - n;
+            if (s == from || !(text.at(s - 1).isLetterOrNumber() || text.at(s - 1) == u'_'))
+                return s;
+            return -1;
+        }
+        return -1;
+    };
+    // The last word before the blanks, and the one before it: two
+    // particles from the earlier one, else one (read by hand: a pattern
+    // searched here from each of a text's names costs ten times more).
+    qsizetype word = p;
+    while (word > from && !blank(word - 1))
+        --word;
+    const qsizetype last = particle_before(p);
+    qsizetype at = -1;
+    if (last == word && word > from) {
+        qsizetype q = word;
+        while (q > from && blank(q - 1))
+            --q;
+        if (q > from)
+            at = particle_before(q);
+    }
+    if (at < 0)
+        at = last;
+    if (at < 0)
         return a;
-    const qsizetype at = from + m->start();
     return at > 0 && text.at(at - 1).isLetterOrNumber() ? a : at;
 }
 
@@ -3606,8 +3643,10 @@ NameLabelWords name_label_words(const QString& text)
     const QStringView all(text);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const char16_t c = all[i].unicode();
+        // The second letter first: «и» and «о» open most Russian words.
         const auto at = [&](QStringView word) {
-            return all.size() - i >= word.size() && all.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+            return all.size() - i >= word.size() && QChar(all[i + 1]).toLower() == word[1]
+                && all.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
         };
         if (c == u'ф' || c == u'Ф') {
             if (at(u"фамили")) {
@@ -3994,10 +4033,35 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»),
 // or a Turkic patronymic's particle alone below the three words of the name.
 // Each row's part is a mention of its own.
+// Whether `text` holds four blanks in a row: read a fourth character at a
+// time, since no such run passes a character that is no blank (a search
+// for the four stops at every blank between words).
+bool has_four_blanks(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 3;
+    while (i < n) {
+        if (text[i] != u' ') {
+            i += 4;
+            continue;
+        }
+        qsizetype b = i;
+        while (b > 0 && i - b < 3 && text[b - 1] == u' ')
+            --b;
+        qsizetype e = i + 1;
+        while (e < n && e - b < 4 && text[e] == u' ')
+            ++e;
+        if (e - b >= 4)
+            return true;
+        i = e + 4;
+    }
+    return false;
+}
+
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {
     // A table set by blanks aligns its columns with runs of them.
-    if (!text.contains(u'|') && !text.contains(u'\t') && !text.contains(u"    "))
+    if (!text.contains(u'|') && !text.contains(u'\t') && !has_four_blanks(text))
         return;
     constexpr qsizetype kLongestCell = 60;
     const auto words_of_cell = [&text](std::pair<qsizetype, qsizetype> cell) {

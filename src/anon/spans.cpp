@@ -467,6 +467,56 @@ bool names_widely_known_company(const QString& name)
     return names.contains(key);
 }
 
+namespace {
+
+// The patterns below read a clause back from its end ($): searched from its
+// start they are tried at each of its characters. Where their match must
+// lie near the end, they are searched from there, or not at all where the
+// last word before the end cannot begin one.
+
+// Whether the matcher's \s, as the patterns here are written, takes `c`.
+bool pattern_space(QChar c)
+{
+    return util::regex_space(c) || (c.unicode() >= 0x1c && c.unicode() <= 0x1f) || c.unicode() == 0x85;
+}
+
+// Where the run of word characters that ends at `end` begins (`end` when
+// none does), or -1 where a surrogate stands in it: the matcher reads a pair
+// as one character, which may be a letter.
+qsizetype word_run_start(QStringView s, qsizetype end)
+{
+    qsizetype b = end;
+    for (; b > 0; --b) {
+        const QChar c = s[b - 1];
+        if (c.isSurrogate())
+            return -1;
+        if (!c.isLetterOrNumber() && c != u'_')
+            break;
+    }
+    return b;
+}
+
+// Whether `s` at `at` begins with `w` (in small letters) in any letter case.
+bool begins_folded(QStringView s, qsizetype at, std::u16string_view w)
+{
+    if (s.size() - at < static_cast<qsizetype>(w.size()))
+        return false;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (s[at + static_cast<qsizetype>(k)].toCaseFolded() != QChar(w[k]))
+            return false;
+    return true;
+}
+
+// The end of `s` before its trailing blanks of the class `blank`.
+template<typename Blank> qsizetype end_before_blanks(QStringView s, qsizetype end, Blank blank)
+{
+    while (end > 0 && blank(s[end - 1]))
+        --end;
+    return end;
+}
+
+} // namespace
+
 bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
 {
     const QString value = matchable(text.mid(start, end - start));
@@ -517,8 +567,13 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     // A commercial bank's form says «банк» too: «АКБ «Пересвет»», «КБ «Кольцо Урала»».
     static const util::Regex bank_form
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?-i:А?КБ)(?![\wА-Яа-яЁё]))"), true);
+    // «банком» at most, before the blanks that end the clause.
+    const auto bank_word_before = [&lead] {
+        const qsizetype tail = end_before_blanks(lead, lead.size(), pattern_space);
+        return bank_before.search(lead, std::max<qsizetype>(0, tail - 6)).has_value();
+    };
     if (bank_word_re().contains(value) || names_payment_system(name) || names_postal_operator(name)
-        || (forms.isEmpty() && bank_before.contains(lead)) || bank_form.contains(value) || bank_form.contains(forms))
+        || (forms.isEmpty() && bank_word_before()) || bank_form.contains(value) || bank_form.contains(forms))
         return true;
     // So is a service or a company everyone knows, named by its name alone
     // («на сайте «Авито»», «сервиса «Яндекс Еда»»). Under its legal form it
@@ -553,7 +608,13 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:ипотечн|кредитн|операционн|дополнительн|кредитно-кассов|клиентск)\w*+)"
                        R"(\s++(?:центр|офис)\w*+|филиал\w*+)\s*$)"),
         true);
-    if (forms.isEmpty() && quoted && bank_unit.contains(lead)) {
+    // The unit's word is the clause's last.
+    const auto unit_word_last = [&lead] {
+        const qsizetype w = word_run_start(lead, end_before_blanks(lead, lead.size(), pattern_space));
+        return w < 0 || begins_folded(lead, w, u"филиал") || begins_folded(lead, w, u"центр")
+            || begins_folded(lead, w, u"офис");
+    };
+    if (forms.isEmpty() && quoted && unit_word_last() && bank_unit.contains(lead)) {
         const qsizetype from = std::max<qsizetype>(0, start - 400);
         if (bank_word_re().contains(matchable(text.mid(from, start - from))))
             return true;
@@ -597,9 +658,19 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         qsizetype quote = 0;
         while (quote < value.size() && quote < 48 && !util::one_of(value.at(quote), u"«\"“„'<"))
             ++quote;
-        if (quote < value.size()
-            && public_kind.contains(text.mid(from_kind, start - from_kind) + value.left(quote + 1)))
-            return true;
+        if (quote < value.size()) {
+            // The kind's last word («ЧУЗ», «фонд», «союз», «общество») ends
+            // the stretch before the opening quote and its blanks.
+            const QString stretch = text.mid(from_kind, start - from_kind) + value.left(quote + 1);
+            const qsizetype w = word_run_start(stretch, end_before_blanks(stretch, stretch.size() - 1, [](QChar c) {
+                return c == u' ' || c == u'\t' || c == QChar(0xa0);
+            }));
+            const bool kind_last = w < 0 || QStringView(stretch).mid(w).startsWith(u"ЧУЗ")
+                || begins_folded(stretch, w, u"фонд") || begins_folded(stretch, w, u"союз")
+                || begins_folded(stretch, w, u"обществ");
+            if (kind_last && public_kind.contains(stretch))
+                return true;
+        }
     }
     // A state's or a town's unitary enterprise that issued a paper acts as
     // the body it serves does («технический паспорт выдан ГУП МосгорБТИ»,
@@ -610,7 +681,14 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
                            R"(унитарн\w{0,4}+\s++предприяти\w{0,4}+))(?![\wА-Яа-яЁё]))"));
         static const util::Regex issued = compile_pattern(
             QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:выдан[аоы]?|выданн\w{1,4}+|выдавш\w{1,4}+)[ \t\x{a0}]*+:?$)"), true);
-        if (issued.contains(lead) && unitary.contains(forms.isEmpty() ? value : forms + u' ' + value))
+        // «выданного» at most, its blanks and a colon after it.
+        qsizetype tail = lead.size();
+        if (tail > 0 && lead.back() == u':')
+            --tail;
+        tail = end_before_blanks(
+            lead, tail, [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); });
+        if (issued.search(lead, std::max<qsizetype>(0, tail - 10)).has_value()
+            && unitary.contains(forms.isEmpty() ? value : forms + u' ' + value))
             return true;
     }
     if (party_before_re().contains(before))
@@ -1682,8 +1760,9 @@ std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
                        R"([А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+)(?![\wА-Яа-яЁё]))))"),
         false, false, util::Regex::StartLimit);
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    for (const util::RegexMatch& m :
-        detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП.", u"Исполнитель" }))) {
+    static const detect::WordSet mark_words(
+        { QStringLiteral("Исп."), QStringLiteral("ИСП."), QStringLiteral("Исполнитель") });
+    for (const util::RegexMatch& m : detect::matches_at(text, mark, mark_words.starts_in(text))) {
         if (text.at(m.start() + 3) != u'.' && !signed_above(text, m.start()))
             continue;
         const qsizetype last = std::min(text.size(), m.end() + 300);
@@ -1711,7 +1790,8 @@ QSet<QString> bank_roles(const QString& text)
     QSet<QString> banks, others;
     qsizetype last = 0;
     // A definition opens with «именуем…» or a bracket.
-    std::vector<qsizetype> starts = detect::places_of_any(text, { u"именуем", u"(" });
+    static const detect::WordSet opening_words({ QStringLiteral("именуем"), QStringLiteral("(") });
+    std::vector<qsizetype> starts = opening_words.starts_in(text);
     for (const util::RegexMatch& m : detect::matches_at(text, defined, starts)) {
         qsizetype from = std::max(last, m.start() - 400);
         last = m.end();
@@ -1934,11 +2014,10 @@ namespace {
 // Never a flat, nor with a word of a residence or a seat in the clause
 // before it. (An accident's or a deed's place is an address here: a
 // victim's or a witness's house is often the place.)
-bool named_place(const QString& text, qsizetype start, qsizetype end, QStringView near_before, QStringView near_after)
+bool named_place(const QString& text, qsizetype start, qsizetype end, QStringView near_before, QStringView near_after,
+    bool labelled, bool atm)
 {
     const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 200));
-    const bool labelled = near_before.contains(u"есто ") || near_after.contains(u"место составления");
-    const bool atm = near_before.contains(u"банкомат");
     qsizetype line = start;
     while (line > 0 && start - line < 40 && (text.at(line - 1) == u' ' || text.at(line - 1) == u'\t'))
         --line;
@@ -2023,19 +2102,42 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         place.truncate(br);
     const bool no_house
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
-    const bool vehicle = no_house
-        && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
-            || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
-            || near_before.contains(u"перекрест"));
-    if (named_place(text, start, end, near_before, near_after))
+    // The words of an event are sought in one reading of each side, not
+    // one reading for each word: every address of a text is read so.
+    enum Before : unsigned {
+        kVehicleWords = (1u << 7) - 1, // «парков» … «перекрест»
+        kHour = 1u << 7, kMinute = 1u << 8, kHourShort = 1u << 9, kOffice = 1u << 10, kParkingBefore = 1u << 11,
+        kCommitting = 1u << 12, kPlaceLabel = 1u << 13, kAtm = 1u << 14,
+    };
+    enum After : unsigned { kParkingAfter = 1, kDriver = 2, kDrove = 4, kCommitted = 8, kWasAt = 16, kPlaceOfAct = 32 };
+    static const detect::WordSet before_words({ QStringLiteral("парков"), QStringLiteral("стоянк"),
+        QStringLiteral("двигал"), QStringLiteral("следовал"), QStringLiteral("ДТП"), QStringLiteral("перекрёст"),
+        QStringLiteral("перекрест"), QStringLiteral("час"), QStringLiteral("мин"), QStringLiteral("ч."),
+        QStringLiteral("кабинет"), QStringLiteral("парковк"), QStringLiteral("совершения"), QStringLiteral("есто "),
+        QStringLiteral("банкомат") });
+    static const detect::WordSet after_words({ QStringLiteral("парковк"), QStringLiteral("водител"),
+        QStringLiteral("управлял"), QStringLiteral("совершил"), QStringLiteral("находил"),
+        QStringLiteral("место составления") });
+    const auto found = [](const detect::WordSet& words, QStringView side) {
+        unsigned bits = 0;
+        words.each_in(side, [&bits](std::size_t word, qsizetype) {
+            bits |= 1u << word;
+            return false;
+        });
+        return bits;
+    };
+    const unsigned before_found = found(before_words, near_before);
+    const unsigned after_found = found(after_words, near_after);
+    const bool vehicle = no_house && (before_found & kVehicleWords) != 0;
+    if (named_place(text, start, end, near_before, near_after,
+            (before_found & kPlaceLabel) != 0 || (after_found & kPlaceOfAct) != 0, (before_found & kAtm) != 0))
         return true;
     // Or a time of day before it: «в 22 час. 15 мин. по адресу: …»; or an
     // official's office where a procedural act is done.
-    const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
-    const bool office = near_before.contains(u"кабинет");
-    if (!vehicle && !at_time && !office && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
-        && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
-        && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
+    const bool at_time = (before_found & (kHour | kMinute | kHourShort)) != 0;
+    const bool office = (before_found & kOffice) != 0;
+    if (!vehicle && !at_time && !office && (before_found & (kParkingBefore | kCommitting)) == 0
+        && (after_found & (kParkingAfter | kDriver | kDrove | kCommitted | kWasAt)) == 0)
         return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);

@@ -24,12 +24,27 @@ bool well_formed(const QString& s)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
     const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if ((p[i] & 0xF800) != 0xD800)
+    // Most text has no surrogate at all: a block of it is passed over by a
+    // test with no branch inside, which the compiler turns into wide
+    // instructions, and only a block with one is read unit by unit.
+    constexpr qsizetype kBlock = 64;
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype block_end = std::min(n, i + kBlock);
+        unsigned any = 0;
+        for (qsizetype k = i; k < block_end; ++k)
+            any |= static_cast<unsigned>((p[k] & 0xF800) == 0xD800);
+        if (any == 0) {
+            i = block_end;
             continue;
-        if (p[i] >= 0xDC00 || i + 1 == n || (p[i + 1] & 0xFC00) != 0xDC00)
-            return false;
-        ++i;
+        }
+        for (; i < block_end; ++i) {
+            if ((p[i] & 0xF800) != 0xD800)
+                continue;
+            if (p[i] >= 0xDC00 || i + 1 == n || (p[i + 1] & 0xFC00) != 0xDC00)
+                return false;
+            ++i;
+        }
     }
     return true;
 }
@@ -109,7 +124,7 @@ QString RegexMatch::group(const QString& name) const
     return i < 0 ? QString() : group(i);
 }
 
-Regex::Regex(const QString& pattern, unsigned options) : pattern_(pattern)
+Regex::Regex(const QString& pattern, unsigned options) : pattern_(pattern), options_(options)
 {
     int err = 0;
     PCRE2_SIZE offset = 0;
@@ -121,6 +136,63 @@ Regex::Regex(const QString& pattern, unsigned options) : pattern_(pattern)
     uint32_t captures = 0;
     pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
     pairs_ = captures + 1;
+}
+
+Regex::Regex(Regex&& other) noexcept
+    : pattern_(std::move(other.pattern_)),
+      options_(other.options_),
+      code_(std::move(other.code_)),
+      anchored_(other.anchored_.exchange(nullptr)),
+      anchored_tried_(other.anchored_tried_.exchange(false)),
+      jit_(other.jit_),
+      pairs_(other.pairs_)
+{
+}
+
+Regex& Regex::operator=(Regex&& other) noexcept
+{
+    if (this != &other) {
+        pattern_ = std::move(other.pattern_);
+        options_ = other.options_;
+        code_ = std::move(other.code_);
+        if (pcre2_code* old = anchored_.exchange(other.anchored_.exchange(nullptr)))
+            pcre2_code_free(old);
+        anchored_tried_ = other.anchored_tried_.exchange(false);
+        jit_ = other.jit_;
+        pairs_ = other.pairs_;
+    }
+    return *this;
+}
+
+Regex::~Regex()
+{
+    if (pcre2_code* code = anchored_.load())
+        pcre2_code_free(code);
+}
+
+const pcre2_code* Regex::anchored_code() const
+{
+    if (pcre2_code* code = anchored_.load(std::memory_order_acquire))
+        return code;
+    if (!jit_ || anchored_tried_.load(std::memory_order_acquire))
+        return nullptr;
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(units(pattern_), static_cast<PCRE2_SIZE>(pattern_.size()),
+                                     options_ | PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED, &err, &offset, nullptr);
+    if (code && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+        pcre2_code_free(code);
+        code = nullptr;
+    }
+    // Two threads may compile it at once: the first one's is kept.
+    pcre2_code* none = nullptr;
+    if (code && !anchored_.compare_exchange_strong(none, code, std::memory_order_acq_rel)) {
+        pcre2_code_free(code);
+        code = none;
+    }
+    if (!code)
+        anchored_tried_.store(true, std::memory_order_release);
+    return code;
 }
 
 int Regex::group_index(const QString& name) const
@@ -141,14 +213,21 @@ std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint
     if (last_start != PCRE2_UNSET)
         pcre2_set_offset_limit(state.context.get(), last_start);
     // Checked text goes to the compiled code straight, past pcre2_match's
-    // checks of its arguments; an anchored match runs only in the
-    // interpreter, which pcre2_match picks.
+    // checks of its arguments; a match anchored at one place goes to the
+    // pattern compiled anchored (the interpreter, which pcre2_match picks
+    // for anchoring asked at match time, is several times slower).
     constexpr uint32_t kJitOptions = PCRE2_NO_UTF_CHECK | PCRE2_NOTEMPTY_ATSTART | PCRE2_NOTEMPTY;
+    const pcre2_code* code = code_.get();
+    if ((flags & (PCRE2_ANCHORED | PCRE2_ENDANCHORED)) == PCRE2_ANCHORED && (flags & PCRE2_NO_UTF_CHECK) != 0)
+        if (const pcre2_code* anchored = anchored_code()) {
+            code = anchored;
+            flags &= ~PCRE2_ANCHORED;
+        }
     const bool straight = jit_ && (flags & PCRE2_NO_UTF_CHECK) != 0 && (flags & ~kJitOptions) == 0;
-    int rc = straight ? pcre2_jit_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
+    int rc = straight ? pcre2_jit_match(code, units(subject), static_cast<PCRE2_SIZE>(subject.size()),
                                         static_cast<PCRE2_SIZE>(pos), flags & ~PCRE2_NO_UTF_CHECK, md,
                                         state.context.get())
-                      : pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
+                      : pcre2_match(code, units(subject), static_cast<PCRE2_SIZE>(subject.size()),
                                     static_cast<PCRE2_SIZE>(pos), flags, md, state.context.get());
     if (last_start != PCRE2_UNSET)
         pcre2_set_offset_limit(state.context.get(), PCRE2_UNSET);

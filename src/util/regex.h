@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -81,8 +82,9 @@ public:
 
     // Throws RegexError when the pattern does not compile.
     explicit Regex(const QString& pattern, unsigned options = None);
-    Regex(Regex&&) noexcept = default;
-    Regex& operator=(Regex&&) noexcept = default;
+    Regex(Regex&& other) noexcept;
+    Regex& operator=(Regex&& other) noexcept;
+    ~Regex();
 
     // The first match at or after `from`.
     std::optional<RegexMatch> search(const QString& subject, qsizetype from = 0) const;
@@ -116,9 +118,16 @@ public:
 private:
     std::optional<RegexMatch> run(const QString& subject, qsizetype pos, uint32_t flags,
                                   PCRE2_SIZE last_start = PCRE2_UNSET) const;
+    // The pattern compiled anchored, for matches at one place: the compiled
+    // code takes no anchoring at match time, which would leave such matches
+    // to the interpreter. Compiled on first use; null when it cannot be.
+    const pcre2_code* anchored_code() const;
 
     QString pattern_;
+    unsigned options_ = None;
     CPtr<pcre2_code, pcre2_code_free> code_;
+    mutable std::atomic<pcre2_code*> anchored_ {nullptr};
+    mutable std::atomic<bool> anchored_tried_ {false};
     bool jit_ = false;
     uint32_t pairs_ = 1;  // the groups and the whole match
 };

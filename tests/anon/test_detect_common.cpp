@@ -158,3 +158,32 @@ TEST(DetectCommon, DocumentWindowsFindWhatAWholeScanFinds)
         EXPECT_GE(found, 4u);
     }
 }
+
+// A firm's form tried only at the starts of words that may open it finds
+// what the pattern's own search along the text finds: every kind of form, in
+// capitals and small letters, a sender's name after its words, a form right
+// after a digit, an underscore or a character outside the basic plane, and
+// firms one after another.
+TEST(DetectCommon, FirmsBegunAtWordStartsAsTheSearchFinds)
+{
+    const QStringList texts = {
+        QStringLiteral("ООО «Ромашка», АО «Вектор-М» и ПАО «Северный ветер»; ИП Петров П.П."),
+        QStringLiteral("Обществом с ограниченной ответственностью «Альфа» и ОБЩЕСТВО С ОГРАНИЧЕННОЙ "
+                       "ОТВЕТСТВЕННОСТЬЮ «БЕТА»; акционерного общества\n«Гамма»"),
+        QStringLiteral("SMS с номера \"Dolg-Stop\" и отправитель «FinCollect», от имени 'Ко-Мани'"),
+        QStringLiteral("1ООО «Один», _АО «Два», 😀ООО «Три», 𝐀ООО «Четыре», «ООО «Пять»»"),
+        QStringLiteral("товарищество собственников жилья «Дом», садоводческое некоммерческое товарищество "
+                       "«Сад», фонду «Наследие», коллегия адвокатов «Защита», ЧУЗ «Клиника»"),
+        QStringLiteral("полное наименование: ООО <<Рога и копыта>>, ООО 'Север'ООО \"Юг\" ООО «Запад» «Восток»»"),
+    };
+    for (const QString& text : texts) {
+        const auto searched = org_re().find_all(text);
+        const auto begun = org_matches(text);
+        ASSERT_EQ(begun.size(), searched.size()) << text.toStdString();
+        EXPECT_FALSE(searched.empty());
+        for (std::size_t k = 0; k < searched.size(); ++k) {
+            EXPECT_EQ(begun[k].start(), searched[k].start()) << text.toStdString();
+            EXPECT_EQ(begun[k].end(), searched[k].end()) << text.toStdString();
+        }
+    }
+}

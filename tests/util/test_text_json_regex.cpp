@@ -333,6 +333,44 @@ TEST(Regex, CheckedOnceFromAnyOffset)
         }
 }
 
+// A match at one place is what a search would find starting there: the
+// text before it still read by a look-behind, the first alternative that
+// matches taken, the same after the pattern is moved and when threads
+// first ask for it at once; a surrogate pair across any place of the text
+// is well-formed, a lone half anywhere is not.
+TEST(Regex, MatchAtOnePlace)
+{
+    Regex word(QStringLiteral(R"((?<![А-Яа-яЁё])(?:ул|улица)\.?)"));
+    const QString text = QStringLiteral("жилул. и улица Мира");
+    EXPECT_FALSE(word.match_at(text, 3));
+    EXPECT_EQ(word.match_at(text, 9)->end(), 11);
+    EXPECT_FALSE(word.match_at(text, 10));
+    const Regex moved = std::move(word);
+    EXPECT_EQ(moved.match_at(text, 9)->group(), QStringLiteral("ул"));
+    EXPECT_FALSE(moved.match_at(text, 0));
+    const Regex fresh(QStringLiteral(R"(\d{2}\.\d{2})"));
+    std::vector<std::thread> threads;
+    std::vector<int> found(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&fresh, &found, t] {
+            const QString dates = QStringLiteral("от 12.03 и 14.05");
+            for (int k = 0; k < 200; ++k)
+                found[t] += fresh.match_at(dates, 3).has_value() + fresh.match_at(dates, 2).has_value();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(found, std::vector<int>(8, 200));
+    const Regex c(QStringLiteral("c"));
+    for (const qsizetype at : { 62, 63, 64, 127, 200 }) {
+        QString paired = QString(256, u'a') + u'c';
+        paired.replace(at, 2, QStringLiteral("😀"));
+        EXPECT_EQ(c.search(paired)->start(), 256) << at;
+        QString lone = paired;
+        lone[at + 1] = u'b';
+        EXPECT_THROW(c.search(lone), RegexError) << at;
+    }
+}
+
 // One match block serves every pattern of a thread: a match keeps its own
 // groups, whatever is matched after it.
 TEST(Regex, GroupsOfEachPatternAreItsOwn)
