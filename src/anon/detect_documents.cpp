@@ -3187,9 +3187,10 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
 
 // The numbers of more papers of one kind listed after the first one's
 // («листками нетрудоспособности № 910128374651 и № 910130462718», «№ 1460,
-// № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma, «и» or
-// «или», «серии» or «№», and a number of the same shape (digits, letters and signs
-// where the first has them), a few at most.
+// № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma or a
+// semicolon (a line broken after it), «и» or «или», «серии» or «№», and a
+// number of the same shape (digits, letters and signs where the first has
+// them), a few at most.
 void add_listed_numbers(const QString& text, std::vector<Span>& out)
 {
     constexpr int kListed = 8;
@@ -3232,6 +3233,15 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
         qsizetype s = out[k].start, e = out[k].end;
         for (int listed = 0; listed < kListed; ++listed) {
             qsizetype i = past(e, u',');
+            // Papers other than passports (whose dates of issue are their
+            // spans too) also after a semicolon, and a line broken after it
+            // or the comma («8633 5495 4332 1338,⏎8963 …»).
+            if (!joined) {
+                if (i == past(e, u' '))
+                    i = past(e, u';');
+                if (i > past(e, u' '))
+                    i = blank_or_break(i);
+            }
             const qsizetype comma = i;
             for (const QStringView joiner : { QStringView(u"или"), QStringView(u"и") })
                 if (QStringView(text).mid(i, joiner.size()) == joiner && blank(i + joiner.size())) {

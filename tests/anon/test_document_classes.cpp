@@ -3126,6 +3126,22 @@ TEST(DocumentClasses, ListedNumbersWithRemarksAndBrokenLines)
     });
 }
 
+// Papers of one kind listed after a semicolon or with a line broken after
+// the comma, numbers with blanks in them; a passport's date of issue
+// before a semicolon starts no list of dates, and the case numbers after
+// the list stay in clear.
+TEST(DocumentClasses, ListedNumbersAfterSemicolonsAndBrokenLines)
+{
+    expect_rows({
+        { "Копии охотничьих билетов: 61 № 0457213;\n61 № 0457214; 61 № 0457215, дело № 2-4417/2025; 2-4418/2025.",
+            { "61 № 0457213", "61 № 0457214", "61 № 0457215" }, { "2-4417/2025", "2-4418/2025" } },
+        { "полисы ОМС 5091 2284 6675 3310,\n5091 2284 6675 3329 и 5091 2284 6675 3337 — в деле",
+            { "5091 2284 6675 3310", "5091 2284 6675 3329", "5091 2284 6675 3337" }, { "в деле" } },
+        { "Паспорт 4617 902318, выдан ОВД Тверского района 14.05.2011;\n18.06.2016 заключён договор.",
+            { "4617 902318" }, { "18.06.2016 заключён договор" } },
+    });
+}
+
 // A civil registry certificate's Roman series and its number apart, «номер»
 // between, in a form's line or a sentence; the labels stay in clear.
 TEST(DocumentClasses, RomanSeriesApartFromTheirNumbers)
