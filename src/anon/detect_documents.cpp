@@ -3463,7 +3463,8 @@ int short_label_gate()
                                           u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"диплом", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
                                           u"добровольн",
                                           u"уд. о", u"амб.", u"медицинск", u"медзаключ", u"книжк", u"виз", u"nie",
-                                          u"разрешени" },
+                                          u"разрешени", u"послужн", u"офицер", u"прапорщик", u"путёвк", u"путевк", u"родов",
+                                          u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач.", u"пропуск", u"квалификац" },
         false);
     return gate;
 }
@@ -3542,10 +3543,13 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
         // A permit to keep a gun by its series, a capital «Р» and one or two
-        // more with a small letter or none, the series in clear
-        // («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»).
+        // more with a small letter or none, the series in clear, «№» or
+        // none («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»,
+        // «разрешение: РОХа 0412736»); a licence to buy one by its series
+        // «Л…», kept with its number («разрешение ЛОа № 0214587»).
         const QString gun_permit = QStringLiteral(
-            R"(разрешени\w{0,3}+\s{1,3}+(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+№\h{0,3}+(?P<v>\d{6,8})(?![\d/\-]|[.,]\d))");
+            R"(разрешени\w{0,3}+:?\s{1,3}+(?|(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+(?:№\h{0,3}+)?(?P<v>\d{6,10})|)"
+            R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number («виза USA 41827356», «визы 25 №
         // 1234567»), and a foreigner's number in Spain (NIE «X-1234567-L»).
@@ -3566,7 +3570,21 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // A seafarer's medical certificate.
             R"(мед(?:ицинск\w{0,3}+|\.)(?&br0)свидетельств\w{0,3}+(?&br)моряк\w{0,3}+|)"
             R"(пенс\.(?&br0)удост(?:\.|оверени\w{0,3}+)|студ\.(?&br0)билет\w{0,3}+|)"
-            R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.))");
+            R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.|)"
+            // A birth's history and a pregnant woman's card, a student's
+            // record book and pass by their short names, a hunter's permit
+            // to take game or an angler's to catch fish and their
+            // vouchers, a status's certificate of a serviceman's family or
+            // a veteran's in quotes («удостоверение «Ветеран труда» №»),
+            // a mariner's certificate of qualification.
+            R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|зач\.(?&br0)книжк\w{0,3}+|)"
+            R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
+            R"(разрешени\w{0,3}+(?&br)на(?&br)добыч\w{0,3}+(?=(?&br)(?:\(вылов\)(?&br))?(?:охотничь|водн))|)"
+            R"(пут[её]вк\w{0,3}+(?&br)на(?&br)(?:любительск\w{0,3}+(?&br))?(?:рыболовств|охот)\w{0,3}+|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:член\w{0,3}+(?&br)семьи(?&br)(?:погибш|умерш)\w{0,3}+|«ветеран)|)"
+            R"(квалификационн\w{0,3}+(?&br)свидетельств\w{0,3}+|свидетельств\w{0,3}+(?&br)о(?&br)квалификации|)"
+            R"((?<=рабочий\h|рабочего\h|рабочим\h|рабочему\h|рабочем\h)диплом\w{0,3}+|)"
+            R"(диплом\w{0,3}+(?&br)(?:капитан|вахтенн|штурман|механик|помощник)\w{0,3}+))");
         // The words of a label apart by blanks or a line's break (a
         // scanned page's text layer wraps «Мигр.⏎карта»).
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+)(?<br0>\h{0,3}+(?:\r?\n\h{0,8}+)?))(?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)(?&br))")
@@ -3588,12 +3606,22 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
                     R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)|)"
                     // A work-record book's «тр. книжка».
-                    R"(тр\.(?&br0)книжк\w{0,3}+))")
+                    R"(тр\.(?&br0)книжк\w{0,3}+|)"
+                    // A seaman's service book and an officer's or a warrant
+                    // officer's identity card («удостоверение офицера ГЖ
+                    // 0412735»).
+                    R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
                 + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
+                // Two capitals of a permit's series before «№» are its
+                // number's; a mariner's certificate's capitals of its port
+                // after a hyphen or a slash too, «№» before them or none
+                // («КС-НВР 004127», «№ 00418/НВР»).
+                + QStringLiteral(R"((?|(?P<v>(?-i:[А-ЯЁ]{2}\h?№\h?\d{6,10}|[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё]))(?![\d/]))|)")
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
-                + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
-                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2}))(?![\d/]|[.,]\d)))"),
+                + QStringLiteral(R"((?P<v>(?-i:[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё])|)")
+                + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
     Windows windows;
@@ -4993,7 +5021,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн тр. пенсионн диплом "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
-                 u"виз nie"),
+                 u"виз nie послужн истори индивидуальн зач. пропуск путёвк путевк квалификационн свидетельств"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "

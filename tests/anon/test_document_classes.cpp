@@ -3142,6 +3142,42 @@ TEST(DocumentClasses, ListedNumbersAfterSemicolonsAndBrokenLines)
     });
 }
 
+// The papers of seafarers, hunters, anglers, students, patients, officers
+// and veterans' families after their labels and short names: a seaman's
+// service book, a mariner's diploma and certificate of qualification with
+// their port's capitals, a permit to take game or fish and its voucher, a
+// gun permit's series with «№» or none, a student's pass and «зач.
+// книжка» with «N» or «номер», a birth's history and a pregnant woman's
+// card, an officer's card, a veteran's title in quotes; the permit of a
+// mine, an order's and a case's numbers stay in clear.
+TEST(DocumentClasses, PapersOfSeafarersHuntersStudentsAndPatients)
+{
+    expect_rows({
+        { "Матрос Лыков Г.С., послужная книжка моряка РТ № 0917735, рабочий диплом КС-НВР 041127, выдан капитаном порта",
+            { "РТ № 0917735", "КС-НВР 041127" }, { "выдан капитаном порта" } },
+        { "диплом капитана № 20718/ВЛД; квалификационное свидетельство № 33817, свидетельство о квалификации: 41086/МРМ",
+            { "20718/ВЛД", "33817", "41086/МРМ" }, {} },
+        { "разрешение на добычу охотничьих ресурсов серии 54 № 017293 и разрешение на добычу (вылов) водных биоресурсов: № 61-40218",
+            { "54 № 017293", "61-40218" }, {} },
+        { "путёвка на любительское рыболовство серии ТМ № 412790; разрешение на добычу охотничьих ресурсов ГТ № 653118",
+            { "ТМ № 412790", "ГТ № 653118" }, {} },
+        { "разрешение: РОХа 4702118 от 12.11.2015, разрешения ЛГа № 8393017; приказ № 14 от 02.03.2016",
+            { "4702118", "ЛГа № 8393017" }, { "РОХа", "от 12.11.2015", "14" } },
+        { "студ. билет N 15-СВ-3306, зач. книжка номер 2022/5514, пропуск студента № 24-ЭЮ-4175; приказ № 932-с",
+            { "15-СВ-3306", "2022/5514", "24-ЭЮ-4175" }, { "932-с" } },
+        { "история родов № 54-91217, индивидуальная карта беременной N 38527/16, палата № 12",
+            { "54-91217", "38527/16" }, { "палата № 12" } },
+        { "удостоверение офицера ТВ 5586217, удостоверение «Ветеран труда» № 923917, удостоверение члена семьи "
+          "погибшего № 612617, в/ч 36491",
+            { "ТВ 5586217", "923917", "612617" }, { "36491" } },
+        // Look-alikes: a mine's permit, a diploma without its number, an
+        // order after a student's words.
+        { "разрешение на добычу полезных ископаемых выдано 12.03.2020; диплом капитана выдан 14.07.2015, стаж 12 лет",
+            {}, { "12.03.2020", "14.07.2015", "12 лет" } },
+        { "пропуск студента выдан по приказу № 118-с от 01.09.2024", {}, { "118-с" } },
+    });
+}
+
 // A civil registry certificate's Roman series and its number apart, «номер»
 // between, in a form's line or a sentence; the labels stay in clear.
 TEST(DocumentClasses, RomanSeriesApartFromTheirNumbers)
