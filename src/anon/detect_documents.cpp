@@ -3992,7 +3992,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // label padded to the column's width) or on the form's next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
 // «| Зачётная книжка | 861442 |», «удостоверение многодетной
-// семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
+// семьи⏎Номер: 783503», «Номер документа: 783503»), a line after «№» too;
+// never a year or a sum. And
 // a birth certificate's number after «№» or «номер», or its series of
 // capitals and «№», with the words of its state between («свидетельство о
 // рождении, выданное в Республике Таджикистан, № 8484653», «…,⏎I-TN №
@@ -4011,7 +4012,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
             R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
             R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
