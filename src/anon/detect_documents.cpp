@@ -3931,7 +3931,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
             R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+|)"
             R"(паспорт\w{0,3}+\s{1,8}+(?:самоходн\w{0,3}+\s{1,8}+машин\w{0,3}+|моряка)|(?:пат|атт|дипл)\.|аттестат\w{0,3}+|диплом\w{0,3}+|)"
-            R"((?:охотнич\w{0,3}+\s{1,8}+билет|(?:послужн|мореходн)\w{0,3}+\s{1,8}+книжк)\w{0,3}+))");
+            R"((?:охотнич\w{0,4}+\s{1,8}+билет|(?:послужн|мореходн)\w{0,3}+\s{1,8}+книжк)\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
         // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
