@@ -3620,8 +3620,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 // after a hyphen or a slash too, «№» before them or none
                 // («КС-НВР 004127», «№ 00418/НВР»).
                 + QStringLiteral(R"((?|(?P<v>(?-i:[А-ЯЁ]{2}\h?№\h?\d{6,10}|[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё]))(?![\d/]))|)")
-                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
-                + QStringLiteral(R"((?P<v>(?-i:[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё])|)")
+                // A form's underscores around the number («№ _____А-41772_____»),
+                // a series and its number in them.
+                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?_{0,8}+)")
+                + QStringLiteral(R"((?P<v>(?-i:(?<=_)(?:\d{2,4}|[А-ЯЁA-Z]{2})\h(?:№\h)?\d{6,10}(?![\d/])|)")
+                + QStringLiteral(R"([А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё])|)")
                 + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
