@@ -3187,9 +3187,10 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
 
 // The numbers of more papers of one kind listed after the first one's
 // («листками нетрудоспособности № 910128374651 и № 910130462718», «№ 1460,
-// № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma, «и» or
-// «или», «серии» or «№», and a number of the same shape (digits, letters and signs
-// where the first has them), a few at most.
+// № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma or a
+// semicolon (a line broken after it), «и» or «или», «серии» or «№», and a
+// number of the same shape (digits, letters and signs where the first has
+// them), a few at most.
 void add_listed_numbers(const QString& text, std::vector<Span>& out)
 {
     constexpr int kListed = 8;
@@ -3232,6 +3233,15 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
         qsizetype s = out[k].start, e = out[k].end;
         for (int listed = 0; listed < kListed; ++listed) {
             qsizetype i = past(e, u',');
+            // Papers other than passports (whose dates of issue are their
+            // spans too) also after a semicolon, and a line broken after it
+            // or the comma («8633 5495 4332 1338,⏎8963 …»).
+            if (!joined) {
+                if (i == past(e, u' '))
+                    i = past(e, u';');
+                if (i > past(e, u' '))
+                    i = blank_or_break(i);
+            }
             const qsizetype comma = i;
             for (const QStringView joiner : { QStringView(u"или"), QStringView(u"и") })
                 if (QStringView(text).mid(i, joiner.size()) == joiner && blank(i + joiner.size())) {
@@ -3453,7 +3463,9 @@ int short_label_gate()
                                           u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"диплом", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
                                           u"добровольн",
                                           u"уд. о", u"амб.", u"медицинск", u"медзаключ", u"книжк", u"виз", u"nie",
-                                          u"разрешени" },
+                                          u"разрешени", u"послужн", u"офицер", u"прапорщик", u"путёвк", u"путевк", u"родов",
+                                          u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"пропуск", u"квалификац",
+                                          u"№ __", u"№__" },
         false);
     return gate;
 }
@@ -3532,10 +3544,13 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
         // A permit to keep a gun by its series, a capital «Р» and one or two
-        // more with a small letter or none, the series in clear
-        // («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»).
+        // more with a small letter or none, the series in clear, «№» or
+        // none («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»,
+        // «разрешение: РОХа 0412736»); a licence to buy one by its series
+        // «Л…», kept with its number («разрешение ЛОа № 0214587»).
         const QString gun_permit = QStringLiteral(
-            R"(разрешени\w{0,3}+\s{1,3}+(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+№\h{0,3}+(?P<v>\d{6,8})(?![\d/\-]|[.,]\d))");
+            R"(разрешени\w{0,3}+:?\s{1,3}+(?|(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+(?:№\h{0,3}+)?(?P<v>\d{6,10})|)"
+            R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number («виза USA 41827356», «визы 25 №
         // 1234567»), and a foreigner's number in Spain (NIE «X-1234567-L»).
@@ -3556,7 +3571,32 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // A seafarer's medical certificate.
             R"(мед(?:ицинск\w{0,3}+|\.)(?&br0)свидетельств\w{0,3}+(?&br)моряк\w{0,3}+|)"
             R"(пенс\.(?&br0)удост(?:\.|оверени\w{0,3}+)|студ\.(?&br0)билет\w{0,3}+|)"
-            R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.))");
+            R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.|)"
+            // A birth's history and a pregnant woman's card, a student's
+            // record book, card and pass («N» or «номер» before the number
+            // too), a hunter's permit
+            // to take game or an angler's to catch fish and their
+            // vouchers, a status's certificate of a serviceman's family or
+            // a veteran's in quotes («удостоверение «Ветеран труда» №»),
+            // a mariner's certificate of qualification.
+            R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
+            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|)"
+            R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
+            R"(разрешени\w{0,3}+(?&br)на(?&br)добыч\w{0,3}+(?=(?&br)(?:\(вылов\)(?&br))?(?:охотничь|водн))|)"
+            R"(пут[её]вк\w{0,3}+(?&br)на(?&br)(?:любительск\w{0,3}+(?&br))?(?:рыболовств|охот)\w{0,3}+|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:член\w{0,3}+(?&br)семьи(?&br)(?:погибш|умерш)\w{0,3}+|«ветеран)|)"
+            R"(квалификационн\w{0,3}+(?&br)свидетельств\w{0,3}+|свидетельств\w{0,3}+(?&br)о(?&br)квалификации|)"
+            R"((?<=рабочий\h|рабочего\h|рабочим\h|рабочему\h|рабочем\h)диплом\w{0,3}+|)"
+            R"(диплом\w{0,3}+(?&br)(?:капитан|вахтенн|штурман|механик|помощник)\w{0,3}+|)"
+            // Other persons' papers where a form's underscores follow their
+            // «№» («Военного билета № _____АК 1234567_____»).
+            R"((?:охотнич\w{0,4}+(?&br)билет|военн\w{0,3}+(?&br)билет|паспорт\w{0,3}+(?&br)моряка|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:ветеран\w{0,3}+|инвалид\w{0,3}+|личности(?&br)моряка|офицер\w{0,3}+)|)"
+            R"((?:послужн|мореходн)\w{0,3}+(?&br)книжк|миграционн\w{0,3}+(?&br)карт|(?-i:ЕНП|ДМС)|)"
+            R"(добровольн\w{0,3}+(?&br)медицинск\w{0,3}+(?&br)страховани|вид\w{0,2}+(?&br)на(?&br)жительство|)"
+            R"(свидетельств\w{0,3}+(?&br)(?:о(?&br)(?:рождении|смерти|заключении(?&br)брака|расторжении(?&br)брака|)"
+            R"(перемене(?&br)имени)|об(?&br)(?:установлении(?&br)отцовства|усыновлении)))\w{0,3}+)"
+            R"((?=[^\d\n№]{0,40}?№\h{0,3}+__)))");
         // The words of a label apart by blanks or a line's break (a
         // scanned page's text layer wraps «Мигр.⏎карта»).
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+)(?<br0>\h{0,3}+(?:\r?\n\h{0,8}+)?))(?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)(?&br))")
@@ -3578,12 +3618,25 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
                     R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)|)"
                     // A work-record book's «тр. книжка».
-                    R"(тр\.(?&br0)книжк\w{0,3}+))")
+                    R"(тр\.(?&br0)книжк\w{0,3}+|)"
+                    // A seaman's service book and an officer's or a warrant
+                    // officer's identity card («удостоверение офицера ГЖ
+                    // 0412735»).
+                    R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
                 + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
-                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
-                + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
-                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2}))(?![\d/]|[.,]\d)))"),
+                // Two capitals of a permit's series before «№» are its
+                // number's; a mariner's certificate's capitals of its port
+                // after a hyphen or a slash too, «№» before them or none
+                // («КС-НВР 004127», «№ 00418/НВР»).
+                + QStringLiteral(R"((?|(?P<v>(?-i:[А-ЯЁ]{2}\h?№\h?\d{6,10}|[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё]))(?![\d/]))|)")
+                // A form's underscores around the number («№ _____А-41772_____»),
+                // a series and its number in them.
+                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?_{0,8}+)")
+                + QStringLiteral(R"((?P<v>(?-i:(?<=_)(?:(?:\d{2,4}|[А-ЯЁA-Z]{2}|[IVXLC]{1,4}-?[А-ЯЁ]{2})\h(?:№\h)?\d{6,10}|\d{11,16})(?![\d/])|)")
+                + QStringLiteral(R"([А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё])|)")
+                + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
     Windows windows;
@@ -3856,10 +3909,12 @@ void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& f
     });
 }
 
-// A paper's series and its number after the paper's words, «номер»
-// between, a comma or a line's end before it («военный билет АК номер
-// 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», a form's
-// blanks around them («серия __ХО__ № __8328899__»), «справка
+// A paper's series and its number after the paper's words, «номер»,
+// «ном.» or «N» between, a comma or a line's end before it («военный билет
+// АК номер 1234567», «свидетельство о рождении сер. IX - ПЮ, номер
+// 630241», «охотничий билет сер 35 номер 1413138», a seaman's book's «серия
+// РТ ном. 2367924», a form's blanks around them («серия __ХО__ №
+// __8328899__»), «справка
 // МСЭ-2011 номер 0745218», «трудовая книжка ТК-IV номер 1234567»): two
 // values, the word between in clear; with «№» alone between («военного
 // билета серии НУ, № 0044717», «ТК XII № 3882060») or a blank between a
@@ -3890,7 +3945,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"((?-i:ТС)|т/с)|справк\w{0,3}+|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
             R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+|)"
-            R"(паспорт\w{0,3}+\s{1,8}+(?:самоходн\w{0,3}+\s{1,8}+машин\w{0,3}+|моряка)|(?:пат|атт|дипл)\.|аттестат\w{0,3}+|диплом\w{0,3}+))");
+            R"(паспорт\w{0,3}+\s{1,8}+(?:самоходн\w{0,3}+\s{1,8}+машин\w{0,3}+|моряка)|(?:пат|атт|дипл)\.|аттестат\w{0,3}+|диплом\w{0,3}+|)"
+            R"((?:охотнич\w{0,4}+\s{1,8}+билет|(?:послужн|мореходн)\w{0,3}+\s{1,8}+книжк)\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
         // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
@@ -3902,7 +3958,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|[А-ЯЁ][\-–—][IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
             R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{6}|\d{4}|\d{2}|)"
-            R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
+            R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}]|сер[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
             R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
             R"((?![^\W_]|-)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
@@ -3910,12 +3966,12 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<step>)") + step + QStringLiteral(R"())\G(?:)") + driver + u'|'
                 + papers
                 + QStringLiteral(
-                    R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+                    R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.|сер(?=[ \t\x{a0}]))[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
                     R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?_{0,8}+(?P<s>)")
                 + series
                 + QStringLiteral(
                     R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                    R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
+                    R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?P<w>номер\w{0,2}+|ном\.|(?-i:N)(?![\wА-Яа-яЁё]))|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
                     R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
                     // A policy's sixteen digits too, in groups of four or
                     // not («серия ЕП № 7751 2345 6789 0123»).
@@ -3954,7 +4010,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // label padded to the column's width) or on the form's next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
 // «| Зачётная книжка | 861442 |», «удостоверение многодетной
-// семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
+// семьи⏎Номер: 783503», «Номер документа: 783503»), a line after «№» too;
+// never a year or a sum. And
 // a birth certificate's number after «№» or «номер», or its series of
 // capitals and «№», with the words of its state between («свидетельство о
 // рождении, выданное в Республике Таджикистан, № 8484653», «…,⏎I-TN №
@@ -3971,10 +4028,19 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
-            R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
+            R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
+            // A patient's card and history, a hunter's and an angler's
+            // permits and vouchers, a mariner's certificate and diploma.
+            // A year alone after them is no number of theirs («| Медицинская
+            // карта | 2024 |»).
+            R"((?<m>(?:медицинск|амбулаторн)\w{0,3}+\s{1,8}+карт\w{0,3}+(?:\s{1,8}+(?:стационарн|амбулаторн)\w{0,3}+\s{1,8}+больн\w{0,3}+)?|)"
+            R"(медкарт\w{0,3}+|мед\.\s{0,3}+карт\w{0,3}+|истори\w{0,3}+\s{1,8}+(?:болезни|родов)|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+добычу\s{1,8}+(?:\(вылов\)\s{1,8}+)?(?:охотничьих\s{1,8}+ресурсов|водных\s{1,8}+биоресурсов)|)"
+            R"(пут[её]вк\w{0,3}+\s{1,8}+на\s{1,8}+(?:любительск\w{0,3}+\s{1,8}+)?(?:рыболовств|охот)\w{0,3}+|)"
+            R"(квалификационн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|(?<=рабочий\s|рабочего\s)диплом\w{0,3}+)))"
             R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
-            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
+            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
     // The step called, not copied at each of its repeats.
@@ -4072,7 +4138,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
             R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
-            R"([А-ЯЁA-Z]{1,4}-\d{6,10}|\d{4}-\d{6}-\d{2}|)"
+            R"([А-ЯЁA-Z]{1,4}-\d{6,10}|\d{4}-\d{6}-\d{2}|[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}[ \t\x{a0}]\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё])|)"
             R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
             R"((?:/(?:\d{2,4}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
@@ -4110,6 +4176,11 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(мигр\.\s{0,3}+карт|)"
             R"(удостоверени\w{0,3}+\s{1,8}+личности\s{1,8}+моряка|свидетельств\w{0,3}+\s{1,8}+(?:\w{1,20}+\s{1,8}+)?пилота|)"
             R"((?:больничн\w{0,3}+|листок)\s{1,8}+(?:лист|нетрудоспособност)|(?:медицинск\w{0,3}+|(?:мед|амб)\.)\s{0,8}+карт|)"
+            // A patient's and a student's papers by their whole titles, a
+            // mariner's certificates.
+            R"(амбулаторн\w{0,3}+\s{1,8}+карт|истори\w{0,3}+\s{1,8}+(?:болезни|родов)|пропуск\w{0,3}+\s{1,8}+студент|)"
+            R"(квалификационн\w{0,3}+\s{1,8}+свидетельств|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+квалификации|)"
+            R"(диплом\w{0,3}+\s{1,8}+(?:капитан|вахтенн|штурман|механик)|)"
             R"((?:уд|удост)\.\s{1,8}+(?:о\s{1,8}+(?:(?-i:ПК)|пов\.)|беженц)|свид\.\s{1,8}+(?:об\s{1,8}+уст\.|пилота)|)"
             R"(разр\.\s{1,8}+на\s{1,8}+врем\.))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
@@ -4983,13 +5054,14 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн тр. пенсионн диплом "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
-                 u"виз nie"),
+                 u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
+                 u"охотнич мореходн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
-                 u"пат. атт. дипл. аттестат диплом"),
+                 u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн"),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
-                 u"охотнич снилс инн трудов"),
+                 u"охотнич снилс инн трудов медицинск амбулаторн медкарт мед. истори путёвк путевк квалификационн диплом"),
         // A school's, a college's and a specialist's papers and a passport
         // to go abroad named after their numbers.
         words_of(u"аттестат диплом сертификат загранпаспорт заграничн"),
