@@ -2090,6 +2090,7 @@ bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow
     return true;
 }
 
+
 // Besides the dictionary's marks, a common East Asian surname and a Latin
 // word that reads as a name part («Ван», «PETROV»).
 bool is_name_tok(const Tok& t)
@@ -2149,6 +2150,17 @@ std::ptrdiff_t TextLines::at(const QString& text, qsizetype start) const
     const auto it = std::lower_bound(starts.begin(), starts.end(), start);
     return it != starts.end() && *it == start ? it - starts.begin() : -1;
 }
+
+namespace {
+// Initials and a word after them that a run of four blanks or more parts
+// stand in two columns of a table set by blanks: «Снегирёв Р.Н.
+// Помощник судьи» names «Снегирёв Р.Н.», and its heading «ФАМИЛИЯ И.О.
+// ДОЛЖНОСТЬ» no one.
+bool in_one_column(const Tok& left, const Tok& right)
+{
+    return right.start - left.end < 4;
+}
+} // namespace
 
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
 {
@@ -2216,7 +2228,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     if (only_initials) {
         const bool two = i1 > i0;
         const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
-        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true)
+        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true) && in_one_column(*prev, toks[i0])
             && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
@@ -2224,7 +2236,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
         const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
             && !has_surname_shape(nxt->text);
-        if (nxt && !town && !cut_city && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
+        if (nxt && !town && !cut_city && fits(*nxt) && adjacent(text, toks[i1], *nxt, true)
+            && in_one_column(toks[i1], *nxt))
             return { a, nxt->end };
         return { a, b };
     }
@@ -3259,6 +3272,8 @@ std::optional<QString> join_name_lines(const QString& text)
 }
 
 namespace {
+
+
 
 bool spelt_letter(QChar c)
 {
@@ -4437,7 +4452,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // from a word before that may be one: «с ответчика Волка
                 // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
-                    && surname_slot(text, toks[j])
+                    && names_detail::in_one_column(toks[j - 1], toks[j]) && surname_slot(text, toks[j])
                     && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     && !(surname_beside(t)
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
@@ -4530,7 +4545,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             : surname_word(toks[j + 1]) || signed_noun(toks[j + 1])
                                 || (has_surname_shape(toks[j + 1].text) && !is_place_word(toks[j + 1].text)
                                     && surname_slot(text, toks[j + 1])))
-                    && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
+                    && adjacent(text, toks[j], toks[j + 1], true)
+                    && names_detail::in_one_column(toks[j], toks[j + 1])
+                    && !adjective_of_next_noun(text, toks, j + 1)) {
                     out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;
                     continue;

@@ -2070,6 +2070,13 @@ TEST(PersonClasses, WordsThatNameNoPerson)
             { "Терехов Станислав Аркадьевич" }, { "| Поле" } },
         { "Поле          Значение\nДолжник       Терехов Станислав Аркадьевич", { "Терехов Станислав Аркадьевич" },
             { "Поле" } },
+        // Initials and the next column's word, wide blanks between, are no
+        // person: the heading names none, and each row's surname keeps its
+        // initials.
+        { "№   ФАМИЛИЯ И.О.          ДОЛЖНОСТЬ              СУММА\n"
+          "1.  Клёнов Р.Н.           Помощник судьи         12000\n"
+          "2.  Рыбаков А.В.          Судья                  13000\n",
+            { "Клёнов Р.Н.", "Рыбаков А.В." }, { "ДОЛЖНОСТЬ", "Помощник судьи", "Судья    " } },
         // A count of sheets heading its column beside the papers' names; a
         // surname alone in a cell of persons' roles is a person.
         { " №   Наименование документа      Номер      Листов\n 1   Опись вложения              —          2",
