@@ -1593,6 +1593,9 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
 
 // The second word of a street's name after its type, blanks alone between
 // the two: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.» name no person.
+// A given name with a patronymic in the nominative after it is a person's
+// («на проспекте Белоусов Олег Сергеевич управлял …»): a street's namesake
+// stands in the genitive («ул. Петра Ильича Чайковского»).
 bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& before)
 {
     if (!text.at(before.at).isUpper())
@@ -1601,7 +1604,20 @@ bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& 
         if (text.at(i) != u' ' && text.at(i) != u'\u00a0')
             return false;
     const WordBefore type = word_before_wrap(text, before.at);
-    return type.size > 0 && named_after_words().contains(type.word());
+    if (type.size == 0 || !named_after_words().contains(type.word()))
+        return false;
+    qsizetype p = t.end;
+    while (p < text.size() && p - t.end < 3 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+        ++p;
+    qsizetype e = p;
+    while (e < text.size() && e - p < 24 && text.at(e).isLetter())
+        ++e;
+    const QStringView next = QStringView(text).mid(p, e - p);
+    if (p == t.end || next.size() < 5 || !next.at(0).isUpper()
+        || !(next.endsWith(u"ич") || next.endsWith(u"вна") || next.endsWith(u"чна")))
+        return true;
+    const Tok patronymic { p, e, next.toString(), false };
+    return !(patronymic_tok(patronymic) && name_roles(t.text).contains(NameRoles::Name));
 }
 
 // A word beside an animal's word in the same case, no surname by its marks
