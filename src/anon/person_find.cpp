@@ -1740,8 +1740,8 @@ bool compound_place_word(const Tok& t)
 }
 
 // A word of the quoted name of a vessel or a work, after its kind's word on
-// the same line: «т/х «Нева-Лайн»», «теплохода «Адмирал Нахимов»», the
-// ship's name and no person's.
+// the same line or the line above: «т/х «Нева-Лайн»», «теплохода «Адмирал
+// Нахимов»», the ship's name and no person's.
 bool vessel_name(const QString& text, const Tok& t)
 {
     constexpr qsizetype kLongestName = 60, kLongestKind = 16;
@@ -1759,9 +1759,16 @@ bool vessel_name(const QString& text, const Tok& t)
         --q;
     if (q == 0 || !opening(text.at(q - 1)))
         return false;
+    // A text layer may wrap the line between the kind and its quote
+    // («на ледокол⏎«Ленин»»).
     qsizetype e = q - 1;
-    while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+    bool wrapped = false;
+    while (e > 0 && q - 1 - e < 8
+        && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0' || text.at(e - 1) == u'\r'
+            || (text.at(e - 1) == u'\n' && !wrapped))) {
+        wrapped = wrapped || text.at(e - 1) == u'\n';
         --e;
+    }
     qsizetype a = e;
     while (a > 0 && e - a < kLongestKind && (text.at(a - 1).isLetter() || text.at(a - 1) == u'/'))
         --a;
