@@ -1127,14 +1127,24 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         }
     }
     // A person's words inside a firm's quoted name, or the name it is named
-    // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова».
+    // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова»;
+    // so are those inside a bank's quotes after its legal form, the name
+    // wrapped too: «АО «Тинькофф⏎Банк»», which stays in clear.
     {
         std::vector<OffsetPair> named;
-        for (const Span& sp : spans)
-            if (sp.category == ORG && sp.source == ner_source && !sp.value.isEmpty()
+        for (const Span& sp : spans) {
+            if (sp.category != ORG || sp.value.isEmpty())
+                continue;
+            if (sp.source == ner_source
                 && (util::one_of(sp.value.at(0), u"«\"“„") || sp.value.startsWith(u"имени")
-                    || sp.value.startsWith(u"им.")))
+                    || sp.value.startsWith(u"им."))) {
                 named.emplace_back(sp.start, sp.end);
+            } else if (const qsizetype open = sp.value.indexOf(u'«'); open > 0) {
+                if (const qsizetype close = sp.value.lastIndexOf(u'»');
+                    close > open && acts_as_public_body(text, sp.start, sp.end))
+                    named.emplace_back(sp.start + open, sp.start + close);
+            }
+        }
         std::sort(named.begin(), named.end());
         if (!named.empty())
             std::erase_if(spans, [&named](const Span& sp) {
