@@ -1065,6 +1065,39 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     const QString rule_source = QStringLiteral("rule");
     for (const auto& [s, e] : found_persons)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
+    // A street's name read on over the capitalised words after it ends where
+    // a person the finder reads opens inside it and goes on to its end or
+    // past it: «на площади Гагарина Суханов Егор Иванович управлял …» names
+    // the square alone, and the person after it.
+    if (!found_persons.empty()) {
+        std::vector<OffsetPair> by_start;
+        for (Span& sp : spans) {
+            if (sp.category != ADDRESS || !sp.source.startsWith(u"regex"))
+                continue;
+            if (by_start.empty()) {
+                by_start = found_persons;
+                std::sort(by_start.begin(), by_start.end());
+            }
+            const auto it = std::lower_bound(by_start.begin(), by_start.end(), OffsetPair { sp.start + 1, 0 });
+            for (auto p = it; p != by_start.end() && p->first < sp.end; ++p) {
+                // The person opens with a word, not an initial, and the
+                // street's name ends on a capitalised word before it: a
+                // house's letter («литера В. Иных») is no name's word.
+                if (p->second < sp.end || !blank(text.at(p->first - 1)) || p->first + 1 >= n
+                    || !text.at(p->first).isUpper() || !text.at(p->first + 1).isLower())
+                    continue;
+                qsizetype cut = p->first;
+                while (cut > sp.start && blank(text.at(cut - 1)))
+                    --cut;
+                qsizetype word = cut;
+                while (word > sp.start && text.at(word - 1).isLetter())
+                    --word;
+                if (cut - word >= 2 && word - sp.start >= 3 && text.at(word).isUpper() && text.at(cut - 1).isLower())
+                    sp = make_span(text, sp.start, cut, ADDRESS, sp.source);
+                break;
+            }
+        }
+    }
     // A highway's «Ш.» that a person's first initial stands glued before is
     // that person's second initial: «Р.Ш. Петровский, 2» names no address;
     // nor is one that opens a person's two initials («Ш.И. Ручкин, Д.Е.
@@ -1094,14 +1127,24 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         }
     }
     // A person's words inside a firm's quoted name, or the name it is named
-    // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова».
+    // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова»;
+    // so are those inside a bank's quotes after its legal form, the name
+    // wrapped too: «АО «Тинькофф⏎Банк»», which stays in clear.
     {
         std::vector<OffsetPair> named;
-        for (const Span& sp : spans)
-            if (sp.category == ORG && sp.source == ner_source && !sp.value.isEmpty()
+        for (const Span& sp : spans) {
+            if (sp.category != ORG || sp.value.isEmpty())
+                continue;
+            if (sp.source == ner_source
                 && (util::one_of(sp.value.at(0), u"«\"“„") || sp.value.startsWith(u"имени")
-                    || sp.value.startsWith(u"им.")))
+                    || sp.value.startsWith(u"им."))) {
                 named.emplace_back(sp.start, sp.end);
+            } else if (const qsizetype open = sp.value.indexOf(u'«'); open > 0) {
+                if (const qsizetype close = sp.value.lastIndexOf(u'»');
+                    close > open && acts_as_public_body(text, sp.start, sp.end))
+                    named.emplace_back(sp.start + open, sp.start + close);
+            }
+        }
         std::sort(named.begin(), named.end());
         if (!named.empty())
             std::erase_if(spans, [&named](const Span& sp) {

@@ -4028,12 +4028,22 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // от шоссе», «проезд к дому» («проезд Сосновый» is one).
     static const Regex passage(QStringLiteral(
         R"(^[Пп]роезд[аеу]?[ \t\x{a0}]++(?:от|до|из|к|ко|через|вдоль|мимо|за|с|со|на|в|во|для|без|между)[ \t\x{a0}])"));
+    // Nor does a street's name go on over a preposition and a number: «по ул.
+    // Лесной до 2015 года. Договор …» names the street «Лесной», no more
+    // («д. 5 по 2-му Лесному переулку», «по 8 Марта» go on).
+    static const Regex number_after_preposition(QStringLiteral(
+        R"([ \t\x{a0}\r\n](?:до|по|от|из|за|для|при|без)[ \t\x{a0}\r\n]{1,4}+\d++(?![\w\-])(?![ \t\x{a0}]*+[А-ЯЁ]))"));
     std::size_t kept = first_found;
     for (std::size_t k = first_found; k < out.size(); ++k) {
-        const Span& a = out[k];
+        Span& a = out[k];
         if (a.category == ADDRESS && (a.value.startsWith(u'п') || a.value.startsWith(u'П'))
             && passage.match_at(a.value, 0))
             continue;
+        if (a.category == ADDRESS && a.value.size() > 8)
+            if (const auto m = number_after_preposition.search(a.value); m && m->start() >= 4) {
+                a.end = a.start + m->start();
+                a.value.truncate(m->start());
+            }
         if (kept != k)
             out[kept] = std::move(out[k]);
         ++kept;

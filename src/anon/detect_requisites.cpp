@@ -2113,8 +2113,29 @@ NumberLabel label_before(const Folded& f, qsizetype at)
             out.push_back(&set.words);
         return out;
     }();
-    const int k = nearest_label(f, at, sets);
-    return k < 0 ? NumberLabel::None : label_words()[static_cast<std::size_t>(k)].kind;
+    qsizetype where = -1;
+    const int k = nearest_label(f, at, sets, &where);
+    if (k < 0)
+        return NumberLabel::None;
+    const NumberLabel kind = label_words()[static_cast<std::size_t>(k)].kind;
+    // A number under a number sign in a sentence after the phone's word's
+    // is that sentence's thing's: «в Viber … прочитано. Заявка на Госуслугах
+    // № 4658997435» («тел. для связи № …», «тел. Заказчика № …» are phones).
+    if (kind == NumberLabel::Phone) {
+        const QString& t = f.text;
+        qsizetype sign = at;
+        while (sign > where && (t.at(sign - 1) == u' ' || t.at(sign - 1) == QChar(0xa0)))
+            --sign;
+        // The label's own dot («тел. Заказчика № …») ends no sentence.
+        qsizetype word_end = where;
+        while (word_end < sign && t.at(word_end).isLetter())
+            ++word_end;
+        if (sign > where && t.at(sign - 1) == u'№')
+            for (qsizetype i = word_end + 1; i + 2 < sign; ++i)
+                if (util::one_of(t.at(i), u".;!?") && t.at(i + 1) == u' ' && t.at(i + 2).isUpper())
+                    return NumberLabel::None;
+    }
+    return kind;
 }
 
 const Compiled& bik_find_re()

@@ -598,7 +598,12 @@ bool opens_kind_name(const QString& text, qsizetype at)
         R"(|(?i:холодильник|морозильн|стиральн|посудомоечн|водонагревател|бойлер|кот[её]л|котл|кондиционер|)"
         R"(насос|водомер|сч[её]тчик|пылесос|телевизор|ноутбук|компьютер|моноблок|планшет|смартфон|монитор|)"
         R"(принтер|сканер|сервер|роутер|маршрутизатор|генератор|двигател|станок|станк|трактор|экскаватор|)"
-        R"(погрузчик|мотоблок|прицеп|мотоцикл|снегоход|велосипед|электросамокат|самокат|автомобил|автомашин)))"
+        R"(погрузчик|мотоблок|прицеп|мотоцикл|снегоход|велосипед|электросамокат|самокат|автомобил|автомашин))"
+        // Clothes, shoes, bags, watches, scents, cosmetics, jewellery, food
+        // and drinks by their brand: «шуба «Елена Фурс»», «духи «Алла»».
+        R"(|(?i:шуб|пальто|куртк|пуховик|плать|костюм|обув|туфл|сапог|ботин|кроссовк|сумк|рюкзак|кошел[её]к|часы|часов|)"
+        R"(дух(?=[иоа])|парфюм|туалетн|помад|крем|косметик|украшени|кольц|серьг|колье|браслет|водк|пив|вин[оау]|коньяк|)"
+        R"(виски|сыр|шоколад|печень|колбас|напит|сок|чай|кофе)))"
         R"([а-яё]{0,4}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?)[ \t\x{a0}]*+$)"));
     static const util::Regex crossing(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:КПП|МАПП|(?i:пункт[а-яё]{0,3}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?[ \t\r\n\x{a0}]++пропуска))"
@@ -1283,9 +1288,26 @@ private:
         constexpr std::size_t kThings = 16;
         constexpr qsizetype kThingName = 60;
         std::vector<QString> things;
-        for (const Token& t : toks) {
+        for (std::size_t i = 0; i < toks.size(); ++i) {
+            const Token& t = toks[i];
             if (things.size() >= kThings)
                 break;
+            // A name of two words known to all stands unquoted too: «на
+            // Яндекс Маркет», «в Леруа Мерлен». Only the first words of such
+            // names are asked for their pair.
+            static const std::array<QStringView, 10> leads { u"Яндекс", u"Леруа", u"Мобильные", u"Российские",
+                u"Федеральная", u"Уральские", u"Газпром", u"Детский", u"Деловые", u"Аэрофлот" };
+            if (t.kind == Kind::Word && t.cap && i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
+                && toks[i + 1].cap && toks[i + 1].start == t.end + 1 && chunk.at(t.end) == u' '
+                && (t.start == 0 || chunk.at(t.start - 1) != u'«')
+                && std::any_of(leads.begin(), leads.end(), [&t](QStringView w) {
+                       return t.text == w;
+                   })) {
+                const QString pair = chunk.mid(t.start, toks[i + 1].end - t.start);
+                if (names_widely_known_company(pair)
+                    && std::find(things.begin(), things.end(), util::lower(pair)) == things.end())
+                    things.push_back(util::lower(pair));
+            }
             if ((t.kind != Kind::Word || !t.cap) || t.start == 0 || chunk.at(t.start - 1) != u'«')
                 continue;
             qsizetype close = t.start;

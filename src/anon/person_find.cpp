@@ -1630,6 +1630,9 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
 
 // The second word of a street's name after its type, blanks alone between
 // the two: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.» name no person.
+// A given name with a patronymic in the nominative after it is a person's
+// («на проспекте Белоусов Олег Сергеевич управлял …»): a street's namesake
+// stands in the genitive («ул. Петра Ильича Чайковского»).
 bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& before)
 {
     if (!text.at(before.at).isUpper())
@@ -1638,7 +1641,20 @@ bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& 
         if (text.at(i) != u' ' && text.at(i) != u'\u00a0')
             return false;
     const WordBefore type = word_before_wrap(text, before.at);
-    return type.size > 0 && named_after_words().contains(type.word());
+    if (type.size == 0 || !named_after_words().contains(type.word()))
+        return false;
+    qsizetype p = t.end;
+    while (p < text.size() && p - t.end < 3 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+        ++p;
+    qsizetype e = p;
+    while (e < text.size() && e - p < 24 && text.at(e).isLetter())
+        ++e;
+    const QStringView next = QStringView(text).mid(p, e - p);
+    if (p == t.end || next.size() < 5 || !next.at(0).isUpper()
+        || !(next.endsWith(u"ич") || next.endsWith(u"вна") || next.endsWith(u"чна")))
+        return true;
+    const Tok patronymic { p, e, next.toString(), false };
+    return !(patronymic_tok(patronymic) && name_roles(t.text).contains(NameRoles::Name));
 }
 
 // A word beside an animal's word in the same case, no surname by its marks
@@ -1761,8 +1777,8 @@ bool compound_place_word(const Tok& t)
 }
 
 // A word of the quoted name of a vessel or a work, after its kind's word on
-// the same line: «т/х «Нева-Лайн»», «теплохода «Адмирал Нахимов»», the
-// ship's name and no person's.
+// the same line or the line above: «т/х «Нева-Лайн»», «теплохода «Адмирал
+// Нахимов»», the ship's name and no person's.
 bool vessel_name(const QString& text, const Tok& t)
 {
     constexpr qsizetype kLongestName = 60, kLongestKind = 16;
@@ -1780,9 +1796,16 @@ bool vessel_name(const QString& text, const Tok& t)
         --q;
     if (q == 0 || !opening(text.at(q - 1)))
         return false;
+    // A text layer may wrap the line between the kind and its quote
+    // («на ледокол⏎«Ленин»»).
     qsizetype e = q - 1;
-    while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+    bool wrapped = false;
+    while (e > 0 && q - 1 - e < 8
+        && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0' || text.at(e - 1) == u'\r'
+            || (text.at(e - 1) == u'\n' && !wrapped))) {
+        wrapped = wrapped || text.at(e - 1) == u'\n';
         --e;
+    }
     qsizetype a = e;
     while (a > 0 && e - a < kLongestKind && (text.at(a - 1).isLetter() || text.at(a - 1) == u'/'))
         --a;
@@ -2127,6 +2150,7 @@ bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow
     return true;
 }
 
+
 // Besides the dictionary's marks, a common East Asian surname and a Latin
 // word that reads as a name part («Ван», «PETROV»).
 bool is_name_tok(const Tok& t)
@@ -2186,6 +2210,17 @@ std::ptrdiff_t TextLines::at(const QString& text, qsizetype start) const
     const auto it = std::lower_bound(starts.begin(), starts.end(), start);
     return it != starts.end() && *it == start ? it - starts.begin() : -1;
 }
+
+namespace {
+// Initials and a word after them that a run of four blanks or more parts
+// stand in two columns of a table set by blanks: «Снегирёв Р.Н.
+// Помощник судьи» names «Снегирёв Р.Н.», and its heading «ФАМИЛИЯ И.О.
+// ДОЛЖНОСТЬ» no one.
+bool in_one_column(const Tok& left, const Tok& right)
+{
+    return right.start - left.end < 4;
+}
+} // namespace
 
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
 {
@@ -2253,7 +2288,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     if (only_initials) {
         const bool two = i1 > i0;
         const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
-        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true)
+        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true) && in_one_column(*prev, toks[i0])
             && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
@@ -2261,7 +2296,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
         const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
             && !has_surname_shape(nxt->text);
-        if (nxt && !town && !cut_city && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
+        if (nxt && !town && !cut_city && fits(*nxt) && adjacent(text, toks[i1], *nxt, true)
+            && in_one_column(toks[i1], *nxt))
             return { a, nxt->end };
         return { a, b };
     }
@@ -3296,6 +3332,8 @@ std::optional<QString> join_name_lines(const QString& text)
 }
 
 namespace {
+
+
 
 bool spelt_letter(QChar c)
 {
@@ -4501,7 +4539,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // from a word before that may be one: «с ответчика Волка
                 // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
-                    && surname_slot(text, toks[j])
+                    && names_detail::in_one_column(toks[j - 1], toks[j]) && surname_slot(text, toks[j])
                     && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     && !(surname_beside(t)
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
@@ -4594,7 +4632,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             : surname_word(toks[j + 1]) || signed_noun(toks[j + 1])
                                 || (has_surname_shape(toks[j + 1].text) && !is_place_word(toks[j + 1].text)
                                     && surname_slot(text, toks[j + 1])))
-                    && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
+                    && adjacent(text, toks[j], toks[j + 1], true)
+                    && names_detail::in_one_column(toks[j], toks[j + 1])
+                    && !adjective_of_next_noun(text, toks, j + 1)) {
                     out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;
                     continue;

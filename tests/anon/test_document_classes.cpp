@@ -764,6 +764,12 @@ TEST(DocumentClasses, PhonesAcrossLinesAndLandlines)
             { "(2019) 12-05-20", "809-811", "45-67, 112-115" } },
         { "штраф (495 000 руб.) оплачен, сумма долга 8 500 000 руб. 45 коп.", {}, { "495 000", "8 500 000 руб. 45" } },
         { "Период 2019-\n2020 гг., стр. 12-\n15 протокола", {}, { "2019-\n2020", "12-\n15" } },
+        // A number under a number sign in a sentence after a messenger's
+        // name is that sentence's thing's; after a phone's word it is a phone.
+        { "Сообщение в Viber от 13.11.2024 прочитано. Заявка на Госуслугах № 4521837460 принята.", {},
+            { "4521837460" } },
+        { "Переписка в WhatsApp сохранена. Обращение № 9214738560 зарегистрировано; тел. для связи № 9031827465",
+            { "9031827465" }, { "9214738560" } },
         // A paper's number at a row's or an item's end runs on into no
         // number that opens the next row or item.
         { "1 | Патент       | 90 № 8712806435\n2 | Полис ОСАГО  | ХХХ№8829587863\n3 | СТС | 77 12 № 445566",
