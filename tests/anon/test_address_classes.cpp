@@ -3447,6 +3447,13 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
         { "| 1 | Лаптева Ирина Олеговна  | г. Тула, СНТ «Ромашка», | 1/2 |\n"
           "|   |                         | уч. 112                 |     |",
             "г. Тула, СНТ «Ромашка»", { "1/2" } },
+        // Its territory's word before it goes with it.
+        { "| 2 | Фомин Олег Игоревич     | г. Тула, тер. СНТ «Ивушка», | 1/3 |\n"
+          "|   |                         | уч. 87                      |     |",
+            "г. Тула, тер. СНТ «Ивушка»", { "1/3" } },
+        { "| 3 | Фомина Ада Игоревна     | 301230, территория СНТ «Ключ», | 1/3 |\n"
+          "|   |                         | уч. 9                          |     |",
+            "301230, территория СНТ «Ключ»", { "1/3" } },
     });
     // Another label under the first parts two values, and a wrapped
     // address goes on over a label only with its street or house.
