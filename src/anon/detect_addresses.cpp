@@ -4,6 +4,7 @@
 // shapes of their own, and in Kazakh.
 #include "anon/detect_common.h"
 #include "anon/morph.h"
+#include "anon/names.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -2999,10 +3000,32 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         static const Regex bare_city_before(QStringLiteral(
             R"((?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания)[ \x{a0}]?:?[ \x{a0}]{1,2}+)"
             R"(\K[А-ЯЁ][а-яё]{2,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
+        // Elsewhere, after a comma, a line's or a cell's start, only a city
+        // whose name plainly is one: an adjective before a noun it agrees
+        // with and that is no name's part («…, Лодейное Поле, ул. …») or
+        // before a place's name («Набережные Челны»), or a city of two names joined by a hyphen, the
+        // second an adjective («Каменск-Уральский»); «Вишневский Игорь, ул.
+        // …» names a person.
+        static const Regex named_city_before(QStringLiteral(
+            R"((?:^|[,|\n][ \x{a0}]*+)\K(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее))[ \x{a0}])"
+            R"((?<second>[А-ЯЁ][а-яё]{1,30}+)|[А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)),[ \x{a0}]{1,2}+$)"));
+        // A given name after a masculine or feminine adjective is a greeting's
+        // or a person's («Дорогой Иван»); after a plural or a neuter one it
+        // is none («Великие Луки», «Лодейное Поле»).
+        const auto named_city = [](const QString& first, const QString& second) {
+            if (!first.endsWith(u"ые") && !first.endsWith(u"ие") && !first.endsWith(u"ое") && !first.endsWith(u"ее")
+                && name_roles(second).contains(NameRoles::Name))
+                return false;
+            return names_a_place_with(first, second) || is_place_word(second);
+        };
         if (at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at).isLower()) {
             const qsizetype from = std::max<qsizetype>(0, at - 64);
             if (const auto c = bare_city_before.search(text.mid(from, at - from)))
                 start = at = from + c->start();
+            else if (const auto n = text.at(at - 2) == u',' ? named_city_before.search(text.mid(from, at - from))
+                                                             : std::nullopt;
+                     n && (!n->matched(QStringLiteral("first")) || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                start = at = from + n->start();
         }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
