@@ -3018,13 +3018,31 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 return false;
             return names_a_place_with(first, second) || is_place_word(second);
         };
-        if (at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at).isLower()) {
+        // Such a city goes before a street named before its kind too («…,
+        // Лодейное Поле, Садовая ул., …»).
+        if (at == start && at >= 8 && text.at(at - 1) == u' ') {
             const qsizetype from = std::max<qsizetype>(0, at - 64);
-            if (const auto c = bare_city_before.search(text.mid(from, at - from)))
+            if (const auto c = text.at(at).isLower() ? bare_city_before.search(text.mid(from, at - from)) : std::nullopt)
                 start = at = from + c->start();
             else if (const auto n = text.at(at - 2) == u',' ? named_city_before.search(text.mid(from, at - from))
                                                              : std::nullopt;
                      n && (!n->matched(QStringLiteral("first")) || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                start = at = from + n->start();
+        }
+        // So is a city alone on the line above, closed by a comma («Тверь,⏎
+        // ул. …»), as a letterhead or a table's cell wraps it: a place by
+        // the dictionary or a city's name as above.
+        static const Regex city_above(QStringLiteral(
+            R"((?:^|\n)[ \x{a0}]*+\K(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее))[ \x{a0}])"
+            R"((?<second>[А-ЯЁ][а-яё]{1,30}+)|[А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)|)"
+            R"((?<one>[А-ЯЁ][а-яё]{2,30}+)),[ \x{a0}]*+\r?\n[ \x{a0}]*+$)"));
+        if (at == start && at >= 4 && (text.at(at - 1) == u'\n' || (text.at(at - 1) == u' ' && text.at(at - 2) != u','))) {
+            const qsizetype from = std::max<qsizetype>(0, at - 64);
+            if (const auto n = city_above.search(text.mid(from, at - from));
+                n
+                && (n->matched(QStringLiteral("one")) ? is_place_word(n->group(QStringLiteral("one")))
+                        : !n->matched(QStringLiteral("first"))
+                        || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
                 start = at = from + n->start();
         }
         // Read back no further than the address before it ends.
