@@ -2996,19 +2996,22 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         }
         // A city of two words without its kind after an address's label,
         // before the street, is the address's («Адрес: Набережные Челны,
-        // ул. …»); after a party's label the words are a name.
+        // ул. …»), a line perhaps broken between them; after a party's label
+        // the words are a name.
         static const Regex bare_city_before(QStringLiteral(
             R"((?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания)[ \x{a0}]?:?[ \x{a0}]{1,2}+)"
-            R"(\K[А-ЯЁ][а-яё]{2,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
+            R"(\K[А-ЯЁ][а-яё]{2,30}+(?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)[А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
         // Elsewhere, after a comma, a line's or a cell's start, only a city
         // whose name plainly is one: an adjective before a noun it agrees
         // with and that is no name's part («…, Лодейное Поле, ул. …») or
-        // before a place's name («Набережные Челны»), or a city of two names joined by a hyphen, the
-        // second an adjective («Каменск-Уральский»); «Вишневский Игорь, ул.
-        // …» names a person.
+        // before a place's name («Набережные Челны»), or a city of two names
+        // joined by a hyphen, the second an adjective («Каменск-Уральский»),
+        // its postcode perhaps before it; «Вишневский Игорь, ул. …» names a
+        // person.
         static const Regex named_city_before(QStringLiteral(
-            R"((?:^|[,|\n][ \x{a0}]*+)\K(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее))[ \x{a0}])"
-            R"((?<second>[А-ЯЁ][а-яё]{1,30}+)|[А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)),[ \x{a0}]{1,2}+$)"));
+            R"((?:^|[,|\n][ \x{a0}]*+)\K(?:(?<!\d)\d{6},[ \x{a0}]{1,2}+)?(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее)))"
+            R"((?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)(?<second>[А-ЯЁ][а-яё]{1,30}+)|)"
+            R"([А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)),[ \x{a0}]{1,2}+$)"));
         // A given name after a masculine or feminine adjective is a greeting's
         // or a person's («Дорогой Иван»); after a plural or a neuter one it
         // is none («Великие Луки», «Лодейное Поле»).
@@ -3022,12 +3025,18 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // Лодейное Поле, Садовая ул., …»).
         if (at == start && at >= 8 && text.at(at - 1) == u' ') {
             const qsizetype from = std::max<qsizetype>(0, at - 64);
-            if (const auto c = text.at(at).isLower() ? bare_city_before.search(text.mid(from, at - from)) : std::nullopt)
+            // One broken by a line leaves the lead before it to be read as
+            // an odd part would be.
+            if (const auto c = text.at(at).isLower() ? bare_city_before.search(text.mid(from, at - from)) : std::nullopt) {
                 start = at = from + c->start();
+                odd = odd || c->group().contains(u'\n');
+            }
             else if (const auto n = text.at(at - 2) == u',' ? named_city_before.search(text.mid(from, at - from))
                                                              : std::nullopt;
-                     n && (!n->matched(QStringLiteral("first")) || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                     n && (!n->matched(QStringLiteral("first")) || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second"))))) {
                 start = at = from + n->start();
+                odd = odd || n->group().contains(u'\n');
+            }
         }
         // So is a city alone on the line above, closed by a comma («Тверь,⏎
         // ул. …»), as a letterhead or a table's cell wraps it: a place by
@@ -3199,7 +3208,7 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
     const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]|шоссе))"
                                              R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))?)"
-                                             R"((?:[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+[-–—])"
+                                             R"((?:[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[-–—])"
                                              R"([ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}|)"
                                              R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
     // After the unit: the road in the genitive, a ring road, or a named road.
