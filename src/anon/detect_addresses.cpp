@@ -3054,6 +3054,19 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                         || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
                 start = at = from + n->start();
         }
+        // An address in capitals may name its city without its kind between
+        // a part the lead reads and the street («ВОРОНЕЖСКАЯ ОБЛ., ПЕРМЬ, УЛ.
+        // …», «КРАСНОДАРСКИЙ КРАЙ, СЕРГИЕВ ПОСАД, МКР-Н …»): it is read past.
+        static const Regex bare_caps_city(QStringLiteral(
+            R"((?<=,[ \x{a0}])[А-ЯЁ]{3,30}+(?:[ \x{a0}\-][А-ЯЁ]{2,30}+)?,[ \x{a0}]{1,2}+$)"));
+        if (caps && at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at - 2) == u',') {
+            const qsizetype from = std::max<qsizetype>(0, at - 48);
+            if (const auto c = bare_caps_city.search(text.mid(from, at - from))) {
+                const qsizetype city = from + c->start();
+                if (const qsizetype gap = part_gap_before(text, city); gap > 0 && part_ending_at(text, gap, back_caps))
+                    at = city;
+            }
+        }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
