@@ -3217,7 +3217,8 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         return;
     static const Regex back(address_part_pattern() + u'$');
     // The kilometre's number before its unit.
-    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
+    static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?(?:й|ой|Й|ОЙ))?[ \x{a0}]?$)"));
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
     const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]|шоссе))"
                                              R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))?)"
@@ -3225,9 +3226,12 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
                                              R"([ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}|)"
                                              R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
     // After the unit: the road in the genitive, a ring road, or a named road.
-    static const Regex road_after(QStringLiteral(R"(^\.?)") + wrap
+    const QString road_after_def = QStringLiteral(R"(^\.?)") + wrap
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ого|его|ое|ий|ый|ом)(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))")
-        + QStringLiteral(R"((?:шоссе|ш\.|тракт[аеу]?)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))"));
+        + QStringLiteral(R"((?:шоссе|ш\.|тракт[аеу]?)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))");
+    static const Regex road_after(road_after_def);
+    // An address in capitals names its road so too: «82-Й КМ АВТОДОРОГИ …».
+    static const Regex road_after_caps(road_after_def, Regex::CaseInsensitive);
     // Before the number: the road in the nominative and a comma.
     static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
         + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
@@ -3253,7 +3257,9 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         qsizetype unit_end = at + unit_length;
         if (unit_length == 8 && unit_end < text.size() && util::one_of(text.at(unit_end), u"ае"))
             ++unit_end; // «километре», «километра»
-        if (const auto road = road_after.match_at(text.mid(unit_end, 96), 0))
+        // In capitals when the unit is: «КМ».
+        const bool caps = text.at(at).isUpper();
+        if (const auto road = (caps ? road_after_caps : road_after).match_at(text.mid(unit_end, 96), 0))
             unit_end += road->end();
         else if (const qsizetype f = std::max<qsizetype>(0, start - 64);
                  const auto named = road_before.search(text.mid(f, start - f)))
@@ -3266,13 +3272,13 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         // that changes from the whole text to a piece and back is checked
         // anew each time.
         const QString after = text.mid(unit_end, kHouseRun);
-        const qsizetype run = house_run_end(after, 0);
+        const qsizetype run = house_run_end(after, 0, caps);
         if (run < 0)
             return;
         // The parts after the house: a postcode, a settlement, the region.
         const qsizetype end = unit_end + parts_after(after, run, 4);
         qsizetype open = opens_address(text, start) ? start : -1;
-        for_each_part_before(text, start, back, 8, [&](const PartRead& part, qsizetype) {
+        for_each_part_before(text, start, caps ? back_caps : back, 8, [&](const PartRead& part, qsizetype) {
             if (opens_address(text, part.start))
                 open = part.start;
             return true;
