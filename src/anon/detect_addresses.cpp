@@ -2952,8 +2952,12 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
         static const Regex ordinal_above(QStringLiteral(
-            R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет)[ \x{a0}]*+)"
-            R"((?:\r?\n[ \x{a0}]*+)?$)"));
+            R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет|[IVXL]{1,6}+(?=[ \x{a0}])))"
+            R"([ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
+        // A city without its kind before them, the dictionary's place, is
+        // the lead's part («Пермь, 40 лет Победы ул.»), as the lead's pattern
+        // reads none.
+        static const Regex place_before(QStringLiteral(R"((?:^|[,:|\n][ \x{a0}]*+)\K[А-ЯЁ][а-яё]{2,30}+,[ \x{a0}]{1,2}+$)"));
         if (at > 0 && text.at(at).isUpper()) {
             const qsizetype from = std::max<qsizetype>(0, at - 24);
             if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
@@ -2961,6 +2965,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 odd = true;
                 if (opens_address(text, at))
                     start = at;
+                else if (const qsizetype f = std::max<qsizetype>(0, at - 40);
+                         at >= 2 && text.at(at - 2) == u',')
+                    if (const auto c = place_before.search(text.mid(f, at - f)); c && is_place_word(c->group().section(u',', 0, 0))) {
+                        at = f + c->start();
+                        if (opens_address(text, at))
+                            start = at;
+                    }
             }
         }
         // So is its ordinal before a name in an oblique case on the same
