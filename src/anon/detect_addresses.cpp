@@ -2949,13 +2949,34 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // A tract's plots hold a lead the pattern does not read either.
         bool odd = caps || k >= villages || out[k].value.contains(u"массив");
         qsizetype at = start;
+        // A city of two words without its kind after a comma, a colon, a
+        // line's or a cell's start is an address's lead only where its name plainly is
+        // one: an adjective before a noun it agrees with and that is no name's
+        // part («…, Лодейное Поле, ул. …») or before a place's name
+        // («Набережные Челны»), or a city of two names joined by a hyphen, the
+        // second an adjective («Каменск-Уральский»), its postcode perhaps
+        // before it; «Вишневский Игорь, ул. …» names a person.
+        static const Regex named_city_before(QStringLiteral(
+            R"((?:^|[,:|\n][ \x{a0}]*+)\K(?:(?<!\d)\d{6},[ \x{a0}]{1,2}+)?(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее)))"
+            R"((?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)(?<second>[А-ЯЁ][а-яё]{1,30}+)|)"
+            R"([А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)),[ \x{a0}]{1,2}+$)"));
+        // A given name after a masculine or feminine adjective is a greeting's
+        // or a person's («Дорогой Иван»); after a plural or a neuter one it
+        // is none («Великие Луки», «Лодейное Поле»).
+        const auto named_city = [](const QString& first, const QString& second) {
+            if (!first.endsWith(u"ые") && !first.endsWith(u"ие") && !first.endsWith(u"ое") && !first.endsWith(u"ее")
+                && name_roles(second).contains(NameRoles::Name))
+                return false;
+            return names_a_place_with(first, second) || is_place_word(second);
+        };
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
         static const Regex ordinal_above(QStringLiteral(
             R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет|[IVXL]{1,6}+(?=[ \x{a0}])))"
             R"([ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
-        // A city without its kind before them, the dictionary's place, is
-        // the lead's part («Пермь, 40 лет Победы ул.»), as the lead's pattern
+        // A city without its kind before them, the dictionary's place or a
+        // city's name as above, is the lead's part («Пермь, 40 лет Победы
+        // ул.», «Великие Луки, XXII Партсъезда ул.»), as the lead's pattern
         // reads none.
         static const Regex place_before(QStringLiteral(R"((?:^|[,:|\n][ \x{a0}]*+)\K[А-ЯЁ][а-яё]{2,30}+,[ \x{a0}]{1,2}+$)"));
         if (at > 0 && text.at(at).isUpper()) {
@@ -2963,15 +2984,24 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
                 at = from + m->start();
                 odd = true;
-                if (opens_address(text, at))
+                if (opens_address(text, at)) {
                     start = at;
-                else if (const qsizetype f = std::max<qsizetype>(0, at - 40);
-                         at >= 2 && text.at(at - 2) == u',')
-                    if (const auto c = place_before.search(text.mid(f, at - f)); c && is_place_word(c->group().section(u',', 0, 0))) {
-                        at = f + c->start();
+                } else if (at >= 2 && text.at(at - 2) == u',') {
+                    const qsizetype f = std::max<qsizetype>(0, at - 64);
+                    const QString before = text.mid(f, at - f);
+                    qsizetype city = -1;
+                    if (const auto c = place_before.search(before); c && is_place_word(c->group().section(u',', 0, 0)))
+                        city = f + c->start();
+                    else if (const auto n = named_city_before.search(before); n
+                             && (!n->matched(QStringLiteral("first"))
+                                 || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                        city = f + n->start();
+                    if (city >= 0) {
+                        at = city;
                         if (opens_address(text, at))
                             start = at;
                     }
+                }
             }
         }
         // So is its ordinal before a name in an oblique case on the same
@@ -3012,26 +3042,6 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         static const Regex bare_city_before(QStringLiteral(
             R"((?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания)[ \x{a0}]?:?[ \x{a0}]{1,2}+)"
             R"(\K[А-ЯЁ][а-яё]{2,30}+(?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)[А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
-        // Elsewhere, after a comma, a line's or a cell's start, only a city
-        // whose name plainly is one: an adjective before a noun it agrees
-        // with and that is no name's part («…, Лодейное Поле, ул. …») or
-        // before a place's name («Набережные Челны»), or a city of two names
-        // joined by a hyphen, the second an adjective («Каменск-Уральский»),
-        // its postcode perhaps before it; «Вишневский Игорь, ул. …» names a
-        // person.
-        static const Regex named_city_before(QStringLiteral(
-            R"((?:^|[,|\n][ \x{a0}]*+)\K(?:(?<!\d)\d{6},[ \x{a0}]{1,2}+)?(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее)))"
-            R"((?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)(?<second>[А-ЯЁ][а-яё]{1,30}+)|)"
-            R"([А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)),[ \x{a0}]{1,2}+$)"));
-        // A given name after a masculine or feminine adjective is a greeting's
-        // or a person's («Дорогой Иван»); after a plural or a neuter one it
-        // is none («Великие Луки», «Лодейное Поле»).
-        const auto named_city = [](const QString& first, const QString& second) {
-            if (!first.endsWith(u"ые") && !first.endsWith(u"ие") && !first.endsWith(u"ое") && !first.endsWith(u"ее")
-                && name_roles(second).contains(NameRoles::Name))
-                return false;
-            return names_a_place_with(first, second) || is_place_word(second);
-        };
         // Such a city goes before a street named before its kind too («…,
         // Лодейное Поле, Садовая ул., …»).
         if (at == start && at >= 8 && text.at(at - 1) == u' ') {
