@@ -1703,6 +1703,13 @@ std::vector<Span> Anonymizer::extend_addresses(
                 } else if (garden != partnerships.end() && garden->first == e
                     && chosen[garden->second].start >= cell) {
                     head = chosen[garden->second].start;
+                    // Its territory's word before it is its own: «тер. СНТ «Луч»».
+                    for (const QStringView kind : { QStringView(u"тер. "), QStringView(u"территория ") })
+                        if (head - cell >= kind.size() && QStringView(text).mid(head - kind.size(), kind.size()) == kind
+                            && (head - kind.size() == cell || !text.at(head - kind.size() - 1).isLetter())) {
+                            head -= kind.size();
+                            break;
+                        }
                     more = true;
                     ++places;
                 } else if (e - 6 >= cell && (e - 6 == 0 || !text.at(e - 7).isDigit())

@@ -4,6 +4,7 @@
 // shapes of their own, and in Kazakh.
 #include "anon/detect_common.h"
 #include "anon/morph.h"
+#include "anon/names.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -2748,7 +2749,7 @@ bool opens_address(const QString& text, qsizetype at)
 QString house_unit_part()
 {
     return QStringLiteral(
-        R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
+        R"((?:(?:(?:д|зд|влад|влд|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
         R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж))"
         R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
         R"((?:№(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
@@ -2948,18 +2949,59 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // A tract's plots hold a lead the pattern does not read either.
         bool odd = caps || k >= villages || out[k].value.contains(u"массив");
         qsizetype at = start;
+        // A city of two words without its kind after a comma, a colon, a
+        // line's or a cell's start is an address's lead only where its name plainly is
+        // one: an adjective before a noun it agrees with and that is no name's
+        // part («…, Лодейное Поле, ул. …») or before a place's name
+        // («Набережные Челны»), or a city of two names joined by a hyphen, the
+        // second an adjective («Каменск-Уральский»), its postcode perhaps
+        // before it; «Вишневский Игорь, ул. …» names a person.
+        static const Regex named_city_before(QStringLiteral(
+            R"((?:^|[,:|\n][ \x{a0}]*+)\K(?:(?<!\d)\d{6},[ \x{a0}]{1,2}+)?(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее)))"
+            R"((?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)(?<second>[А-ЯЁ][а-яё]{1,30}+)|)"
+            R"([А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)),[ \x{a0}]{1,2}+$)"));
+        // A given name after a masculine or feminine adjective is a greeting's
+        // or a person's («Дорогой Иван»); after a plural or a neuter one it
+        // is none («Великие Луки», «Лодейное Поле»).
+        const auto named_city = [](const QString& first, const QString& second) {
+            if (!first.endsWith(u"ые") && !first.endsWith(u"ие") && !first.endsWith(u"ое") && !first.endsWith(u"ее")
+                && name_roles(second).contains(NameRoles::Name))
+                return false;
+            return names_a_place_with(first, second) || is_place_word(second);
+        };
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
         static const Regex ordinal_above(QStringLiteral(
-            R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет)[ \x{a0}]*+)"
-            R"((?:\r?\n[ \x{a0}]*+)?$)"));
+            R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет|[IVXL]{1,6}+(?=[ \x{a0}])))"
+            R"([ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
+        // A city without its kind before them, the dictionary's place or a
+        // city's name as above, is the lead's part («Пермь, 40 лет Победы
+        // ул.», «Великие Луки, XXII Партсъезда ул.»), as the lead's pattern
+        // reads none.
+        static const Regex place_before(QStringLiteral(R"((?:^|[,:|\n][ \x{a0}]*+)\K[А-ЯЁ][а-яё]{2,30}+,[ \x{a0}]{1,2}+$)"));
         if (at > 0 && text.at(at).isUpper()) {
             const qsizetype from = std::max<qsizetype>(0, at - 24);
             if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
                 at = from + m->start();
                 odd = true;
-                if (opens_address(text, at))
+                if (opens_address(text, at)) {
                     start = at;
+                } else if (at >= 2 && text.at(at - 2) == u',') {
+                    const qsizetype f = std::max<qsizetype>(0, at - 64);
+                    const QString before = text.mid(f, at - f);
+                    qsizetype city = -1;
+                    if (const auto c = place_before.search(before); c && is_place_word(c->group().section(u',', 0, 0)))
+                        city = f + c->start();
+                    else if (const auto n = named_city_before.search(before); n
+                             && (!n->matched(QStringLiteral("first"))
+                                 || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                        city = f + n->start();
+                    if (city >= 0) {
+                        at = city;
+                        if (opens_address(text, at))
+                            start = at;
+                    }
+                }
             }
         }
         // So is its ordinal before a name in an oblique case on the same
@@ -2995,14 +3037,56 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         }
         // A city of two words without its kind after an address's label,
         // before the street, is the address's («Адрес: Набережные Челны,
-        // ул. …»); after a party's label the words are a name.
+        // ул. …»), a line perhaps broken between them; after a party's label
+        // the words are a name.
         static const Regex bare_city_before(QStringLiteral(
             R"((?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания)[ \x{a0}]?:?[ \x{a0}]{1,2}+)"
-            R"(\K[А-ЯЁ][а-яё]{2,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
-        if (at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at).isLower()) {
+            R"(\K[А-ЯЁ][а-яё]{2,30}+(?:[ \x{a0}]|[ \x{a0}]?\r?\n[ \x{a0}]{0,8}+)[А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
+        // Such a city goes before a street named before its kind too («…,
+        // Лодейное Поле, Садовая ул., …»).
+        if (at == start && at >= 8 && text.at(at - 1) == u' ') {
             const qsizetype from = std::max<qsizetype>(0, at - 64);
-            if (const auto c = bare_city_before.search(text.mid(from, at - from)))
+            // One broken by a line leaves the lead before it to be read as
+            // an odd part would be.
+            if (const auto c = text.at(at).isLower() ? bare_city_before.search(text.mid(from, at - from)) : std::nullopt) {
                 start = at = from + c->start();
+                odd = odd || c->group().contains(u'\n');
+            }
+            else if (const auto n = text.at(at - 2) == u',' ? named_city_before.search(text.mid(from, at - from))
+                                                             : std::nullopt;
+                     n && (!n->matched(QStringLiteral("first")) || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second"))))) {
+                start = at = from + n->start();
+                odd = odd || n->group().contains(u'\n');
+            }
+        }
+        // So is a city alone on the line above, closed by a comma («Тверь,⏎
+        // ул. …»), as a letterhead or a table's cell wraps it: a place by
+        // the dictionary or a city's name as above.
+        static const Regex city_above(QStringLiteral(
+            R"((?:^|\n)[ \x{a0}]*+\K(?:(?<first>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие|ий|ый|ой|ое|ая|яя|ее))[ \x{a0}])"
+            R"((?<second>[А-ЯЁ][а-яё]{1,30}+)|[А-ЯЁ][а-яё]{2,30}+-[А-ЯЁ][а-яё]{2,30}+(?<=ий|ый|ой)|)"
+            R"((?<one>[А-ЯЁ][а-яё]{2,30}+)),[ \x{a0}]*+\r?\n[ \x{a0}]*+$)"));
+        if (at == start && at >= 4 && (text.at(at - 1) == u'\n' || (text.at(at - 1) == u' ' && text.at(at - 2) != u','))) {
+            const qsizetype from = std::max<qsizetype>(0, at - 64);
+            if (const auto n = city_above.search(text.mid(from, at - from));
+                n
+                && (n->matched(QStringLiteral("one")) ? is_place_word(n->group(QStringLiteral("one")))
+                        : !n->matched(QStringLiteral("first"))
+                        || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                start = at = from + n->start();
+        }
+        // An address in capitals may name its city without its kind between
+        // a part the lead reads and the street («ВОРОНЕЖСКАЯ ОБЛ., ПЕРМЬ, УЛ.
+        // …», «КРАСНОДАРСКИЙ КРАЙ, СЕРГИЕВ ПОСАД, МКР-Н …»): it is read past.
+        static const Regex bare_caps_city(QStringLiteral(
+            R"((?<=,[ \x{a0}])[А-ЯЁ]{3,30}+(?:[ \x{a0}\-][А-ЯЁ]{2,30}+)?,[ \x{a0}]{1,2}+$)"));
+        if (caps && at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at - 2) == u',') {
+            const qsizetype from = std::max<qsizetype>(0, at - 48);
+            if (const auto c = bare_caps_city.search(text.mid(from, at - from))) {
+                const qsizetype city = from + c->start();
+                if (const qsizetype gap = part_gap_before(text, city); gap > 0 && part_ending_at(text, gap, back_caps))
+                    at = city;
+            }
         }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
@@ -3154,17 +3238,21 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         return;
     static const Regex back(address_part_pattern() + u'$');
     // The kilometre's number before its unit.
-    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
+    static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?(?:й|ой|Й|ОЙ))?[ \x{a0}]?$)"));
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
-    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]))"
+    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]|шоссе))"
                                              R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))?)"
-                                             R"((?:[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+[-–—])"
+                                             R"((?:[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[-–—])"
                                              R"([ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}|)"
                                              R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
     // After the unit: the road in the genitive, a ring road, or a named road.
-    static const Regex road_after(QStringLiteral(R"(^\.?)") + wrap
+    const QString road_after_def = QStringLiteral(R"(^\.?)") + wrap
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ого|его|ое|ий|ый|ом)(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))")
-        + QStringLiteral(R"((?:шоссе|ш\.|тракт[аеу]?)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))"));
+        + QStringLiteral(R"((?:шоссе|ш\.|тракт[аеу]?)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))");
+    static const Regex road_after(road_after_def);
+    // An address in capitals names its road so too: «82-Й КМ АВТОДОРОГИ …».
+    static const Regex road_after_caps(road_after_def, Regex::CaseInsensitive);
     // Before the number: the road in the nominative and a comma.
     static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
         + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
@@ -3190,7 +3278,9 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         qsizetype unit_end = at + unit_length;
         if (unit_length == 8 && unit_end < text.size() && util::one_of(text.at(unit_end), u"ае"))
             ++unit_end; // «километре», «километра»
-        if (const auto road = road_after.match_at(text.mid(unit_end, 96), 0))
+        // In capitals when the unit is: «КМ».
+        const bool caps = text.at(at).isUpper();
+        if (const auto road = (caps ? road_after_caps : road_after).match_at(text.mid(unit_end, 96), 0))
             unit_end += road->end();
         else if (const qsizetype f = std::max<qsizetype>(0, start - 64);
                  const auto named = road_before.search(text.mid(f, start - f)))
@@ -3203,13 +3293,13 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         // that changes from the whole text to a piece and back is checked
         // anew each time.
         const QString after = text.mid(unit_end, kHouseRun);
-        const qsizetype run = house_run_end(after, 0);
+        const qsizetype run = house_run_end(after, 0, caps);
         if (run < 0)
             return;
         // The parts after the house: a postcode, a settlement, the region.
         const qsizetype end = unit_end + parts_after(after, run, 4);
         qsizetype open = opens_address(text, start) ? start : -1;
-        for_each_part_before(text, start, back, 8, [&](const PartRead& part, qsizetype) {
+        for_each_part_before(text, start, caps ? back_caps : back, 8, [&](const PartRead& part, qsizetype) {
             if (opens_address(text, part.start))
                 open = part.start;
             return true;
