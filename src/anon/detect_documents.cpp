@@ -3002,9 +3002,37 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         return before.contains(u"id-карт") || before.contains(u"id карт") || before.contains(u"идентификационн")
             || (before.contains(u"удостоверени") && before.contains(u"личности"));
     };
+    // Nor a number right after its own word «паспорт» (a series' word
+    // between or none): another paper's words further back, which detector
+    // 23 reads across it («удостоверение личности не предъявлял; паспорт
+    // 4510 123456»), lead no number past it.
+    const auto own_word = [&f](const Span& s) {
+        const QStringView t = QStringView(f.folded);
+        qsizetype k = s.start;
+        const qsizetype stop = std::max<qsizetype>(0, s.start - 32);
+        const auto skip_marks = [&] {
+            while (k > stop && (util::is_space(t.at(k - 1).unicode()) || util::one_of(t.at(k - 1), u":,\u2116")))
+                --k;
+        };
+        const auto word_before = [&] {
+            qsizetype w = k;
+            while (w > stop && (t.at(w - 1).isLetter() || t.at(w - 1) == u'.'))
+                --w;
+            return w;
+        };
+        skip_marks();
+        qsizetype w = word_before();
+        if (const QStringView series = t.mid(w, k - w);
+            series == u"серия" || series == u"серии" || series == u"сер." || series == u"сер") {
+            k = w;
+            skip_marks();
+            w = word_before();
+        }
+        return k - w >= 7 && t.mid(w, k - w).startsWith(u"паспорт") && (w == 0 || !t.at(w - 1).isLetter());
+    };
     if (!others.empty())
-        std::erase_if(out, [&others, &id_card_number](const Span& s) {
-            if (s.category != PASSPORT || id_card_number(s))
+        std::erase_if(out, [&others, &id_card_number, &own_word](const Span& s) {
+            if (s.category != PASSPORT || id_card_number(s) || own_word(s))
                 return false;
             const auto after = std::lower_bound(
                 others.begin(), others.end(), s.end, [](const auto& o, qsizetype at) { return o.first < at; });
@@ -4775,7 +4803,7 @@ void add_document_detectors(DetectorTable& t)
             // The number also in two threes after the label («45 10 123 456»),
             // a text layer's wider blanks between the series' halves
             // («45  10  123456») and a slash before the number.
-            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№№?|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
@@ -4831,7 +4859,7 @@ void add_document_detectors(DetectorTable& t)
             QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w{0,12}+|проверк\w{0,12}+|кусп|обращени\w{0,12}+))"
                            R"(\s{0,8}№\s{0,8}(?:\d{2}\s\d{2}|\d{4})\s{1,16}\d{6}(*SKIP)(*F)|)")
                 // A date's year is no series: «от 12.08.2021⏎443080, г. Самара» holds a postcode.
-                + ND() + QStringLiteral(R"((?<!\d\.)(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№\s?)?\d{6})") + NDA()),
+                + ND() + QStringLiteral(R"((?<!\d\.)(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№№?\s?)?\d{6})") + NDA()),
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);

@@ -1692,6 +1692,32 @@ TEST(DocumentClasses, OtherDocumentsNumbersAreNoPassports)
     expect_filed("свидетельство о регистрации ТС: 99 27 481536, выдано РЭО ГИБДД", MANUAL, { "99 27 481536" });
 }
 
+// A passport's number with a doubled «№» between its series and number,
+// and one after its own word «паспорт» where another paper's words stand
+// further back in the clause (an identity card, a military ID): the
+// number is the passport's, and its office, date and code after it are
+// read as its requisites; a vehicle's passport keeps its office in clear.
+TEST(DocumentClasses, PassportNumbersPastDoubleNumeroAndOtherPapersWords)
+{
+    expect_rows({
+        { "паспорт 3712 №№ 584930 предъявлен охране", { "3712 №№ 584930" }, { "предъявлен охране" } },
+        { "предъявила паспорт: сер.\n61 13 №№ 402857, выдан ОВД Центрального района г. Твери 03.11.2013, 690-004; "
+          "пропущена",
+            { "61 13 №№ 402857", "ОВД Центрального района г. Твери", "03.11.2013", "690-004" },
+            { "предъявила паспорт: сер.", "пропущена" } },
+        { "удостоверение личности не предъявил; паспорт 2814 361902 выдан МО УФМС России по Брянской обл. "
+          "19.09.2014, 320-011. Пропущен",
+            { "2814 361902", "МО УФМС России по Брянской обл.", "19.09.2014", "320-011" },
+            { "удостоверение личности не предъявил", "Пропущен" } },
+        { "военный билет АК 5502731, паспорт\n3209 №  771402 выдан ОУФМС России по Кемеровской обл. 05.04.2010",
+            { "АК 5502731", "3209 №  771402", "ОУФМС России по Кемеровской обл.", "05.04.2010" }, { "паспорт" } },
+        { "удостоверение личности водителя не предъявлено, паспорт транспортного средства 77 УН 123456 выдан МРЭО "
+          "ГИБДД 14.02.2019",
+            { "77 УН 123456" }, { "выдан МРЭО ГИБДД 14.02.2019" } },
+        { "дело № 4510 №№ 123456 передано", {}, { "дело № 4510 №№ 123456 передано" } },
+    });
+}
+
 // A bare birth year («2014 г.р.», «1978 года рождения») is a person's beside
 // the person's name, past a comma, a dash, a bracket, a bracketed word of
 // kinship or role or a line; a year after
