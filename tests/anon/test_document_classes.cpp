@@ -1669,6 +1669,33 @@ TEST(DocumentClasses, NumbersOfPoliciesPermitsAndCertificates)
     });
 }
 
+// A person's papers whose numbers come in parts or whose titles the other
+// readers do not know: a donor's card and medical card, a certificate of an
+// honour named in quotes, of labour safety, a notary's, a migrant's
+// language certificate, a driver's medical conclusion by its bare word
+// before its series' shape; each number whole, never cut at a hyphen or a
+// slash. An expert's conclusion and a contract after such words stay in clear.
+TEST(DocumentClasses, NumbersInPartsOfDonorsWorkersAndDriversPapers)
+{
+    expect_rows({
+        { "донорская карта № ТВ-507136; донорской карты № 2291", { "ТВ-507136", "2291" }, {} },
+        { "медицинская карта донора № 37-ЯР/11702; после осмотра", { "37-ЯР/11702" }, { "после осмотра" } },
+        { "удостоверение «Почётный донор России» № 204718, выдано ФМБА России 11.02.2019; удостоверение «Ветеран "
+          "труда» № 31507",
+            { "204718", "31507" }, { "выдано ФМБА России" } },
+        { "Удостоверение по охране\nтруда № 2207-ОТ/24. Удостоверение нотариуса № 0418 предъявлено",
+            { "2207-ОТ/24", "0418" }, { "предъявлено" } },
+        { "Сертификат о владении русским языком\n№ 0517-23-004126 от 02.08.2024.", { "0517-23-004126" },
+            { "от 02.08.2024." } },
+        { "Медицинский осмотр пройден. Заключение серии 63 ТР № 407511 — без ограничений; заключение 63ТР407512.",
+            { "63 ТР № 407511", "63ТР407512" }, { "без ограничений" } },
+        // Look-alikes.
+        { "донорская карта заполнена, заключение эксперта № 2-1184/25 от 12.03.2025, договор № 4518-02",
+            {}, { "заключение эксперта № 2-1184/25", "договор № 4518-02" } },
+        { "удостоверение «Ветеран труда» выдано 12.03.2015, договор № 1234567", {}, { "договор № 1234567" } },
+    });
+}
+
 // The number of another document in a passport's shape is that document's:
 // no passport's office follows it, and a series of letters after «серия»
 // alone is no passport's («ПОВЕСТКА Серия ВК № 0418273»). A word holding
