@@ -2368,11 +2368,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
     };
     // A passport's series alone at its cell's end, found by its detector
-    // («| паспорт серия 9204 |»), and its number in the same column of the
-    // row below, «номер» or «№» before it or none («| номер 521847 |»).
+    // («| паспорт серия 9204 |», «| паспорт сер. 9204 № |»), and its number
+    // in the same column of the row below, «номер» or «№» before it or none
+    // («| номер 521847 |»), the date of issue after a comma («| № 521847,
+    // выд. 12.03.2014 |»).
     std::size_t series_cell = 0, series_cells = 0; // the column of a series in the row above, of so many
     const auto series_alone = [&](std::pair<qsizetype, qsizetype> cell) {
-        const auto [a, b] = cell;
+        auto [a, b] = cell;
+        if (b > a && t.at(b - 1) == u'№') {
+            --b;
+            while (b > a && (t.at(b - 1) == u' ' || t.at(b - 1) == QChar(0xa0)))
+                --b;
+        }
         if (!std::binary_search(numbers.begin(), numbers.end(), b))
             return false;
         qsizetype i = b;
@@ -2381,7 +2388,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             digits += t.at(i - 1).isDigit();
             --i;
         }
-        return digits == 4 && i > a && !t.at(i - 1).isLetterOrNumber() && folded(cell).contains(u"сери");
+        return digits == 4 && i > a && !t.at(i - 1).isLetterOrNumber()
+            && (folded(cell).contains(u"сер") || folded(cell).contains(u"паспорт"));
     };
     const auto take_number_below = [&](std::pair<qsizetype, qsizetype> cell) {
         auto [a, b] = cell;
@@ -2393,8 +2401,27 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
         while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
             ++a;
-        if (b - a == 6 && std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
-            out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
+        const qsizetype cell_end = b;
+        if (b - a > 6 && t.at(a + 6) == u',')
+            b = a + 6;
+        if (b - a != 6 || !std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
+            return;
+        out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
+        // Its date of issue after the comma, under «выд.» or «выдан».
+        qsizetype d = b + 1;
+        const auto blanks = [&] {
+            while (d < cell_end && (t.at(d) == u' ' || t.at(d) == QChar(0xa0)))
+                ++d;
+        };
+        blanks();
+        for (const QStringView w : { QStringView(u"выдан"), QStringView(u"выд.") })
+            if (QStringView(f.folded).mid(d, w.size()) == w) {
+                d += w.size();
+                break;
+            }
+        blanks();
+        if (d < cell_end && date_cell(t, d, cell_end, ascii, false))
+            out.push_back(Span { d, cell_end, MANUAL, t.mid(d, cell_end - d), QStringLiteral("regex:12") });
     };
     // In a table set by blanks, where the office taken in the row above
     // begins from its line's start (-1 for none) and ends, its length so
@@ -4829,11 +4856,13 @@ void add_document_detectors(DetectorTable& t)
         // Roman series «III-ЖД № 512345», its hyphen a dash too («I–ЭД»).
         const QString letters = QStringLiteral(
             R"((?<![\wА-Яа-яЁё\-–—])(?<![\-–—][ \t\x{a0}])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
-        // The series alone after «паспорт серия» where its cell or line
-        // ends, its number in the row or on the line below («| паспорт
-        // серия 9204 |⏎|  | номер 521847 |»).
+        // The series alone after «паспорт серия» (or «сер.», or none) where
+        // its cell or line ends, a «№» after it or none, its number in the
+        // row or on the line below («| паспорт серия 9204 |⏎|  | номер
+        // 521847 |», «│ паспорт 22 14 │⏎│ │ № 228517 │»).
         const QString series_alone = QStringLiteral(
-            R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
+            R"((?:(?<=сери[яи][ \t\x{a0}])|(?<=сер\.[ \t\x{a0}])|(?<=паспорт[ \t\x{a0}]))\d{2}[ \t\x{a0}]?\d{2})"
+            R"((?=[ \t\x{a0}]{0,40}+(?:№[ \t\x{a0}]{0,40}+)?(?:[|│┃║]|\r?\n)))");
         // A passport of the USSR: a Roman series and two capitals, its
         // hyphen a dash too, blanks around it («паспорт СССР XVI-ЛБ 123456»,
         // «II–АК», «I - ЭД»).

@@ -3145,6 +3145,15 @@ TEST(DocumentClasses, PassportIssuesWithNoLabel)
             { "3516", "604128" }, { "11.04.2023" } },
         { "Заявитель: паспорт серия 35 16\n  номер 604129, выдан 20.01.2017", { "35 16", "604129", "20.01.2017" },
             {} },
+        // The series under «сер.» or «паспорт» alone, «№» after it, its
+        // cell padded, in box-drawing bars too; the date of issue after the
+        // number below.
+        { "│ 2 │ Лаптева Нина    │ паспорт 36 19          │ 601 │\n│   │ Юрьевна         │ № 514207, выд. 03.03.2019 │ "
+          "│",
+            { "36 19", "514207", "03.03.2019" }, { "выд." } },
+        { "| 08:40 | Жуков Ефим | паспорт сер. 3612 №          | истец |\n|       | Львович    | 730518              "
+          "        |       |",
+            { "3612", "730518" }, { "истец" } },
         // Look-alikes: no office's name after the number, no date after the
         // office; a series with no passport before it; the next row after
         // an office that ends.
