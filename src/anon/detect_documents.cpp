@@ -3596,10 +3596,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString gun_permit = QStringLiteral(
             R"(разрешени\w{0,3}+\s{1,3}+(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+№\h{0,3}+(?P<v>\d{6,8})(?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
-        // digits before its number («виза USA 41827356», «визы 25 №
-        // 1234567»), and a foreigner's number in Spain (NIE «X-1234567-L»).
+        // digits before its number, its kind between or none («виза USA
+        // 41827356», «визы 25 № 1234567», «виза транзитная, однократная
+        // RUS 40418826»), and a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
-            R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
+            R"(виз[аыуе](?![\wА-Яа-яЁё])(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
+            R"(обыкновенн|(?:одно|дву|много)кратн)\w{0,3}+,?){0,2}+(?&br0)(?:№\h?)?)"
             R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         // A pension certificate's bare number after its short label
