@@ -1153,10 +1153,12 @@ constexpr const char16_t* kCivilStems[] = { u"брак", u"рожд", u"смер
 // line break after them (up to 18) stand 4 to 27 characters before its «№»;
 // with no «№», its Roman numeral stands 1 to 5 characters before a dash
 // that has two Cyrillic capitals after it, a civil status named in the
-// kRomanContext characters before (an act's «III-АН 604219» is none).
+// kRomanContext characters before (an act's «III-АН 604219» is none): a
+// row of a table set by blanks long, its series wrapped into the line
+// below.
 Windows roman_series_windows(const Folded& f, bool)
 {
-    constexpr qsizetype kRomanContext = 100;
+    constexpr qsizetype kRomanContext = 200;
     const QString& t = f.text;
     const auto capital = [&t](qsizetype i) {
         return i < t.size() && ((t.at(i) >= u'А' && t.at(i) <= u'Я') || t.at(i) == u'Ё');

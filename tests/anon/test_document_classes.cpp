@@ -986,6 +986,11 @@ TEST(DocumentClasses, CivilRegistrySeriesWhole)
           "|   |                 | № 415209              |       |",
             { "II-КЖ", "415209" }, { "св-во о рожд.", "2 «А»" } },
         { "| 1 | Раздел о рождении | глава II-КЖ | стр. 5 |", {}, { "глава II-КЖ" } },
+        // Wrapped into the line below in a long row of a table set by
+        // blanks, its certificate's words far back in the row above.
+        { "2  Рябова Ксения              14.03.2013   св-во о рожд.            3 юн., 0172    КЛ-04-1172310       "
+          "допущена\n   Олеговна                                  III-ЛБ 604173\n",
+            { "III-ЛБ 604173" }, { "допущена" } },
     });
 }
 
