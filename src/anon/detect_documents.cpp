@@ -3068,9 +3068,31 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
             return after != others.begin() && std::prev(after)->first <= s.start && std::prev(after)->second >= s.end;
         });
     std::vector<std::pair<qsizetype, bool>> ends; // and whether a number ends there
+    // A remark in brackets after the number, at most one line broken in it
+    // and kRemark characters long, is passed over: its requisites follow it
+    // («4510 123456 (обложка повреждена), выдан …»).
+    constexpr qsizetype kRemark = 120;
+    const auto past_remark = [&text](qsizetype e) -> qsizetype {
+        while (e < text.size() && (text.at(e) == u' ' || text.at(e) == QChar(0xa0)))
+            ++e;
+        if (e >= text.size() || text.at(e) != u'(')
+            return -1;
+        int lines = 0;
+        for (qsizetype i = e + 1; i < text.size() && i - e <= kRemark; ++i) {
+            const QChar c = text.at(i);
+            if (c == u')')
+                return i + 1;
+            if (c == u'(' || (c == u'\n' && ++lines > 1))
+                return -1;
+        }
+        return -1;
+    };
     for (const Span& s : out)
-        if (s.category == PASSPORT)
+        if (s.category == PASSPORT) {
             ends.emplace_back(s.end, true);
+            if (const qsizetype r = past_remark(s.end); r > 0)
+                ends.emplace_back(r, true);
+        }
     // The word after a passport's number («4510 123456 — паспорт
     // гражданина РФ, выдан …», «4510 123456 (паспорт РФ), выдан …») leads
     // its requisites as the number would.
