@@ -55,6 +55,11 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         // the country's name ending the label stays out.
         { "Адрес за пределами РФ   Calle de Toledo, 58, 2º A, 28005 Madrid, España\nТелефон",
             { "Calle de Toledo, 58, 2º A, 28005 Madrid, España" }, { "РФ", "Телефон" } },
+        // A line broken after a comma before the postcode; a line of other
+        // Latin words after the comma is none of it.
+        { "адрес в Латвии: Brīvības iela 118-7,\n   LV-1001 Rīga; тел. не указан",
+            { "Brīvības iela 118-7,\n   LV-1001 Rīga" }, { "тел. не указан" } },
+        { "адрес: Lindenweg 14,\nPhone unknown", { "Lindenweg 14" }, { "Phone unknown" } },
         // Look-alikes: the label without a number of a document, an address
         // not written out, a name of software, a passport of a project.
         { "Паспорт гражданина Российской Федерации предъявлен, договор № 12 подписан.", {}, { "договор № 12" } },
