@@ -4740,8 +4740,44 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
     }
 }
 
+// A paper's number after «№» that detector 23 reads short of its parts
+// (its pattern has no room for more shapes): a hyphen or a slash right
+// after it and more capitals or digits joined, the token up to its end
+// («медицинская карта № 52-НО/08814», «сертификат № 0224-16-008817»), at
+// most kLongestTail characters of it; a small letter in it (a notary's
+// register number «77/12-н/77») leaves it as read.
+void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestTail = 24;
+    const qsizetype n = text.size();
+    const auto part = [](QChar c) {
+        return c.isDigit() || (c.isUpper() && c.isLetter()) || c == u'-' || c == u'/';
+    };
+    for (Span& s : out) {
+        if (s.source != u"regex:23" || s.category != MANUAL || s.end + 1 >= n
+            || (text.at(s.end) != u'-' && text.at(s.end) != u'/') || !part(text.at(s.end + 1))
+            || text.at(s.end + 1) == u'-' || text.at(s.end + 1) == u'/')
+            continue;
+        qsizetype b = s.start;
+        while (b > 0 && b > s.start - 4 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
+            --b;
+        if (b == 0 || text.at(b - 1) != u'№')
+            continue;
+        qsizetype e = s.end;
+        while (e < n && e - s.end < kLongestTail && part(text.at(e)))
+            ++e;
+        if (e < n && (text.at(e).isLetterOrNumber() || part(text.at(e))))
+            continue;
+        while (text.at(e - 1) == u'-' || text.at(e - 1) == u'/')
+            --e;
+        s.end = e;
+        s.value = text.mid(s.start, e - s.start);
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
+    extend_numbers_cut_at_their_parts(text, out);
     add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
