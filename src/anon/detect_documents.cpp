@@ -3649,7 +3649,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // migrant's language certificate: their numbers in parts,
             // which detector 23 reads short («№ 52-НО/08814», «№
             // 0224-16-008817», «№ 1184-ОТ/25»).
-            R"(донорск\w{0,3}+(?&br)карт\w{0,3}+|(?:медицинск\w{0,3}+(?&br))?карт\w{0,3}+(?&br)донор\w{0,3}+|)"
+            R"(донорск\w{0,3}+(?&br)карт\w{0,5}+|(?:медицинск\w{0,3}+(?&br))?карт\w{0,5}+(?&br)донор\w{0,3}+|)"
             R"(удостоверени\w{0,3}+(?&br)(?:«[^«»\n\d№]{1,40}+»|по(?&br)охране(?&br)труда|нотариус\w{0,3}+)|)"
             R"(сертификат\w{0,3}+(?&br)о(?&br)владении(?&br)русским(?&br)языком))");
         // The words of a label apart by blanks or a line's break (a
