@@ -4709,6 +4709,14 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
             ++i;
         if (i < text.size() && text.at(i) == u'\r')
             ++i;
+        // Or its cell ends in the row (three blanks and the next column's
+        // words): the number is on the next line all the same.
+        if (i - e >= 3 && i < text.size() && text.at(i) != u'\n') {
+            const qsizetype eol = text.indexOf(u'\n', i);
+            if (eol < 0 || eol - i > kLine)
+                continue;
+            i = eol;
+        }
         if (i >= text.size() || text.at(i) != u'\n')
             continue;
         qsizetype from = s;
@@ -4925,12 +4933,13 @@ void add_document_detectors(DetectorTable& t)
         const QString letters = QStringLiteral(
             R"((?<![\wА-Яа-яЁё\-–—])(?<![\-–—][ \t\x{a0}])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
         // The series alone after «паспорт серия» (or «сер.», or none) where
-        // its cell or line ends, a «№» after it or none, its number in the
+        // its cell or line ends (in a row set by blanks, three blanks and a
+        // next column's word), a «№» after it or none, its number in the
         // row or on the line below («| паспорт серия 9204 |⏎|  | номер
         // 521847 |», «│ паспорт 22 14 │⏎│ │ № 228517 │»).
         const QString series_alone = QStringLiteral(
             R"((?:(?<=сери[яи][ \t\x{a0}])|(?<=сер\.[ \t\x{a0}])|(?<=паспорт[ \t\x{a0}]))\d{2}[ \t\x{a0}]?\d{2})"
-            R"((?=[ \t\x{a0}]{0,40}+(?:№[ \t\x{a0}]{0,40}+)?(?:[|│┃║]|\r?\n)))");
+            R"((?=[ \t\x{a0}]{0,40}+(?:№[ \t\x{a0}]{0,40}+)?(?:[|│┃║]|\r?\n)|[ \t\x{a0}]{3,40}+(?![\s№]|г(?:од|\.))))");
         // A passport of the USSR: a Roman series and two capitals, its
         // hyphen a dash too, blanks around it («паспорт СССР XVI-ЛБ 123456»,
         // «II–АК», «I - ЭД»).

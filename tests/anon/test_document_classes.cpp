@@ -2113,6 +2113,12 @@ TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
               "                             свидетеля       № 223344\n",
                 { "45 10", "123456", "45 11", "4512", "223344" },
                 { "свидетеля", "номер", "справка                номер 654321" } },
+            // The series ending its cell in the row, the next column's words
+            // after it; a year of a paper's form there is none.
+            { "5  Котова Ева Ильинична   дочь      04.04.2010   паспорт 4513          2 р., 0117    допущена\n"
+              "                                                  № 334455\n"
+              "6  Котов Ян Ильич         сын       05.05.2011   паспорт 2011   года выпуска\n",
+                { "4513", "334455" }, { "2 р., 0117", "2011   года выпуска" } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
