@@ -3089,11 +3089,62 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         }
         return -1;
     };
+    // In a table set by blanks, its requisites under the number's cell on
+    // the next line, «выд.» or «выдан» opening them there and another
+    // column's words before them (a wrapped name): the number ends its line
+    // or its cell, three blanks and the next column after it.
+    constexpr qsizetype kRowLine = 240;
+    const auto under_cell = [&text, &f](const Span& s) -> qsizetype {
+        const auto blank = [&text](qsizetype i) {
+            return i >= 0 && i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+        };
+        qsizetype i = s.end;
+        if (i < text.size() && text.at(i) == u',')
+            ++i;
+        const qsizetype after = i;
+        while (blank(i))
+            ++i;
+        if (i < text.size() && text.at(i) == u'\r')
+            ++i;
+        if (i < text.size() && text.at(i) != u'\n') {
+            if (i - after < 3)
+                return -1;
+            i = text.indexOf(u'\n', i);
+            if (i < 0 || i - s.end > kRowLine)
+                return -1;
+        }
+        if (i >= text.size())
+            return -1;
+        // A number on one line only: one broken over two may join two
+        // columns' halves.
+        const qsizetype start = text.lastIndexOf(u'\n', s.start) + 1;
+        if (const qsizetype broken = text.indexOf(u'\n', s.start);
+            s.start - start > kRowLine || (broken >= 0 && broken < s.end))
+            return -1;
+        qsizetype cell = s.start;
+        while (cell > start && !(blank(cell - 1) && blank(cell - 2)))
+            --cell;
+        const qsizetype column = cell - start, below = i + 1;
+        if (column > kRowLine)
+            return -1;
+        const qsizetype next_end = text.indexOf(u'\n', below);
+        const qsizetype below_end = next_end < 0 ? text.size() : next_end;
+        for (qsizetype d = -2; d <= 2; ++d) {
+            const qsizetype p = below + column + d;
+            if (p < below + 2 || p + 3 > below_end)
+                continue;
+            if (QStringView(f.folded).mid(p, 3) == u"выд" && blank(p - 1) && blank(p - 2))
+                return p;
+        }
+        return -1;
+    };
     for (const Span& s : out)
         if (s.category == PASSPORT) {
             ends.emplace_back(s.end, true);
             if (const qsizetype r = past_remark(s.end); r > 0)
                 ends.emplace_back(r, true);
+            if (const qsizetype u = under_cell(s); u > 0)
+                ends.emplace_back(u, true);
         }
     // The word after a passport's number («4510 123456 — паспорт
     // гражданина РФ, выдан …», «4510 123456 (паспорт РФ), выдан …») leads
