@@ -1536,8 +1536,8 @@ bool may_hold_caps_address(const QString& text)
 // announce an address («проживающий по адресу: Lindenweg 12, 04109
 // Leipzig», «Адрес в стране гражданства: Toshkent sh., …», a form's
 // label and a run of blanks for its colon): words of Latin
-// letters and digits, joined by blanks or commas, up to the first Cyrillic
-// word or other mark; it holds a digit and a word of Latin letters (checked
+// letters and digits, joined by blanks or commas (a line broken after a
+// comma before a postcode), up to the first Cyrillic word or other mark; it holds a digit and a word of Latin letters (checked
 // by the caller).
 const Compiled& foreign_address_re()
 {
@@ -1553,7 +1553,9 @@ const Compiled& foreign_address_re()
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+))") + word
+                    // A line may break after a comma before the postcode
+                    // («Savanorių pr. 12-3,⏎LT-50185 Kaunas»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();

@@ -605,6 +605,8 @@ const Compiled& passport_issue_re()
             + division_code_value() + QStringLiteral(R"(\)?)") + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
+                             // «Получен» only before its date («(получен впервые 12.03.2021, …)»).
+                             R"(получен[аоы]?(?:\s{1,8}впервые)?(?=[ \t\x{a0}]{1,8}\d)|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
                              R"(орган\w{0,2}+,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
                              R"(выдавш\w{0,4}+\s{1,8}(?:его\s{1,8})?орган|)"
@@ -1153,10 +1155,12 @@ constexpr const char16_t* kCivilStems[] = { u"брак", u"рожд", u"смер
 // line break after them (up to 18) stand 4 to 27 characters before its «№»;
 // with no «№», its Roman numeral stands 1 to 5 characters before a dash
 // that has two Cyrillic capitals after it, a civil status named in the
-// kRomanContext characters before (an act's «III-АН 604219» is none).
+// kRomanContext characters before (an act's «III-АН 604219» is none): a
+// row of a table set by blanks long, its series wrapped into the line
+// below.
 Windows roman_series_windows(const Folded& f, bool)
 {
-    constexpr qsizetype kRomanContext = 100;
+    constexpr qsizetype kRomanContext = 200;
     const QString& t = f.text;
     const auto capital = [&t](qsizetype i) {
         return i < t.size() && ((t.at(i) >= u'А' && t.at(i) <= u'Я') || t.at(i) == u'Ё');
@@ -2368,11 +2372,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
     };
     // A passport's series alone at its cell's end, found by its detector
-    // («| паспорт серия 9204 |»), and its number in the same column of the
-    // row below, «номер» or «№» before it or none («| номер 521847 |»).
+    // («| паспорт серия 9204 |», «| паспорт сер. 9204 № |»), and its number
+    // in the same column of the row below, «номер» or «№» before it or none
+    // («| номер 521847 |»), the date of issue after a comma («| № 521847,
+    // выд. 12.03.2014 |»).
     std::size_t series_cell = 0, series_cells = 0; // the column of a series in the row above, of so many
     const auto series_alone = [&](std::pair<qsizetype, qsizetype> cell) {
-        const auto [a, b] = cell;
+        auto [a, b] = cell;
+        if (b > a && t.at(b - 1) == u'№') {
+            --b;
+            while (b > a && (t.at(b - 1) == u' ' || t.at(b - 1) == QChar(0xa0)))
+                --b;
+        }
         if (!std::binary_search(numbers.begin(), numbers.end(), b))
             return false;
         qsizetype i = b;
@@ -2381,7 +2392,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             digits += t.at(i - 1).isDigit();
             --i;
         }
-        return digits == 4 && i > a && !t.at(i - 1).isLetterOrNumber() && folded(cell).contains(u"сери");
+        return digits == 4 && i > a && !t.at(i - 1).isLetterOrNumber()
+            && (folded(cell).contains(u"сер") || folded(cell).contains(u"паспорт"));
     };
     const auto take_number_below = [&](std::pair<qsizetype, qsizetype> cell) {
         auto [a, b] = cell;
@@ -2393,8 +2405,27 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
         while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
             ++a;
-        if (b - a == 6 && std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
-            out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
+        const qsizetype cell_end = b;
+        if (b - a > 6 && t.at(a + 6) == u',')
+            b = a + 6;
+        if (b - a != 6 || !std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
+            return;
+        out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
+        // Its date of issue after the comma, under «выд.» or «выдан».
+        qsizetype d = b + 1;
+        const auto blanks = [&] {
+            while (d < cell_end && (t.at(d) == u' ' || t.at(d) == QChar(0xa0)))
+                ++d;
+        };
+        blanks();
+        for (const QStringView w : { QStringView(u"выдан"), QStringView(u"выд.") })
+            if (QStringView(f.folded).mid(d, w.size()) == w) {
+                d += w.size();
+                break;
+            }
+        blanks();
+        if (d < cell_end && date_cell(t, d, cell_end, ascii, false))
+            out.push_back(Span { d, cell_end, MANUAL, t.mid(d, cell_end - d), QStringLiteral("regex:12") });
     };
     // In a table set by blanks, where the office taken in the row above
     // begins from its line's start (-1 for none) and ends, its length so
@@ -3002,18 +3033,119 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         return before.contains(u"id-карт") || before.contains(u"id карт") || before.contains(u"идентификационн")
             || (before.contains(u"удостоверени") && before.contains(u"личности"));
     };
+    // Nor a number right after its own word «паспорт» (a series' word
+    // between or none): another paper's words further back, which detector
+    // 23 reads across it («удостоверение личности не предъявлял; паспорт
+    // 4510 123456»), lead no number past it.
+    const auto own_word = [&f](const Span& s) {
+        const QStringView t = QStringView(f.folded);
+        qsizetype k = s.start;
+        const qsizetype stop = std::max<qsizetype>(0, s.start - 32);
+        const auto skip_marks = [&] {
+            while (k > stop && (util::is_space(t.at(k - 1).unicode()) || util::one_of(t.at(k - 1), u":,\u2116")))
+                --k;
+        };
+        const auto word_before = [&] {
+            qsizetype w = k;
+            while (w > stop && (t.at(w - 1).isLetter() || t.at(w - 1) == u'.'))
+                --w;
+            return w;
+        };
+        skip_marks();
+        qsizetype w = word_before();
+        if (const QStringView series = t.mid(w, k - w);
+            series == u"серия" || series == u"серии" || series == u"сер." || series == u"сер") {
+            k = w;
+            skip_marks();
+            w = word_before();
+        }
+        return k - w >= 7 && t.mid(w, k - w).startsWith(u"паспорт") && (w == 0 || !t.at(w - 1).isLetter());
+    };
     if (!others.empty())
-        std::erase_if(out, [&others, &id_card_number](const Span& s) {
-            if (s.category != PASSPORT || id_card_number(s))
+        std::erase_if(out, [&others, &id_card_number, &own_word](const Span& s) {
+            if (s.category != PASSPORT || id_card_number(s) || own_word(s))
                 return false;
             const auto after = std::lower_bound(
                 others.begin(), others.end(), s.end, [](const auto& o, qsizetype at) { return o.first < at; });
             return after != others.begin() && std::prev(after)->first <= s.start && std::prev(after)->second >= s.end;
         });
     std::vector<std::pair<qsizetype, bool>> ends; // and whether a number ends there
+    // A remark in brackets after the number, at most one line broken in it
+    // and kRemark characters long, is passed over: its requisites follow it
+    // («4510 123456 (обложка повреждена), выдан …»).
+    constexpr qsizetype kRemark = 120;
+    const auto past_remark = [&text](qsizetype e) -> qsizetype {
+        while (e < text.size() && (text.at(e) == u' ' || text.at(e) == QChar(0xa0)))
+            ++e;
+        if (e >= text.size() || text.at(e) != u'(')
+            return -1;
+        int lines = 0;
+        for (qsizetype i = e + 1; i < text.size() && i - e <= kRemark; ++i) {
+            const QChar c = text.at(i);
+            if (c == u')')
+                return i + 1;
+            if (c == u'(' || (c == u'\n' && ++lines > 1))
+                return -1;
+        }
+        return -1;
+    };
+    // In a table set by blanks, its requisites under the number's cell on
+    // the next line, «выд.» or «выдан» opening them there and another
+    // column's words before them (a wrapped name): the number ends its line
+    // or its cell, three blanks and the next column after it.
+    constexpr qsizetype kRowLine = 240;
+    const auto under_cell = [&text, &f](const Span& s) -> qsizetype {
+        const auto blank = [&text](qsizetype i) {
+            return i >= 0 && i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+        };
+        qsizetype i = s.end;
+        if (i < text.size() && text.at(i) == u',')
+            ++i;
+        const qsizetype after = i;
+        while (blank(i))
+            ++i;
+        if (i < text.size() && text.at(i) == u'\r')
+            ++i;
+        if (i < text.size() && text.at(i) != u'\n') {
+            if (i - after < 3)
+                return -1;
+            i = text.indexOf(u'\n', i);
+            if (i < 0 || i - s.end > kRowLine)
+                return -1;
+        }
+        if (i >= text.size())
+            return -1;
+        // A number on one line only: one broken over two may join two
+        // columns' halves.
+        const qsizetype start = text.lastIndexOf(u'\n', s.start) + 1;
+        if (const qsizetype broken = text.indexOf(u'\n', s.start);
+            s.start - start > kRowLine || (broken >= 0 && broken < s.end))
+            return -1;
+        qsizetype cell = s.start;
+        while (cell > start && !(blank(cell - 1) && blank(cell - 2)))
+            --cell;
+        const qsizetype column = cell - start, below = i + 1;
+        if (column > kRowLine)
+            return -1;
+        const qsizetype next_end = text.indexOf(u'\n', below);
+        const qsizetype below_end = next_end < 0 ? text.size() : next_end;
+        for (qsizetype d = -2; d <= 2; ++d) {
+            const qsizetype p = below + column + d;
+            if (p < below + 2 || p + 3 > below_end)
+                continue;
+            if (QStringView(f.folded).mid(p, 3) == u"выд" && blank(p - 1) && blank(p - 2))
+                return p;
+        }
+        return -1;
+    };
     for (const Span& s : out)
-        if (s.category == PASSPORT)
+        if (s.category == PASSPORT) {
             ends.emplace_back(s.end, true);
+            if (const qsizetype r = past_remark(s.end); r > 0)
+                ends.emplace_back(r, true);
+            if (const qsizetype u = under_cell(s); u > 0)
+                ends.emplace_back(u, true);
+        }
     // The word after a passport's number («4510 123456 — паспорт
     // гражданина РФ, выдан …», «4510 123456 (паспорт РФ), выдан …») leads
     // its requisites as the number would.
@@ -3465,7 +3597,9 @@ int short_label_gate()
                                           u"уд. о", u"амб.", u"медицинск", u"медзаключ", u"книжк", u"виз", u"nie",
                                           u"разрешени", u"послужн", u"офицер", u"прапорщик", u"путёвк", u"путевк", u"родов",
                                           u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"пропуск", u"квалификац",
-                                          u"№ __", u"№__" },
+                                          u"№ __", u"№__", u"донор", u"«почетн", u"«почётн", u"охране труда",
+                                          u"удостоверение нотариус", u"удостоверения нотариус", u"русским языком",
+                                          u"заключение серии" },
         false);
     return gate;
 }
@@ -3539,7 +3673,10 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString fitness = QStringLiteral(
             R"((?:(?:мед(?:ицинск\w{0,3}+|\.)\h{0,3}+|мед)заключени\w{0,3}+)"
             R"((?:\h{1,3}+(?:ф(?:орм[аы]?)?\.?\h{0,3}+)?(?:№\h?)?\d{3}(?:-(?-i:[А-ЯЁ]{1,2}))?/у(?:-\d{2})?(?![\wА-Яа-яЁё]))?|)"
-            R"((?-i:УЛМ)(?![\wА-Яа-яЁё])|удостоверени\w{0,3}+\h{1,3}+личности\h{1,3}+моряк\w{0,3}+))");
+            R"((?-i:УЛМ)(?![\wА-Яа-яЁё])|удостоверени\w{0,3}+\h{1,3}+личности\h{1,3}+моряк\w{0,3}+|)"
+            // A driver's one by its bare word where the series' shape
+            // follows at once («заключение серии 50 ОМ № 118205»).
+            R"(заключени\w{0,3}+(?=\h{1,3}+(?:сери[ия]\h{1,3}+)?\d{2}\h?(?-i:[А-ЯЁ]{2})\h?№?\h?\d{6}(?!\d))))");
         const QString book = QStringLiteral(
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
@@ -3552,10 +3689,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(разрешени\w{0,3}+:?\s{1,3}+(?|(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+(?:№\h{0,3}+)?(?P<v>\d{6,10})|)"
             R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
-        // digits before its number («виза USA 41827356», «визы 25 №
-        // 1234567»), and a foreigner's number in Spain (NIE «X-1234567-L»).
+        // digits before its number, its kind between or none («виза USA
+        // 41827356», «визы 25 № 1234567», «виза транзитная, однократная
+        // RUS 40418826»), and a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
-            R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
+            R"(виз[аыуе](?![\wА-Яа-яЁё])(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
+            R"(обыкновенн|(?:одно|дву|много)кратн)\w{0,3}+,?){0,2}+(?&br0)(?:№\h?)?)"
             R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         // A pension certificate's bare number after its short label
@@ -3596,11 +3735,23 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(добровольн\w{0,3}+(?&br)медицинск\w{0,3}+(?&br)страховани|вид\w{0,2}+(?&br)на(?&br)жительство|)"
             R"(свидетельств\w{0,3}+(?&br)(?:о(?&br)(?:рождении|смерти|заключении(?&br)брака|расторжении(?&br)брака|)"
             R"(перемене(?&br)имени)|об(?&br)(?:установлении(?&br)отцовства|усыновлении)))\w{0,3}+)"
-            R"((?=[^\d\n№]{0,40}?№\h{0,3}+__)))");
+            R"((?=[^\d\n№]{0,40}?№\h{0,3}+__)|)"
+            // A donor's card and medical card, a certificate of an honour
+            // named in quotes, of labour safety, a notary's, and a
+            // migrant's language certificate: their numbers in parts,
+            // which detector 23 reads short («№ 52-НО/08814», «№
+            // 0224-16-008817», «№ 1184-ОТ/25»).
+            R"(донорск\w{0,3}+(?&br)карт\w{0,5}+|(?:медицинск\w{0,3}+(?&br))?карт\w{0,5}+(?&br)донор\w{0,3}+|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:«[^«»\n\d№]{1,40}+»|по(?&br)охране(?&br)труда|нотариус\w{0,3}+)|)"
+            R"(сертификат\w{0,3}+(?&br)о(?&br)владении(?&br)русским(?&br)языком))");
         // The words of a label apart by blanks or a line's break (a
         // scanned page's text layer wraps «Мигр.⏎карта»).
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+)(?<br0>\h{0,3}+(?:\r?\n\h{0,8}+)?))(?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)(?&br))")
                 + certified
+                // A vehicle's registration certificate of another state by
+                // its short name, the state between («рег. свид. Литвы DA
+                // 0418773»).
+                + QStringLiteral(R"(|рег\.(?&br0)свид(?:\.|етельств\w{0,3}+))")
                 + QStringLiteral(
                     R"(|мигр\.(?&br0)карт\w{0,3}+|вид\w{0,2}+(?&br)на(?&br)ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
                     R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.(?&br0)билет\w{0,3}+|)"
@@ -4681,6 +4832,14 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
             ++i;
         if (i < text.size() && text.at(i) == u'\r')
             ++i;
+        // Or its cell ends in the row (three blanks and the next column's
+        // words): the number is on the next line all the same.
+        if (i - e >= 3 && i < text.size() && text.at(i) != u'\n') {
+            const qsizetype eol = text.indexOf(u'\n', i);
+            if (eol < 0 || eol - i > kLine)
+                continue;
+            i = eol;
+        }
         if (i >= text.size() || text.at(i) != u'\n')
             continue;
         qsizetype from = s;
@@ -4712,8 +4871,44 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
     }
 }
 
+// A paper's number after «№» that detector 23 reads short of its parts
+// (its pattern has no room for more shapes): a hyphen or a slash right
+// after it and more capitals or digits joined, the token up to its end
+// («медицинская карта № 52-НО/08814», «сертификат № 0224-16-008817»), at
+// most kLongestTail characters of it; a small letter in it (a notary's
+// register number «77/12-н/77») leaves it as read.
+void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestTail = 24;
+    const qsizetype n = text.size();
+    const auto part = [](QChar c) {
+        return c.isDigit() || (c.isUpper() && c.isLetter()) || c == u'-' || c == u'/';
+    };
+    for (Span& s : out) {
+        if (s.source != u"regex:23" || s.category != MANUAL || s.end + 1 >= n
+            || (text.at(s.end) != u'-' && text.at(s.end) != u'/') || !part(text.at(s.end + 1))
+            || text.at(s.end + 1) == u'-' || text.at(s.end + 1) == u'/')
+            continue;
+        qsizetype b = s.start;
+        while (b > 0 && b > s.start - 4 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
+            --b;
+        if (b == 0 || text.at(b - 1) != u'№')
+            continue;
+        qsizetype e = s.end;
+        while (e < n && e - s.end < kLongestTail && part(text.at(e)))
+            ++e;
+        if (e < n && (text.at(e).isLetterOrNumber() || part(text.at(e))))
+            continue;
+        while (text.at(e - 1) == u'-' || text.at(e - 1) == u'/')
+            --e;
+        s.end = e;
+        s.value = text.mid(s.start, e - s.start);
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
+    extend_numbers_cut_at_their_parts(text, out);
     add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
@@ -4846,7 +5041,7 @@ void add_document_detectors(DetectorTable& t)
             // The number also in two threes after the label («45 10 123 456»),
             // a text layer's wider blanks between the series' halves
             // («45  10  123456») and a slash before the number.
-            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№№?|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
@@ -4860,11 +5055,14 @@ void add_document_detectors(DetectorTable& t)
         // Roman series «III-ЖД № 512345», its hyphen a dash too («I–ЭД»).
         const QString letters = QStringLiteral(
             R"((?<![\wА-Яа-яЁё\-–—])(?<![\-–—][ \t\x{a0}])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
-        // The series alone after «паспорт серия» where its cell or line
-        // ends, its number in the row or on the line below («| паспорт
-        // серия 9204 |⏎|  | номер 521847 |»).
+        // The series alone after «паспорт серия» (or «сер.», or none) where
+        // its cell or line ends (in a row set by blanks, three blanks and a
+        // next column's word), a «№» after it or none, its number in the
+        // row or on the line below («| паспорт серия 9204 |⏎|  | номер
+        // 521847 |», «│ паспорт 22 14 │⏎│ │ № 228517 │»).
         const QString series_alone = QStringLiteral(
-            R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
+            R"((?:(?<=сери[яи][ \t\x{a0}])|(?<=сер\.[ \t\x{a0}])|(?<=паспорт[ \t\x{a0}]))\d{2}[ \t\x{a0}]?\d{2})"
+            R"((?=[ \t\x{a0}]{0,40}+(?:№[ \t\x{a0}]{0,40}+)?(?:[|│┃║]|\r?\n)|[ \t\x{a0}]{3,40}+(?![\s№]|г(?:од|\.))))");
         // A passport of the USSR: a Roman series and two capitals, its
         // hyphen a dash too, blanks around it («паспорт СССР XVI-ЛБ 123456»,
         // «II–АК», «I - ЭД»).
@@ -4902,7 +5100,7 @@ void add_document_detectors(DetectorTable& t)
             QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w{0,12}+|проверк\w{0,12}+|кусп|обращени\w{0,12}+))"
                            R"(\s{0,8}№\s{0,8}(?:\d{2}\s\d{2}|\d{4})\s{1,16}\d{6}(*SKIP)(*F)|)")
                 // A date's year is no series: «от 12.08.2021⏎443080, г. Самара» holds a postcode.
-                + ND() + QStringLiteral(R"((?<!\d\.)(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№\s?)?\d{6})") + NDA()),
+                + ND() + QStringLiteral(R"((?<!\d\.)(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№№?\s?)?\d{6})") + NDA()),
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
@@ -5055,7 +5253,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
-                 u"охотнич мореходн"),
+                 u"охотнич мореходн сертификат заключени донорск рег."),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "

@@ -1418,7 +1418,10 @@ TEST(AnonQuality, UnseenDocumentsZZC)
 // ferry's manifest of cars and their crews (ZZD). First measurement: 89.4 %
 // (568 of 635) of values fully masked, persons 0.986, addresses 0.950,
 // document numbers 0.830, 4 masks on no value, one running on past a value.
+// After its classes were mended: 94.8 % (602 of 635), persons 0.986,
+// addresses 0.975, document numbers 0.925, 4 masks on no value, one running
+// on past a value.
 TEST(AnonQuality, UnseenDocumentsZZD)
 {
-    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.88, 0.97, 0.94, 0.82, 6 });
+    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.94, 0.98, 0.97, 0.92, 5 });
 }

@@ -55,6 +55,11 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         // the country's name ending the label stays out.
         { "Адрес за пределами РФ   Calle de Toledo, 58, 2º A, 28005 Madrid, España\nТелефон",
             { "Calle de Toledo, 58, 2º A, 28005 Madrid, España" }, { "РФ", "Телефон" } },
+        // A line broken after a comma before the postcode; a line of other
+        // Latin words after the comma is none of it.
+        { "адрес в Латвии: Brīvības iela 118-7,\n   LV-1001 Rīga; тел. не указан",
+            { "Brīvības iela 118-7,\n   LV-1001 Rīga" }, { "тел. не указан" } },
+        { "адрес: Lindenweg 14,\nPhone unknown", { "Lindenweg 14" }, { "Phone unknown" } },
         // Look-alikes: the label without a number of a document, an address
         // not written out, a name of software, a passport of a project.
         { "Паспорт гражданина Российской Федерации предъявлен, договор № 12 подписан.", {}, { "договор № 12" } },
@@ -992,6 +997,11 @@ TEST(DocumentClasses, CivilRegistrySeriesWhole)
           "|   |                 | № 415209              |       |",
             { "II-КЖ", "415209" }, { "св-во о рожд.", "2 «А»" } },
         { "| 1 | Раздел о рождении | глава II-КЖ | стр. 5 |", {}, { "глава II-КЖ" } },
+        // Wrapped into the line below in a long row of a table set by
+        // blanks, its certificate's words far back in the row above.
+        { "2  Рябова Ксения              14.03.2013   св-во о рожд.            3 юн., 0172    КЛ-04-1172310       "
+          "допущена\n   Олеговна                                  III-ЛБ 604173\n",
+            { "III-ЛБ 604173" }, { "допущена" } },
     });
 }
 
@@ -1675,6 +1685,39 @@ TEST(DocumentClasses, NumbersOfPoliciesPermitsAndCertificates)
     });
 }
 
+// A person's papers whose numbers come in parts or whose titles the other
+// readers do not know: a donor's card and medical card, a certificate of an
+// honour named in quotes, of labour safety, a notary's, a migrant's
+// language certificate, a driver's medical conclusion by its bare word
+// before its series' shape; each number whole, never cut at a hyphen or a
+// slash. An expert's conclusion and a contract after such words stay in clear.
+TEST(DocumentClasses, NumbersInPartsOfDonorsWorkersAndDriversPapers)
+{
+    expect_rows({
+        { "донорская карта № ТВ-507136; донорской карты № 2291; карточка донора № 3318-П", { "ТВ-507136", "2291", "3318-П" },
+            {} },
+        { "медицинская карта донора № 37-ЯР/11702; после осмотра", { "37-ЯР/11702" }, { "после осмотра" } },
+        { "удостоверение «Почётный донор России» № 204718, выдано ФМБА России 11.02.2019; удостоверение «Ветеран "
+          "труда» № 31507",
+            { "204718", "31507" }, { "выдано ФМБА России" } },
+        { "Удостоверение по охране\nтруда № 2207-ОТ/24. Удостоверение нотариуса № 0418 предъявлено",
+            { "2207-ОТ/24", "0418" }, { "предъявлено" } },
+        { "Сертификат о владении русским языком\n№ 0517-23-004126 от 02.08.2024.", { "0517-23-004126" },
+            { "от 02.08.2024." } },
+        { "Медицинский осмотр пройден. Заключение серии 63 ТР № 407511 — без ограничений; заключение 63ТР407512.",
+            { "63 ТР № 407511", "63ТР407512" }, { "без ограничений" } },
+        // Any paper's number after «№» whole past its hyphens and slashes;
+        // a small letter's tail is none of its parts.
+        { "амбулаторная карта № 14-ВК/2207 заведена; сертификат № 0318-27-114052 от 03.02.2025; медицинская карта № "
+          "5512-к",
+            { "14-ВК/2207", "0318-27-114052", "5512" }, { "заведена", "от 03.02.2025" } },
+        // Look-alikes.
+        { "донорская карта заполнена, заключение эксперта № 2-1184/25 от 12.03.2025, договор № 4518-02",
+            {}, { "заключение эксперта № 2-1184/25", "договор № 4518-02" } },
+        { "удостоверение «Ветеран труда» выдано 12.03.2015, договор № 1234567", {}, { "договор № 1234567" } },
+    });
+}
+
 // The number of another document in a passport's shape is that document's:
 // no passport's office follows it, and a series of letters after «серия»
 // alone is no passport's («ПОВЕСТКА Серия ВК № 0418273»). A word holding
@@ -1696,6 +1739,46 @@ TEST(DocumentClasses, OtherDocumentsNumbersAreNoPassports)
     // The registration certificate's number is filed as a document's, not a
     // passport's.
     expect_filed("свидетельство о регистрации ТС: 99 27 481536, выдано РЭО ГИБДД", MANUAL, { "99 27 481536" });
+}
+
+// A passport's number with a doubled «№» between its series and number,
+// and one after its own word «паспорт» where another paper's words stand
+// further back in the clause (an identity card, a military ID): the
+// number is the passport's, and its office, date and code after it are
+// read as its requisites; a vehicle's passport keeps its office in clear.
+TEST(DocumentClasses, PassportNumbersPastDoubleNumeroAndOtherPapersWords)
+{
+    expect_rows({
+        { "паспорт 3712 №№ 584930 предъявлен охране", { "3712 №№ 584930" }, { "предъявлен охране" } },
+        { "предъявила паспорт: сер.\n61 13 №№ 402857, выдан ОВД Центрального района г. Твери 03.11.2013, 690-004; "
+          "пропущена",
+            { "61 13 №№ 402857", "ОВД Центрального района г. Твери", "03.11.2013", "690-004" },
+            { "предъявила паспорт: сер.", "пропущена" } },
+        { "удостоверение личности не предъявил; паспорт 2814 361902 выдан МО УФМС России по Брянской обл. "
+          "19.09.2014, 320-011. Пропущен",
+            { "2814 361902", "МО УФМС России по Брянской обл.", "19.09.2014", "320-011" },
+            { "удостоверение личности не предъявил", "Пропущен" } },
+        { "военный билет АК 5502731, паспорт\n3209 №  771402 выдан ОУФМС России по Кемеровской обл. 05.04.2010",
+            { "АК 5502731", "3209 №  771402", "ОУФМС России по Кемеровской обл.", "05.04.2010" }, { "паспорт" } },
+        { "удостоверение личности водителя не предъявлено, паспорт транспортного средства 77 УН 123456 выдан МРЭО "
+          "ГИБДД 14.02.2019",
+            { "77 УН 123456" }, { "выдан МРЭО ГИБДД 14.02.2019" } },
+        { "дело № 4510 №№ 123456 передано", {}, { "дело № 4510 №№ 123456 передано" } },
+    });
+    // A remark in brackets between the number and its requisites, a line
+    // broken in it; a bracket with no requisites after it ends them.
+    expect_rows({
+        { "паспорт 3608 512744 (обложка надорвана,\nфото переклеено), выдан ОУФМС России по Самарской обл. 17.06.2008, "
+          "630-012; допущен",
+            { "3608 512744", "ОУФМС России по Самарской обл.", "17.06.2008", "630-012" },
+            { "(обложка надорвана,\nфото переклеено), выдан", "допущен" } },
+        { "паспорт 3608 512745 (копия на 2 л.), договор от 14.03.2011", { "3608 512745" },
+            { "(копия на 2 л.), договор от 14.03.2011" } },
+        // «Получен» for «выдан» before its date.
+        { "паспорт 6021 № 307415 (получен впервые 04.05.2021,\n610-022); паспорт 6021 № 307416, получен истцом "
+          "04.05.2021",
+            { "6021 № 307415", "04.05.2021", "610-022", "6021 № 307416" }, { "(получен впервые", "получен истцом 04.05.2021" } },
+    });
 }
 
 // A bare birth year («2014 г.р.», «1978 года рождения») is a person's beside
@@ -2036,6 +2119,24 @@ TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
               "                             свидетеля       № 223344\n",
                 { "45 10", "123456", "45 11", "4512", "223344" },
                 { "свидетеля", "номер", "справка                номер 654321" } },
+            // The series ending its cell in the row, the next column's words
+            // after it; a year of a paper's form there is none.
+            { "5  Котова Ева Ильинична   дочь      04.04.2010   паспорт 4513          2 р., 0117    допущена\n"
+              "                                                  № 334455\n"
+              "6  Котов Ян Ильич         сын       05.05.2011   паспорт 2011   года выпуска\n",
+                { "4513", "334455" }, { "2 р., 0117", "2011   года выпуска" } },
+            // Its requisites under the number's cell on the next line,
+            // the name's wrapped part before them, the number ending its
+            // line or its cell; a remark under another column is none.
+            { "7  Котов Ефим             внук      06.06.1999   загранпаспорт 75 2204318,     КЛ-04-1172311\n"
+              "   Ильич                                         выд. МВД 77810 11.07.2021\n"
+              "8  Котова Юлия            внучка    07.07.2000   паспорт 4514 556677,\n"
+              "   Ильинична                                     выдан ОВД района Арбат 12.08.2014\n"
+              "9  Котов Олег             внук      08.08.2001   паспорт 4515 667788       КЛ-04-1172312\n"
+              "   Ильич           выдан дубликат 12.01.2020\n",
+                { "75 2204318", "МВД 77810", "11.07.2021", "4514 556677", "ОВД района Арбат", "12.08.2014",
+                    "4515 667788" },
+                { "выд.", "КЛ-04-1172312", "выдан дубликат 12.01.2020" } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
@@ -3098,6 +3199,15 @@ TEST(DocumentClasses, PassportIssuesWithNoLabel)
             { "3516", "604128" }, { "11.04.2023" } },
         { "Заявитель: паспорт серия 35 16\n  номер 604129, выдан 20.01.2017", { "35 16", "604129", "20.01.2017" },
             {} },
+        // The series under «сер.» or «паспорт» alone, «№» after it, its
+        // cell padded, in box-drawing bars too; the date of issue after the
+        // number below.
+        { "│ 2 │ Лаптева Нина    │ паспорт 36 19          │ 601 │\n│   │ Юрьевна         │ № 514207, выд. 03.03.2019 │ "
+          "│",
+            { "36 19", "514207", "03.03.2019" }, { "выд." } },
+        { "| 08:40 | Жуков Ефим | паспорт сер. 3612 №          | истец |\n|       | Львович    | 730518              "
+          "        |       |",
+            { "3612", "730518" }, { "истец" } },
         // Look-alikes: no office's name after the number, no date after the
         // office; a series with no passport before it; the next row after
         // an office that ends.
@@ -3301,6 +3411,11 @@ TEST(DocumentClasses, CertificatesOfTrainingAndLongMedicalTitles)
             { "РВ 0714236", "ТК0917345", "1207-МК/0418", "61-00731452", "77-01234567" }, {} },
         { "личная карточка охранника ЛК N 61-0073125; виза USA 52047163, визы 25 № 1234567; NIE X-5204716-K",
             { "ЛК N 61-0073125", "USA 52047163", "25 № 1234567", "X-5204716-K" }, {} },
+        // A visa's kind between its word and its series.
+        { "виза\n   транзитная RUS 52047164; виза деловая, многократная USA 52047165 действует; визы частной 25 № "
+          "1234568",
+            { "RUS 52047164", "USA 52047165", "25 № 1234568" }, { "транзитная", "многократная", "действует" } },
+        { "виза транзитная оформлена 12.03.2024, договор № 52047166", {}, { "договор № 52047166" } },
         { "оружие закреплено по разрешению\nРСЛа № 0712364 от 02.03.2025, разрешение РХИ № 07123645", { "0712364", "07123645" },
             { "РСЛа", "РХИ", "от 02.03.2025" } },
         // Look-alikes: a certificate of a firm's registration, a contract
@@ -3908,6 +4023,9 @@ TEST(DocumentClasses, PapersUnderShortLabelsAndNumbersInAnyGrouping)
         { "лишён водительских прав 9912345678 — приобщено", { "9912345678" }, { "приобщено" } },
         { "св-во о регистрации ТС 77 УН № 123456 — в деле", { "77 УН № 123456" }, { "в деле" } },
         { "свид-во о расторжении брака IV-МЮ 123456, копия", { "IV-МЮ 123456" }, { "копия" } },
+        { "рег. свид. Эстонии EK 4417203     Green Card; рег. свидетельство Латвии AF 1234567 предъявлено; рег. номер "
+          "12345 в реестре",
+            { "EK 4417203", "AF 1234567" }, { "Эстонии", "Green Card", "Латвии", "рег. номер 12345" } },
         { "свидетельство о рождении I-MЮ № 123456, копия", { "I-MЮ № 123456" }, { "копия" } },
         { "мигр. карта: серия 4619 № 0123456, въезд", { "4619 № 0123456" }, { "въезд" } },
         { "в/б АК №7654321 получен", { "АК №7654321" }, { "получен" } },
