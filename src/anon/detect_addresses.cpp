@@ -3669,6 +3669,21 @@ qsizetype without_list_item(const QString& text, qsizetype start, const QString&
     return name || types.contains(last) ? e : n;
 }
 
+// The length of a list item's number and the blanks after it that open
+// `val` before a capitalised word («2. Садовый проезд»), or 0.
+qsizetype list_number_lead(const QString& val)
+{
+    qsizetype d = 0;
+    while (d < val.size() && d < 4 && val.at(d).isDigit())
+        ++d;
+    if (d == 0 || d > 3 || d + 2 >= val.size() || val.at(d) != u'.')
+        return 0;
+    qsizetype b = d + 1;
+    while (b < val.size() && b - d < 4 && util::one_of(val.at(b), u" \t\u00a0"))
+        ++b;
+    return b > d + 1 && b < val.size() && val.at(b).isUpper() ? b : 0;
+}
+
 // Whether an address found at `start` opens with «площадь» that is an area,
 // not a square: a number follows it («общую площадь 44,3 (сорок четыре …)
 // кв. м»), unless a year's («площадь 1905 года»), or a word in small
@@ -3899,16 +3914,21 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
             val.truncate(without_list_item(text, m.start(), val));
+            // An item's number before a name written ahead of its type is the
+            // list's, not the street's: «2. Оплатить проезд работников», «3.
+            // Садовый проезд, д. 4».
+            const qsizetype start = m.start() + list_number_lead(val);
+            val.remove(0, start - m.start());
             // A street with no house of its own is kept when its house follows
             // its city: «на пр-те Мира г. Казани в доме 10».
-            const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
-                && house_in_phrase_end(text, m.start() + val.size()) < 0;
-            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val)) {
+            const bool bare = (bare_street_name(val) || street_in_story(text, start, val))
+                && house_in_phrase_end(text, start + val.size()) < 0;
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, start, val)) {
                 // A city cut to its letter that is the second of a person's
                 // initials («Т.В. Сорокина, г. Владимир, …»): the address
                 // begins after the person's name.
-                const qsizetype from = after_initials_and_surname(text, m.start(), val);
-                out.push_back(Span { from, m.start() + val.size(), ADDRESS, val.mid(from - m.start()),
+                const qsizetype from = after_initials_and_surname(text, start, val);
+                out.push_back(Span { from, start + val.size(), ADDRESS, val.mid(from - start),
                     QStringLiteral("regex:addr") });
             }
         }
