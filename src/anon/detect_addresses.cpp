@@ -2428,6 +2428,66 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
     }
 }
 
+// A street's former name in brackets between its name and its house is
+// part of the address: «ул. Муромская (до 1992 г. – ул. Свердлова), д. 12»,
+// «ул. Летнинской (бывшая ул. Фурманова), в доме 7/2», «ул. Им. Рахова
+// В.Г.⏎(бывш. ул. Рабочая), д. 61/71». The address before the bracket is
+// joined with the house after it, and the former street within, as one.
+void add_former_names(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex former(QStringLiteral(
+        R"(^[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\((?:[Бб]ывш(?:\.|ая|ий|ее|ей|его)|[Пп]режн(?:ее|ие)|[Сс]тар(?:ое|ые)|)"
+        R"([Рр]анее|до[ \t\x{a0}](?:\d{4}+|переименовани)))"));
+    std::vector<std::size_t> order;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            order.push_back(k);
+    if (order.size() < 2)
+        return;
+    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
+    std::vector<char> gone(out.size(), 0);
+    constexpr qsizetype kBracket = 80;
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        Span& a = out[order[i]];
+        qsizetype b = a.end;
+        while (b < text.size() && b - a.end < 20 && text.at(b).isSpace())
+            ++b;
+        if (gone[order[i]] || b + 4 >= text.size() || text.at(b) != u'(' || !former.match_at(text.mid(a.end, 24)))
+            continue;
+        const qsizetype close = text.indexOf(u')', a.end);
+        const qsizetype line = text.indexOf(u'\n', text.indexOf(u'(', a.end));
+        if (close < 0 || close - a.end > kBracket || (line >= 0 && line < close))
+            continue;
+        // The house after the bracket: its comma, perhaps «в» of a phrase.
+        qsizetype h = close + 1;
+        if (h < text.size() && text.at(h) == u',')
+            ++h;
+        while (h < text.size() && h - close < 4 && util::one_of(text.at(h), u" \t\u00a0"))
+            ++h;
+        if (h + 1 < text.size() && text.at(h) == u'в' && util::one_of(text.at(h + 1), u" \t\u00a0"))
+            h += 2;
+        std::size_t j = i + 1;
+        while (j < order.size() && out[order[j]].end <= close)
+            ++j;
+        if (j == order.size() || out[order[j]].start != h || !address_words().any_in(out[order[j]].value))
+            continue;
+        for (std::size_t g = i + 1; g <= j; ++g)
+            gone[order[g]] = 1;
+        a.end = out[order[j]].end;
+        a.value = text.mid(a.start, a.end - a.start);
+        i = j;
+    }
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        if (gone[k])
+            continue;
+        if (kept != k)
+            out[kept] = std::move(out[k]);
+        ++kept;
+    }
+    out.resize(kept);
+}
+
 // A garage cooperative with its box, or a partnership's plot named before
 // the partnership, as papers write them in any case: «ГСК № 12, бокс 7»,
 // «ГК «Сокол», гаражный бокс № 30», «в гаражном боксе № 38 ГСК № 27 г.
@@ -4036,6 +4096,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_residential_complexes(text, folded, first_found, out);
     add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_former_names(text, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);

@@ -2095,9 +2095,22 @@ TEST(AddressClasses, BoxesAndGaragesAfterABareHouse)
 // a flat («ул. Советская 14/3-27»); a house's letter apart and its flat
 // after a spaced dash with words after them; a quoted letter on the line
 // below its number; a premises' number with its letter before a hyphen; a
-// fraction's letter («27/118-в»); a building's letter alone in quotes.
+// fraction's letter («27/118-в»); a building's letter alone in quotes; a
+// street's former name in brackets before its house.
 TEST(AddressClasses, HouseNumbersAfterTheStreetAndTheirParts)
 {
+    expect_found({
+        { "проживал по адресу: г. Ельня,\n  ул. Заводская (до 1961 г. – ул. Троицкая), д. 8, кв. 14 (общая площадь",
+            "г. Ельня,\n  ул. Заводская (до 1961 г. – ул. Троицкая), д. 8, кв. 14", { "(общая площадь" } },
+        { "адрес: 390013, г. Рязань, ул. Им. Есенина С.А.\n(бывш. ул. Полевая), д. 17/3, кв. 5\n\nЗАЯВЛЕНИЕ",
+            "390013, г. Рязань, ул. Им. Есенина С.А.\n(бывш. ул. Полевая), д. 17/3, кв. 5", { "ЗАЯВЛЕНИЕ" } },
+        { "снимает комнату на ул. Гончарной (бывшая ул. Кирова), в доме 4/1, кв. 2, хозяйка",
+            "ул. Гончарной (бывшая ул. Кирова), в доме 4/1, кв. 2", { "хозяйка" } },
+        { "г. Тверь, пр-т Чайковского (прежнее название – пр-т Калинина), д. 9, кв. 30; иных нет",
+            "г. Тверь, пр-т Чайковского (прежнее название – пр-т Калинина), д. 9, кв. 30", { "иных нет" } },
+    });
+    // A bracket with no house after it joins nothing.
+    expect_clear({ { "ул. Садовая (ранее ул. Сенная) переименована в 1932 году", { "переименована в 1932" } } });
     expect_found({
         { "Должник: Орлов П.П.,\nадрес: Тульская обл., г. Новомосковск, ул. Комсомольская 14/3-27\n\nЗАЯВЛЕНИЕ",
             "Тульская обл., г. Новомосковск, ул. Комсомольская 14/3-27", { "ЗАЯВЛЕНИЕ" } },
