@@ -1607,13 +1607,16 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     // writes them: the postcode before the city, a street without a type of
     // ours or with the country's own («виа Кавур»), then the house's number
     // («Германия, 10115 Берлин, Инвалиденштрассе, 5», «Италия, Рим, виа
-    // Кавур, д. 21, кв. 3»); a number before a word in small letters is a
-    // count («Берлин, Александерплац, 7 человек»).
+    // Кавур, д. 21, кв. 3»), the postcode perhaps with its own comma and the
+    // house on the next line («Германия, 53111, г. Бонн, Рингштрассе,⏎д.
+    // 9»); a number before a word in small letters is a count («Берлин,
+    // Александерплац, 7 человек»).
     static const Regex spelt(
-        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{1,2}+(?:\d{4,5}+[ \t\x{a0}])?(?:г\.[ \t\x{a0}]?)?)"
+        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{1,2}+(?:\d{4,5}+,?[ \t\x{a0}]{1,2}+)?(?:г\.[ \t\x{a0}]?)?)"
                        R"([А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?,[ \t\x{a0}]{1,2}+)"
-                       R"((?:[а-яё]{2,6}+[ \t\x{a0}])?[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{1,40}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+){0,2})"
-                       R"(,[ \t\x{a0}]{1,2}+(?:д\.[ \t\x{a0}]?|дом[ \t\x{a0}])?\d{1,4}+[а-яА-Я]?(?:[/\-]\d{1,4}+)?(?![\w\-/]))"
+                       R"((?:[а-яё]{2,6}+\.?[ \t\x{a0}])?[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{1,40}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+){0,2})"
+                       R"(,(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))"
+                       R"((?:д\.[ \t\x{a0}]?|дом[ \t\x{a0}])?\d{1,4}+[а-яА-Я]?(?:[/\-]\d{1,4}+)?(?![\w\-/]))"
                        R"((?![ \t\x{a0}]++[а-яё]))"
                        R"((?:,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]?\d{1,4}+(?![\w\-]))?)"),
         Regex::StartLimit);

@@ -1655,6 +1655,12 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             { "с мужем" } },
         { "проживает: Италия, Милан, виа Торино, д. 12, кв. 3; тел. нет", "Италия, Милан, виа Торино, д. 12, кв. 3",
             { "тел. нет" } },
+        // The postcode with its own comma, the city's kind, our street type,
+        // the house on the next line.
+        { "по адресу: Австрия, 8020, г. Грац, Гриесгассе, д. 48, кв. 5\n(тел. нет)",
+            "Австрия, 8020, г. Грац, Гриесгассе, д. 48, кв. 5", { "(тел. нет)" } },
+        { "к дочери (Чехия, 60200, г. Брно, ул. Лидицка,\nд. 17) прошу", "Чехия, 60200, г. Брно, ул. Лидицка,\nд. 17",
+            { "прошу" } },
         // Without a country, or with it in English, the city first.
         { "сын живёт: 8010 Graz, Annenstraße 31, работает", "8010 Graz, Annenstraße 31", { "работает" } },
         { "Anschrift: Austria, 8010 Graz,\n      Annenstraße 31\nТелефон: нет", "Austria, 8010 Graz,\n      Annenstraße 31",
