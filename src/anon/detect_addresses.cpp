@@ -3299,6 +3299,84 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
             read_at(long_unit[j++], 8);
 }
 
+// A military town between the settlement and the house, the officers'
+// house (ДОС) its house: «Гурьевский р-н, пос. Большое Исаково, в/г № 3,
+// ДОС № 14, комн. 6», «г. Ковров-8, военный городок, д. 2, кв. 31». Read
+// at each mark of the town; its lead back to where an address opens, and
+// an address found across it widened to it.
+void add_military_towns(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& cut = folded.places_of(u"в/г");
+    const std::vector<qsizetype>& spelt = folded.places_of(u"военн");
+    if (cut.empty() && spelt.empty())
+        return;
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex town(QStringLiteral(
+        R"((?:в/г|[Вв]оенн(?:ый|ого|ом)[ \x{a0}]городо?к[аеу]?)(?:[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Я]?)?(?![\w\-/]))"));
+    static const Regex officers(QStringLiteral(
+        R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?ДОС[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w\-/]))"));
+    constexpr qsizetype kWindow = 240; // longer than the town and its house's parts
+    const auto read_at = [&](qsizetype at) {
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            return;
+        const QString window = text.mid(at, kWindow);
+        const auto m = town.match_at(window);
+        if (!m)
+            return;
+        qsizetype end = m->end();
+        bool house = false;
+        if (const auto d = officers.match_at(window, end)) {
+            end = d->end();
+            house = true;
+        }
+        if (const qsizetype run = house_run_end(window, end); run > 0) {
+            end = run;
+            house = true;
+        }
+        if (!house)
+            return;
+        end += at;
+        qsizetype open = opens_address(text, at) ? at : -1;
+        for_each_part_before(text, at, back, 8, [&](const PartRead& part, qsizetype) {
+            if (opens_address(text, part.start))
+                open = part.start;
+            return true;
+        });
+        if (open < 0)
+            return;
+        // The first address across it is widened; any other part of it
+        // found apart is the widened one's.
+        std::size_t widened = out.size();
+        std::vector<std::size_t> within;
+        for (std::size_t k = first_found; k < out.size(); ++k) {
+            Span& a = out[k];
+            if (a.category != ADDRESS || a.end <= open || a.start >= end)
+                continue;
+            if (widened < out.size()) {
+                within.push_back(k);
+                continue;
+            }
+            widened = k;
+            a.start = std::min(a.start, open);
+            a.end = std::max(a.end, end);
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+        for (auto k = within.rbegin(); k != within.rend(); ++k) {
+            Span& w = out[widened];
+            w.start = std::min(w.start, out[*k].start);
+            w.end = std::max(w.end, out[*k].end);
+            w.value = text.mid(w.start, w.end - w.start);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(*k));
+        }
+        if (widened == out.size())
+            out.push_back(Span { open, end, ADDRESS, text.mid(open, end - open), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : cut)
+        read_at(at);
+    for (const qsizetype at : spelt)
+        read_at(at);
+}
+
 // An address written house first, as some forms give it: «кв. 8, корп. 3, д.
 // 59А, ул. 1 Мая, г. Тула», «д. 4, мкр. Северный, …», the postcode perhaps
 // before the house. The pattern finds it from its street or quarter; the run
@@ -4103,6 +4181,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
+    add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);

@@ -255,7 +255,7 @@ const std::vector<QStringView>& place_words()
     static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
         u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
         u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я",
-        u"массив", u"ао" };
+        u"массив", u"ао", u"в/г", u"военн" };
     return words;
 }
 

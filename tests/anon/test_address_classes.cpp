@@ -2286,12 +2286,18 @@ TEST(AddressClasses, AnAddressUnderAPassportsIssuingOffice)
 // The rarer units of a house (a homestead, a structure, a block, a section),
 // of a settlement (a khutor and an aul cut short, a workers' settlement in
 // the prepositional) and of a region (a krai cut to «кр.», Yugra after its
-// okrug, a republic in the prepositional), and a street's Roman numeral:
-// each holds the address together to its last part. A body's room stays out
-// of an address.
+// okrug, a republic in the prepositional), a military town with its
+// officers' houses, and a street's Roman numeral: each holds the address
+// together to its last part. A body's room stays out of an address, and so
+// does a military town named with no house.
 TEST(AddressClasses, RarerUnitsOfHousesSettlementsAndRegions)
 {
     expect_found({
+        { "проживал по адресу:\n  Псковская обл., Печорский р-н, пос. Лавры, в/г № 7,\n  ДОС № 3, комн. 11; сдано",
+            "Псковская обл., Печорский р-н, пос. Лавры, в/г № 7,\n  ДОС № 3, комн. 11", { "сдано" } },
+        { "служебная квартира,\n  Тверская обл., г. Бежецк-3, военный городок, д. 5, кв.\n  12, сдана по акту",
+            "Тверская обл., г. Бежецк-3, военный городок, д. 5, кв.\n  12", { "сдана по акту" } },
+        { "Адрес: с. Сосновка, в/г 4, ДОС 9, кв. 2\nТелефон: нет", "с. Сосновка, в/г 4, ДОС 9, кв. 2", { "Телефон: нет" } },
         { "Адрес: Московская обл., Раменский р-н, д. Ивановка, ул. Садовая, влд. 3, стр. 2. Иных сведений нет.",
             "Московская обл., Раменский р-н, д. Ивановка, ул. Садовая, влд. 3, стр. 2", { "Иных сведений нет" } },
         { "проживающего по адресу: с. Криводановка, ул. Лесная, домовладение 5, о чём составлен акт.",
@@ -2324,6 +2330,10 @@ TEST(AddressClasses, RarerUnitsOfHousesSettlementsAndRegions)
         { "Ответчик проживает в Чувашской Республике, в г. Чебоксары, по ул. Мира, в доме 5, корпусе 2, офисе 14, "
           "с 2015 года",
             "Чувашской Республике, в г. Чебоксары, по ул. Мира, в доме 5, корпусе 2, офисе 14", { "с 2015 года" } },
+    });
+    expect_no_address({
+        { "проходил службу в военном городке № 5 у пос. Лавры", { "военном городке № 5" } },
+        { "Справка в/г 12 выдана военным комиссариатом, д. 5 не указан", { "в/г 12" } },
     });
 }
 
