@@ -3201,6 +3201,29 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A house's letter followed by its other letters, the buildings of one
+// holding («влад. 9, лит. Б, Б1», «д. 5, лит. А, А1, пом. 3»): the letters
+// and the parts after them are the address's. A letter alone before a
+// person's initials («лит. А, Иванов И.И.») is none.
+void add_more_letters(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex letter_last(QStringLiteral(R"((?<![\w\-])(?:лит\.|литера?)[ \x{a0}]?[А-Я]\d{0,2}+$)"));
+    static const Regex more(QStringLiteral(R"((?:[ \x{a0}]*+,[ \x{a0}]{0,2}+[А-Я](?:\d{1,2}+)?(?![\w\-/.])){1,4}+)"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 2 >= text.size() || text.at(a.end) != u','
+            || !letter_last.contains(a.value.right(12)))
+            continue;
+        const QString after = text.mid(a.end, 120);
+        const auto m = more.match_at(after);
+        if (!m)
+            continue;
+        const qsizetype run = house_run_end(after, m->end());
+        a.end += run > 0 ? run : m->end();
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 // A highway's kilometre with a holding on it, where the address pattern has
 // no room for its shapes: the kilometre before the road («45 км Минского
 // шоссе», «47-й километр МКАД»), or after a road named by its two cities
@@ -4184,6 +4207,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
+    add_more_letters(text, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);

@@ -2794,11 +2794,17 @@ TEST(AddressClasses, RegionsSecondNamesAndShortKinds)
 
 // The parts after a house that earlier went unread: a floor by its number
 // before its word or by its kind, a room in brackets after its flat, an
-// entrance cut to «под.», a flat's letter apart in small letters; a number
-// ending a sentence ends the street's name with it.
+// entrance cut to «под.», a flat's letter apart in small letters, a house's
+// other letters after its first; a number ending a sentence ends the
+// street's name with it.
 TEST(AddressClasses, FloorsRoomsAndLettersAfterAHouse)
 {
     expect_found({
+        { "| 2 | с. Кудрино, вл. 14, лит. В, В1, В2       | нет |", "с. Кудрино, вл. 14, лит. В, В1, В2", { "нет" } },
+        { "адрес: г. Псков, ул. Мира, д. 7, литер А, А1, пом. 4; иных нет", "г. Псков, ул. Мира, д. 7, литер А, А1, пом. 4",
+            { "иных нет" } },
+        { "адрес: г. Псков, ул. Мира, д. 7, лит. А, Лукин С.С. пришёл", "г. Псков, ул. Мира, д. 7, лит. А",
+            { "пришёл" } },
         { "Адрес: г. Казань, ул. Ленина, д. 5, 3 этаж, офис 305. Иных сведений нет.",
             "г. Казань, ул. Ленина, д. 5, 3 этаж, офис 305", { "Иных сведений нет" } },
         { "Место нахождения: ул. Ленина, д. 5, эт. цокольный, пом. 1, г. Казань, 420107; иных нет",
