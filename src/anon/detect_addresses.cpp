@@ -2627,6 +2627,10 @@ void add_residential_complexes(
         R"((?:д\.|дом[аеу]?|корп\.|корпус[аеу]?|к\.|стр\.|строени[еяи]|кв\.|квартир[аеуы]|секци[яиюе]|)"
         R"(подъезд|оф\.|офис|пом\.|помещени[еяи]|уч\.|участ(?:ок|ке|ка)|эт\.|этаж))"
         R"([ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?(?![\w/\-])){1,6})"));
+    static const Regex complex_alone(QStringLiteral(
+        R"((?:ЖК|[Жж]ил(?:ой|ого|ом)[ \t\x{a0}]{1,2}+комплекс[аеу]?)[ \t\x{a0}]{1,2}+)"
+        R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"|“[^“”\n]{1,60}+”),(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))"));
+    static const Regex street_first(QStringLiteral(R"((?:ул\.|улица|пр-кт|пр-т|просп\.|проспект|пер\.|переулок|б-р|бульвар|ш\.|шоссе|наб\.|пл\.)[ \t\x{a0}])"));
     // The city with what may stand before it, closing the text read back.
     static const Regex city_before(QStringLiteral(
         R"((?:(?:(?<!\d)\d{6}|Россия|Российская[ \t\x{a0}]Федерация|РФ|[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}](?:обл\.|область|край)|)"
@@ -2641,9 +2645,17 @@ void add_residential_complexes(
         auto m = named.match_at(text, at);
         if (!m)
             m = cooperative_holding_re().match_at(text, at);
+        qsizetype end = m ? m->end() : -1;
+        // Or a street with its house after the complex, found already, the
+        // city before it: «г. Казань, ЖК «Заря», ул. Мира, д. 5».
+        const bool street_after = !m;
         if (!m)
+            if (const auto q = complex_alone.match_at(text, at))
+                for (std::size_t k = first_found; k < out.size(); ++k)
+                    if (out[k].category == ADDRESS && out[k].start == q->end() && street_first.match_at(out[k].value))
+                        end = out[k].end;
+        if (end < 0)
             continue;
-        const qsizetype end = m->end();
         qsizetype start = at;
         // The gap back to what stands before: a comma, blanks, one line break.
         qsizetype gap = at;
@@ -2663,6 +2675,8 @@ void add_residential_complexes(
             if (const auto c = city_before.search(before))
                 start = from + c->start();
         }
+        if (street_after && start == at)
+            continue;
         // What it takes in is its own: the parts read alone go.
         std::size_t kept = first_found;
         for (std::size_t k = first_found; k < out.size(); ++k)
