@@ -1636,10 +1636,16 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"([A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
         R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
-        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)");
+        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)"
+        // The flat after the house: «Kölnstraße 214, Whg. 7».
+        R"((?:,[ \t\x{a0}]{0,2}+(?:Whg\.|Wohnung|Apt\.|apt\.|App\.|Top|flat)[ \t\x{a0}]?\d{1,4}+[a-zA-Z]?(?![\w\-/]))?)");
     static const QString city = QStringLiteral(R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)");
+    // The country closing it: «…, 53111 Bonn, Deutschland».
+    static const QString country = QStringLiteral(
+        R"((?:,[ \t\x{a0}]{0,2}+(?:Deutschland|Germany|Österreich|Austria|Schweiz|Switzerland|Nederland|Netherlands|)"
+        R"(Belgique|België|Belgium|France|Italia|Italy|España|Spain|Polska|Poland|Česko|Czechia)(?![\w\-]))?)");
     static const Regex european(QStringLiteral(R"((?<![\w\-.])(?:)") + street
-        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + u'|' + city
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + country + u'|' + city
         + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + street + QStringLiteral(R"()(?!\w))"));
     // Its postcode of four or five digits stands before a blank and the
     // city's Latin capital: a text with none is not read by the pattern.

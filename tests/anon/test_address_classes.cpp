@@ -1643,6 +1643,10 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             { "ИСК" } },
         { "сын (Hauptstraße 17, 80331 München, тел. нет) приезжал", "Hauptstraße 17, 80331 München", { "приезжал" } },
         { "живёт в Вене (Mariahilfer Str. 5a, 1060 Wien), работает", "Mariahilfer Str. 5a, 1060 Wien", { "работает" } },
+        // The flat after the house, the country after the city.
+        { "дочь (Lindenallee 9, Whg. 14, 50968 Köln, Deutschland), тел. нет",
+            "Lindenallee 9, Whg. 14, 50968 Köln, Deutschland", { "тел. нет" } },
+        { "сын (Gartenweg 3, Wohnung 2, 8010 Graz) приезжал", "Gartenweg 3, Wohnung 2, 8010 Graz", { "приезжал" } },
         // The country in Russian before the address in its own letters, the
         // city first, over a line's break into an indented column.
         { "выбыла: Австрия, 8010 Graz, Annenstraße 31, с мужем", "Австрия, 8010 Graz, Annenstraße 31", { "с мужем" } },
