@@ -3052,10 +3052,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // after its preposition is theirs too («в г. Кирове Кировской
         // области, на ул. Садовой, в доме 5»).
         static const Regex ordinal_before(QStringLiteral(R"((?<![\w\-.,])\d{1,2}+-?(?:м|му|й|ой)[ \x{a0}]$)"));
+        // So is a town without its kind after «в» when its region follows
+        // («в Энгельсе Саратовской области, в⏎3-м микрорайоне, дом 4»).
         static const Regex city_before(QStringLiteral(
-            R"((?<![\w\-])(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"((?<![\w\-])(?:(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?|)"
+            R"((?<=в[ \x{a0}])[А-ЯЁ][а-яё]{2,30}+(?=[ \x{a0}][А-ЯЁ][а-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края))))"
             R"((?<region>[ \x{a0}](?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края|Республики|)"
-            R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+            R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по|в)[ \x{a0}]*+\r?\n?[ \x{a0}]*+$)"));
         if (at == start && at > 0) {
             qsizetype lead = at;
             bool ordinal = false;
@@ -3067,7 +3070,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 }
             }
             const qsizetype city_from = std::max<qsizetype>(0, lead - 96);
-            const auto c = lead >= 4 && text.at(lead - 1) == u' '
+            const auto c = lead >= 4 && (text.at(lead - 1) == u' ' || text.at(lead - 1) == u'\n')
                 ? city_before.search(text.mid(city_from, lead - city_from))
                 : std::nullopt;
             const bool house = std::any_of(out[k].value.begin(), out[k].value.end(), [](QChar ch) { return ch.isDigit(); });
