@@ -3224,6 +3224,42 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A town without its kind before the street is the address's: its
+// plural adjective too («в Великие Луки, пр. Ленина, д. 3», «Минеральные
+// Воды, ул. …»), and one ending the line above the street («к дочери в
+// Зеленодольск,⏎ул. Гоголя, д. 3»), the dictionary reading it as a place's
+// name unless a plural adjective opens it; «в» or a label opens it.
+void add_towns_before_street(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex street_first(QStringLiteral(
+        R"(^(?:ул\.|улица|пр-кт|пр-т|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|ш\.|шоссе|наб\.|пл\.)[ \t\x{a0}])"));
+    static const Regex town_before(QStringLiteral(
+        R"((?<![\w\-.])(?<plural>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие)[ \x{a0}])?(?<town>[А-ЯЁ][а-яё]{2,30}+)"
+        R"((?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}),[ \x{a0}]*+(?<wrap>\r?\n[ \x{a0}]*+)?$)"));
+    // What opens it: «в», a label's colon or word.
+    static const Regex opened(QStringLiteral(
+        R"((?:(?<![\w\-])в|:|(?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания))[ \x{a0}]{0,2}+$)"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 4 || !util::one_of(text.at(a.start - 1), u" \n\u00a0")
+            || !a.value.at(0).isLower() || !street_first.match_at(a.value))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - 80);
+        const auto m = town_before.search(text.mid(from, a.start - from));
+        // On the same line only a plural adjective's town: a single word
+        // there is read by the address's pattern itself.
+        if (!m || (!m->matched(QStringLiteral("plural")) && (!m->matched(QStringLiteral("wrap"))
+                                                             || !place_name(m->group(QStringLiteral("town"))))))
+            continue;
+        const qsizetype open = from + m->start();
+        const qsizetype p = std::max<qsizetype>(0, open - 24);
+        if (!opened.contains(text.mid(p, open - p)))
+            continue;
+        a.start = open;
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 // A house's letter followed by its other letters, the buildings of one
 // holding («влад. 9, лит. Б, Б1», «д. 5, лит. А, А1, пом. 3»): the letters
 // and the parts after them are the address's. A letter alone before a
@@ -4231,6 +4267,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
+    add_towns_before_street(text, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);
