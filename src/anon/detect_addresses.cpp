@@ -2832,7 +2832,7 @@ QString house_unit_part()
 {
     return QStringLiteral(
         R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
-        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж))"
+        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж|секция))"
         R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
         R"((?:№(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
         R"((?:[ \x{a0}]?[«"][А-Яа-я][»"])?|[IVX]{1,5}+)|)"
@@ -3222,6 +3222,39 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (!inside[k] && kept++ != k)
             out[kept - 1] = std::move(out[k]);
     out.resize(kept);
+}
+
+// A house by its building alone after an address's label, as a city of
+// numbered buildings writes it: «по адресу корп. 1456,⏎кв. 212», «Адрес: к.
+// 2011, секция 3, кв. 405». The parts after the building belong to it.
+void add_buildings_after_label(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex building(QStringLiteral(
+        R"(^адрес(?:у|а)?(?:[ \x{a0}](?:места[ \x{a0}])?(?:проживания|регистрации|жительства))?[ \x{a0}]*+(?<colon>:)?)"
+        R"([ \x{a0}]{0,3}+(?<unit>(?:корп\.|корпус|к\.|стр\.|строение)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w/\-])))"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kWindow = 200; // the label, the building and its parts
+    for (const qsizetype at : folded.places_of(u"адрес")) {
+        if (at > 0 && text.at(at - 1).isLetter())
+            continue;
+        const QString window = text.mid(at, kWindow);
+        const auto m = building.match_at(window);
+        if (!m)
+            continue;
+        const qsizetype run = house_run_end(window, m->end());
+        if (run < 0 && !m->matched(QStringLiteral("colon")))
+            continue;
+        const qsizetype start = at + m->start(QStringLiteral("unit"));
+        qsizetype end = at + (run > 0 ? run : m->end());
+        // A floor after the flat is the way up, not the address: «кв. 212, 14 этаж».
+        static const Regex floor_last(QStringLiteral(R"((?<=\d),[ \x{a0}]*+\d{1,2}+(?:-?й)?[ \x{a0}]этаж$)"));
+        if (const auto f = floor_last.search(text.mid(start, end - start)))
+            end = start + f->start();
+        const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [&](const Span& a) { return a.category == ADDRESS && a.start < end && start < a.end; });
+        if (!taken)
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+    }
 }
 
 // A town without its kind before the street is the address's: its
@@ -4268,6 +4301,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_towns_before_street(text, first_found, out);
+    add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);

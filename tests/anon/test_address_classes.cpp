@@ -111,9 +111,15 @@ void expect_no_address(const std::vector<Clear>& rows)
 
 // A federal city's units after the city, in their short and written-out
 // forms and broken by a line, then a street whose type is also a common noun
-// (a canal, a line), which is a street only with a house after it.
+// (a canal, a line), which is a street only with a house after it; a house
+// by its numbered building alone after an address's label.
 TEST(AddressClasses, FederalCityUnitsAndCommonNounStreets)
 {
+    expect_found({
+        { "визит по адресу корп. 1821,\nкв. 96, 7 этаж; дверь не открыли", "корп. 1821,\nкв. 96", { "7 этаж" } },
+        { "Адрес: к. 1604, секция 2, кв. 318\nТелефон: нет", "к. 1604, секция 2, кв. 318", { "Телефон: нет" } },
+    });
+    expect_no_address({ { "пропуск по адресу корп. 3 завода не нужен", { "корп. 3 завода" } } });
     expect_found({
         { "Адрес: 190121, г. Санкт-Петербург, вн. тер. г. муниципальный округ Коломна, Крюков канал, д. 12, литера "
           "Б, помещение 3-Н\nКод по ОКПО 12345678",

@@ -1403,8 +1403,8 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // with the workers' home addresses (ZZC). First measurement: 88.7 % (401 of
 // 452) of values fully masked, persons 0.987, addresses 0.850, document
 // numbers 1.000, 8 masks on no value, none running on past a value. After
-// its classes were mended: 91.6 % (414 of 452), persons 0.987, addresses
-// 0.928, document numbers 1.000, 7 masks on no value.
+// its classes were mended: 91.8 % (415 of 452), persons 0.987, addresses
+// 0.934, document numbers 1.000, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
     unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.91, 0.98, 0.92, 0.99, 8 });
