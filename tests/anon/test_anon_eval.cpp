@@ -1407,7 +1407,7 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // 0.934, document numbers 1.000, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
-    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.91, 0.98, 0.92, 0.99, 8 });
+    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.91, 0.98, 0.93, 0.99, 8 });
 }
 
 // One more set for the mending, papers dense with persons' documents: a blood
