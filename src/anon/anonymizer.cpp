@@ -426,14 +426,24 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
         QStringLiteral(R"(^(?:контактный[ \x{a0}])?(?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс)?[:.]?$)"),
         util::Regex::CaseInsensitive);
     static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
+    // A mobile's code wrapped in its cell, the rest of its number in the
+    // piece below («8-925-⏎318-60-47»): each piece a phone of its own.
+    static const util::Regex code(QStringLiteral(R"(^(?:8|\+7)[ \x{a0}\-]?(?:9\d{2}|\(9\d{2}\))[ \x{a0}\-]?$)"));
     if (column.at.size() < 2)
         return;
     const Piece& head = column.at.front().second;
     if (head.end - head.start > 24 || !heading.contains(source.mid(head.start, head.end - head.start)))
         return;
+    const auto is_local = [&](std::size_t k) {
+        const Piece& p = column.at[k].second;
+        return p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start));
+    };
     for (std::size_t k = 1; k < column.at.size(); ++k) {
         const Piece& p = column.at[k].second;
-        if (p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start)))
+        if (is_local(k))
+            out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
+        else if (k + 1 < column.at.size() && p.end - p.start <= 10 && is_local(k + 1)
+            && code.contains(source.mid(p.start, p.end - p.start)))
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
     }
 }

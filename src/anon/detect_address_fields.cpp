@@ -34,7 +34,7 @@ Part part_of_one(QStringView label)
         QStringView label;
         Part part;
     };
-    static const std::array<Named, 46> labels { {
+    static const std::array<Named, 50> labels { {
         { u"государство", Part::Country }, { u"страна", Part::Country }, { u"регион", Part::Region },
         { u"субъект", Part::Region }, { u"субъект рф", Part::Region }, { u"субъект российской федерации", Part::Region },
         { u"наименование субъекта российской федерации", Part::Region }, { u"область", Part::Region },
@@ -44,6 +44,8 @@ Part part_of_one(QStringView label)
         { u"внутригородская территория", Part::Region }, { u"поселение", Part::Region },
         { u"городское поселение", Part::Region }, { u"сельское поселение", Part::Region }, { u"город", Part::City },
         { u"населенный пункт", Part::Settlement }, { u"нас. пункт", Part::Settlement },
+        { u"населенный п.", Part::Settlement }, { u"насел. пункт", Part::Settlement },
+        { u"насел. п.", Part::Settlement }, { u"нас. п.", Part::Settlement },
         { u"элемент планировочной структуры", Part::Settlement }, { u"улица", Part::Street }, { u"ул.", Part::Street },
         { u"элемент улично-дорожной сети", Part::Street }, { u"индекс", Part::Postcode },
         { u"почтовый индекс", Part::Postcode }, { u"дом", Part::House }, { u"д.", Part::House },
@@ -356,7 +358,7 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
 std::vector<QString> address_field_words()
 {
     return words_of(u"государств стран регион субъект наименован област край республик район муниципальн городск "
-                    u"внутригородск поселени сельск город населен населён нас. элемент улиц ул. индекс почтов дом д. "
+                    u"внутригородск поселени сельск город населен населён насел. нас. элемент улиц ул. индекс почтов дом д. "
                     u"номер здани сооружени владени корп строени стр. квартир кв. помещени комнат");
 }
 

@@ -1610,13 +1610,16 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     // writes them: the postcode before the city, a street without a type of
     // ours or with the country's own («виа Кавур»), then the house's number
     // («Германия, 10115 Берлин, Инвалиденштрассе, 5», «Италия, Рим, виа
-    // Кавур, д. 21, кв. 3»); a number before a word in small letters is a
-    // count («Берлин, Александерплац, 7 человек»).
+    // Кавур, д. 21, кв. 3»), the postcode perhaps with its own comma and the
+    // house on the next line («Германия, 53111, г. Бонн, Рингштрассе,⏎д.
+    // 9»); a number before a word in small letters is a count («Берлин,
+    // Александерплац, 7 человек»).
     static const Regex spelt(
-        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{1,2}+(?:\d{4,5}+[ \t\x{a0}])?(?:г\.[ \t\x{a0}]?)?)"
+        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{1,2}+(?:\d{4,5}+,?[ \t\x{a0}]{1,2}+)?(?:г\.[ \t\x{a0}]?)?)"
                        R"([А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?,[ \t\x{a0}]{1,2}+)"
-                       R"((?:[а-яё]{2,6}+[ \t\x{a0}])?[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{1,40}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+){0,2})"
-                       R"(,[ \t\x{a0}]{1,2}+(?:д\.[ \t\x{a0}]?|дом[ \t\x{a0}])?\d{1,4}+[а-яА-Я]?(?:[/\-]\d{1,4}+)?(?![\w\-/]))"
+                       R"((?:[а-яё]{2,6}+\.?[ \t\x{a0}])?[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{1,40}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+){0,2})"
+                       R"(,(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))"
+                       R"((?:д\.[ \t\x{a0}]?|дом[ \t\x{a0}])?\d{1,4}+[а-яА-Я]?(?:[/\-]\d{1,4}+)?(?![\w\-/]))"
                        R"((?![ \t\x{a0}]++[а-яё]))"
                        R"((?:,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]?\d{1,4}+(?![\w\-]))?)"),
         Regex::StartLimit);
@@ -1636,10 +1639,16 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"([A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
         R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
-        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)");
+        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)"
+        // The flat after the house: «Kölnstraße 214, Whg. 7».
+        R"((?:,[ \t\x{a0}]{0,2}+(?:Whg\.|Wohnung|Apt\.|apt\.|App\.|Top|flat)[ \t\x{a0}]?\d{1,4}+[a-zA-Z]?(?![\w\-/]))?)");
     static const QString city = QStringLiteral(R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)");
+    // The country closing it: «…, 53111 Bonn, Deutschland».
+    static const QString country = QStringLiteral(
+        R"((?:,[ \t\x{a0}]{0,2}+(?:Deutschland|Germany|Österreich|Austria|Schweiz|Switzerland|Nederland|Netherlands|)"
+        R"(Belgique|België|Belgium|France|Italia|Italy|España|Spain|Polska|Poland|Česko|Czechia)(?![\w\-]))?)");
     static const Regex european(QStringLiteral(R"((?<![\w\-.])(?:)") + street
-        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + u'|' + city
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + country + u'|' + city
         + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + street + QStringLiteral(R"()(?!\w))"));
     // Its postcode of four or five digits stands before a blank and the
     // city's Latin capital: a text with none is not read by the pattern.
@@ -2431,6 +2440,66 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
     }
 }
 
+// A street's former name in brackets between its name and its house is
+// part of the address: «ул. Муромская (до 1992 г. – ул. Свердлова), д. 12»,
+// «ул. Летнинской (бывшая ул. Фурманова), в доме 7/2», «ул. Им. Рахова
+// В.Г.⏎(бывш. ул. Рабочая), д. 61/71». The address before the bracket is
+// joined with the house after it, and the former street within, as one.
+void add_former_names(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex former(QStringLiteral(
+        R"(^[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\((?:[Бб]ывш(?:\.|ая|ий|ее|ей|его)|[Пп]режн(?:ее|ие)|[Сс]тар(?:ое|ые)|)"
+        R"([Рр]анее|до[ \t\x{a0}](?:\d{4}+|переименовани)))"));
+    std::vector<std::size_t> order;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            order.push_back(k);
+    if (order.size() < 2)
+        return;
+    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
+    std::vector<char> gone(out.size(), 0);
+    constexpr qsizetype kBracket = 80;
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        Span& a = out[order[i]];
+        qsizetype b = a.end;
+        while (b < text.size() && b - a.end < 20 && text.at(b).isSpace())
+            ++b;
+        if (gone[order[i]] || b + 4 >= text.size() || text.at(b) != u'(' || !former.match_at(text.mid(a.end, 24)))
+            continue;
+        const qsizetype close = text.indexOf(u')', a.end);
+        const qsizetype line = text.indexOf(u'\n', text.indexOf(u'(', a.end));
+        if (close < 0 || close - a.end > kBracket || (line >= 0 && line < close))
+            continue;
+        // The house after the bracket: its comma, perhaps «в» of a phrase.
+        qsizetype h = close + 1;
+        if (h < text.size() && text.at(h) == u',')
+            ++h;
+        while (h < text.size() && h - close < 4 && util::one_of(text.at(h), u" \t\u00a0"))
+            ++h;
+        if (h + 1 < text.size() && text.at(h) == u'в' && util::one_of(text.at(h + 1), u" \t\u00a0"))
+            h += 2;
+        std::size_t j = i + 1;
+        while (j < order.size() && out[order[j]].end <= close)
+            ++j;
+        if (j == order.size() || out[order[j]].start != h || !address_words().any_in(out[order[j]].value))
+            continue;
+        for (std::size_t g = i + 1; g <= j; ++g)
+            gone[order[g]] = 1;
+        a.end = out[order[j]].end;
+        a.value = text.mid(a.start, a.end - a.start);
+        i = j;
+    }
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        if (gone[k])
+            continue;
+        if (kept != k)
+            out[kept] = std::move(out[k]);
+        ++kept;
+    }
+    out.resize(kept);
+}
+
 // A garage cooperative with its box, or a partnership's plot named before
 // the partnership, as papers write them in any case: «ГСК № 12, бокс 7»,
 // «ГК «Сокол», гаражный бокс № 30», «в гаражном боксе № 38 ГСК № 27 г.
@@ -2567,6 +2636,10 @@ void add_residential_complexes(
         R"((?:д\.|дом[аеу]?|корп\.|корпус[аеу]?|к\.|стр\.|строени[еяи]|кв\.|квартир[аеуы]|секци[яиюе]|)"
         R"(подъезд|оф\.|офис|пом\.|помещени[еяи]|уч\.|участ(?:ок|ке|ка)|эт\.|этаж))"
         R"([ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?(?![\w/\-])){1,6})"));
+    static const Regex complex_alone(QStringLiteral(
+        R"((?:ЖК|[Жж]ил(?:ой|ого|ом)[ \t\x{a0}]{1,2}+комплекс[аеу]?)[ \t\x{a0}]{1,2}+)"
+        R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"|“[^“”\n]{1,60}+”),(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))"));
+    static const Regex street_first(QStringLiteral(R"((?:ул\.|улица|пр-кт|пр-т|просп\.|проспект|пер\.|переулок|б-р|бульвар|ш\.|шоссе|наб\.|пл\.)[ \t\x{a0}])"));
     // The city with what may stand before it, closing the text read back.
     static const Regex city_before(QStringLiteral(
         R"((?:(?:(?<!\d)\d{6}|Россия|Российская[ \t\x{a0}]Федерация|РФ|[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}](?:обл\.|область|край)|)"
@@ -2581,9 +2654,17 @@ void add_residential_complexes(
         auto m = named.match_at(text, at);
         if (!m)
             m = cooperative_holding_re().match_at(text, at);
+        qsizetype end = m ? m->end() : -1;
+        // Or a street with its house after the complex, found already, the
+        // city before it: «г. Казань, ЖК «Заря», ул. Мира, д. 5».
+        const bool street_after = !m;
         if (!m)
+            if (const auto q = complex_alone.match_at(text, at))
+                for (std::size_t k = first_found; k < out.size(); ++k)
+                    if (out[k].category == ADDRESS && out[k].start == q->end() && street_first.match_at(out[k].value))
+                        end = out[k].end;
+        if (end < 0)
             continue;
-        const qsizetype end = m->end();
         qsizetype start = at;
         // The gap back to what stands before: a comma, blanks, one line break.
         qsizetype gap = at;
@@ -2603,6 +2684,8 @@ void add_residential_complexes(
             if (const auto c = city_before.search(before))
                 start = from + c->start();
         }
+        if (street_after && start == at)
+            continue;
         // What it takes in is its own: the parts read alone go.
         std::size_t kept = first_found;
         for (std::size_t k = first_found; k < out.size(); ++k)
@@ -2752,7 +2835,7 @@ QString house_unit_part()
 {
     return QStringLiteral(
         R"((?:(?:(?:д|зд|влад|влд|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
-        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж))"
+        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж|секция))"
         R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
         R"((?:№(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
         R"((?:[ \x{a0}]?[«"][А-Яа-я][»"])?|[IVX]{1,5}+)|)"
@@ -3013,10 +3096,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // after its preposition is theirs too («в г. Кирове Кировской
         // области, на ул. Садовой, в доме 5»).
         static const Regex ordinal_before(QStringLiteral(R"((?<![\w\-.,])\d{1,2}+-?(?:м|му|й|ой)[ \x{a0}]$)"));
+        // So is a town without its kind after «в» when its region follows
+        // («в Энгельсе Саратовской области, в⏎3-м микрорайоне, дом 4»).
         static const Regex city_before(QStringLiteral(
-            R"((?<![\w\-])(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"((?<![\w\-])(?:(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?|)"
+            R"((?<=в[ \x{a0}])[А-ЯЁ][а-яё]{2,30}+(?=[ \x{a0}][А-ЯЁ][а-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края))))"
             R"((?<region>[ \x{a0}](?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края|Республики|)"
-            R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+            R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по|в)[ \x{a0}]*+\r?\n?[ \x{a0}]*+$)"));
         if (at == start && at > 0) {
             qsizetype lead = at;
             bool ordinal = false;
@@ -3028,7 +3114,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 }
             }
             const qsizetype city_from = std::max<qsizetype>(0, lead - 96);
-            const auto c = lead >= 4 && text.at(lead - 1) == u' '
+            const auto c = lead >= 4 && (text.at(lead - 1) == u' ' || text.at(lead - 1) == u'\n')
                 ? city_before.search(text.mid(city_from, lead - city_from))
                 : std::nullopt;
             const bool house = std::any_of(out[k].value.begin(), out[k].value.end(), [](QChar ch) { return ch.isDigit(); });
@@ -3224,6 +3310,98 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A house by its building alone after an address's label, as a city of
+// numbered buildings writes it: «по адресу корп. 1456,⏎кв. 212», «Адрес: к.
+// 2011, секция 3, кв. 405». The parts after the building belong to it.
+void add_buildings_after_label(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex building(QStringLiteral(
+        R"(^адрес(?:у|а)?(?:[ \x{a0}](?:места[ \x{a0}])?(?:проживания|регистрации|жительства))?[ \x{a0}]*+(?<colon>:)?)"
+        R"([ \x{a0}]{0,3}+(?<unit>(?:корп\.|корпус|к\.|стр\.|строение)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w/\-])))"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kWindow = 200; // the label, the building and its parts
+    for (const qsizetype at : folded.places_of(u"адрес")) {
+        if (at > 0 && text.at(at - 1).isLetter())
+            continue;
+        const QString window = text.mid(at, kWindow);
+        const auto m = building.match_at(window);
+        if (!m)
+            continue;
+        const qsizetype run = house_run_end(window, m->end());
+        if (run < 0 && !m->matched(QStringLiteral("colon")))
+            continue;
+        const qsizetype start = at + m->start(QStringLiteral("unit"));
+        qsizetype end = at + (run > 0 ? run : m->end());
+        // A floor after the flat is the way up, not the address: «кв. 212, 14 этаж».
+        static const Regex floor_last(QStringLiteral(R"((?<=\d),[ \x{a0}]*+\d{1,2}+(?:-?й)?[ \x{a0}]этаж$)"));
+        if (const auto f = floor_last.search(text.mid(start, end - start)))
+            end = start + f->start();
+        const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [&](const Span& a) { return a.category == ADDRESS && a.start < end && start < a.end; });
+        if (!taken)
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+    }
+}
+
+// A town without its kind before the street is the address's: its
+// plural adjective too («в Великие Луки, пр. Ленина, д. 3», «Минеральные
+// Воды, ул. …»), and one ending the line above the street («к дочери в
+// Зеленодольск,⏎ул. Гоголя, д. 3»), the dictionary reading it as a place's
+// name unless a plural adjective opens it; «в» or a label opens it.
+void add_towns_before_street(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex street_first(QStringLiteral(
+        R"(^(?:ул\.|улица|пр-кт|пр-т|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|ш\.|шоссе|наб\.|пл\.)[ \t\x{a0}])"));
+    static const Regex town_before(QStringLiteral(
+        R"((?<![\w\-.])(?<plural>[А-ЯЁ][а-яё]{2,30}+(?<=ые|ие)[ \x{a0}])?(?<town>[А-ЯЁ][а-яё]{2,30}+)"
+        R"((?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}),[ \x{a0}]*+(?<wrap>\r?\n[ \x{a0}]*+)?$)"));
+    // What opens it: «в», a label's colon or word.
+    static const Regex opened(QStringLiteral(
+        R"((?:(?<![\w\-])в|:|(?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания))[ \x{a0}]{0,2}+$)"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 4 || !util::one_of(text.at(a.start - 1), u" \n\u00a0")
+            || !a.value.at(0).isLower() || !street_first.match_at(a.value))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - 80);
+        const auto m = town_before.search(text.mid(from, a.start - from));
+        // On the same line only a plural adjective's town: a single word
+        // there is read by the address's pattern itself.
+        if (!m || (!m->matched(QStringLiteral("plural")) && (!m->matched(QStringLiteral("wrap"))
+                                                             || !place_name(m->group(QStringLiteral("town"))))))
+            continue;
+        const qsizetype open = from + m->start();
+        const qsizetype p = std::max<qsizetype>(0, open - 24);
+        if (!opened.contains(text.mid(p, open - p)))
+            continue;
+        a.start = open;
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
+// A house's letter followed by its other letters, the buildings of one
+// holding («влад. 9, лит. Б, Б1», «д. 5, лит. А, А1, пом. 3»): the letters
+// and the parts after them are the address's. A letter alone before a
+// person's initials («лит. А, Иванов И.И.») is none.
+void add_more_letters(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex letter_last(QStringLiteral(R"((?<![\w\-])(?:лит\.|литера?)[ \x{a0}]?[А-Я]\d{0,2}+$)"));
+    static const Regex more(QStringLiteral(R"((?:[ \x{a0}]*+,[ \x{a0}]{0,2}+[А-Я](?:\d{1,2}+)?(?![\w\-/.])){1,4}+)"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 2 >= text.size() || text.at(a.end) != u','
+            || !letter_last.contains(a.value.right(12)))
+            continue;
+        const QString after = text.mid(a.end, 120);
+        const auto m = more.match_at(after);
+        if (!m)
+            continue;
+        const qsizetype run = house_run_end(after, m->end());
+        a.end += run > 0 ? run : m->end();
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 // A highway's kilometre with a holding on it, where the address pattern has
 // no room for its shapes: the kilometre before the road («45 км Минского
 // шоссе», «47-й километр МКАД»), or after a road named by its two cities
@@ -3245,8 +3423,8 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
     const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]|шоссе))"
                                              R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))?)"
-                                             R"((?:[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[-–—])"
-                                             R"([ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}|)"
+                                             R"((?:[«"]?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[-–—])"
+                                             R"([ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[»"]?|)"
                                              R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
     // After the unit: the road in the genitive, a ring road, or a named road.
     const QString road_after_def = QStringLiteral(R"(^\.?)") + wrap
@@ -3326,6 +3504,84 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
             read_at(short_unit[i++], 2);
         else
             read_at(long_unit[j++], 8);
+}
+
+// A military town between the settlement and the house, the officers'
+// house (ДОС) its house: «Гурьевский р-н, пос. Большое Исаково, в/г № 3,
+// ДОС № 14, комн. 6», «г. Ковров-8, военный городок, д. 2, кв. 31». Read
+// at each mark of the town; its lead back to where an address opens, and
+// an address found across it widened to it.
+void add_military_towns(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& cut = folded.places_of(u"в/г");
+    const std::vector<qsizetype>& spelt = folded.places_of(u"военн");
+    if (cut.empty() && spelt.empty())
+        return;
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex town(QStringLiteral(
+        R"((?:в/г|[Вв]оенн(?:ый|ого|ом)[ \x{a0}]городо?к[аеу]?)(?:[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Я]?)?(?![\w\-/]))"));
+    static const Regex officers(QStringLiteral(
+        R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?ДОС[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w\-/]))"));
+    constexpr qsizetype kWindow = 240; // longer than the town and its house's parts
+    const auto read_at = [&](qsizetype at) {
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            return;
+        const QString window = text.mid(at, kWindow);
+        const auto m = town.match_at(window);
+        if (!m)
+            return;
+        qsizetype end = m->end();
+        bool house = false;
+        if (const auto d = officers.match_at(window, end)) {
+            end = d->end();
+            house = true;
+        }
+        if (const qsizetype run = house_run_end(window, end); run > 0) {
+            end = run;
+            house = true;
+        }
+        if (!house)
+            return;
+        end += at;
+        qsizetype open = opens_address(text, at) ? at : -1;
+        for_each_part_before(text, at, back, 8, [&](const PartRead& part, qsizetype) {
+            if (opens_address(text, part.start))
+                open = part.start;
+            return true;
+        });
+        if (open < 0)
+            return;
+        // The first address across it is widened; any other part of it
+        // found apart is the widened one's.
+        std::size_t widened = out.size();
+        std::vector<std::size_t> within;
+        for (std::size_t k = first_found; k < out.size(); ++k) {
+            Span& a = out[k];
+            if (a.category != ADDRESS || a.end <= open || a.start >= end)
+                continue;
+            if (widened < out.size()) {
+                within.push_back(k);
+                continue;
+            }
+            widened = k;
+            a.start = std::min(a.start, open);
+            a.end = std::max(a.end, end);
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+        for (auto k = within.rbegin(); k != within.rend(); ++k) {
+            Span& w = out[widened];
+            w.start = std::min(w.start, out[*k].start);
+            w.end = std::max(w.end, out[*k].end);
+            w.value = text.mid(w.start, w.end - w.start);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(*k));
+        }
+        if (widened == out.size())
+            out.push_back(Span { open, end, ADDRESS, text.mid(open, end - open), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : cut)
+        read_at(at);
+    for (const qsizetype at : spelt)
+        read_at(at);
 }
 
 // An address written house first, as some forms give it: «кв. 8, корп. 3, д.
@@ -3761,6 +4017,21 @@ qsizetype without_list_item(const QString& text, qsizetype start, const QString&
     return name || types.contains(last) ? e : n;
 }
 
+// The length of a list item's number and the blanks after it that open
+// `val` before a capitalised word («2. Садовый проезд»), or 0.
+qsizetype list_number_lead(const QString& val)
+{
+    qsizetype d = 0;
+    while (d < val.size() && d < 4 && val.at(d).isDigit())
+        ++d;
+    if (d == 0 || d > 3 || d + 2 >= val.size() || val.at(d) != u'.')
+        return 0;
+    qsizetype b = d + 1;
+    while (b < val.size() && b - d < 4 && util::one_of(val.at(b), u" \t\u00a0"))
+        ++b;
+    return b > d + 1 && b < val.size() && val.at(b).isUpper() ? b : 0;
+}
+
 // Whether an address found at `start` opens with «площадь» that is an area,
 // not a square: a number follows it («общую площадь 44,3 (сорок четыре …)
 // кв. м»), unless a year's («площадь 1905 года»), or a word in small
@@ -3991,16 +4262,21 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
             val.truncate(without_list_item(text, m.start(), val));
+            // An item's number before a name written ahead of its type is the
+            // list's, not the street's: «2. Оплатить проезд работников», «3.
+            // Садовый проезд, д. 4».
+            const qsizetype start = m.start() + list_number_lead(val);
+            val.remove(0, start - m.start());
             // A street with no house of its own is kept when its house follows
             // its city: «на пр-те Мира г. Казани в доме 10».
-            const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
-                && house_in_phrase_end(text, m.start() + val.size()) < 0;
-            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val)) {
+            const bool bare = (bare_street_name(val) || street_in_story(text, start, val))
+                && house_in_phrase_end(text, start + val.size()) < 0;
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, start, val)) {
                 // A city cut to its letter that is the second of a person's
                 // initials («Т.В. Сорокина, г. Владимир, …»): the address
                 // begins after the person's name.
-                const qsizetype from = after_initials_and_surname(text, m.start(), val);
-                out.push_back(Span { from, m.start() + val.size(), ADDRESS, val.mid(from - m.start()),
+                const qsizetype from = after_initials_and_surname(text, start, val);
+                out.push_back(Span { from, start + val.size(), ADDRESS, val.mid(from - start),
                     QStringLiteral("regex:addr") });
             }
         }
@@ -4108,11 +4384,16 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_residential_complexes(text, folded, first_found, out);
     add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_former_names(text, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
+    add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
+    add_more_letters(text, first_found, out);
+    add_towns_before_street(text, first_found, out);
+    add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);

@@ -1402,10 +1402,12 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // plots with their owners' last known addresses and a rotation work order
 // with the workers' home addresses (ZZC). First measurement: 88.7 % (401 of
 // 452) of values fully masked, persons 0.987, addresses 0.850, document
-// numbers 1.000, 8 masks on no value, none running on past a value.
+// numbers 1.000, 8 masks on no value, none running on past a value. After
+// its classes were mended: 91.8 % (415 of 452), persons 0.987, addresses
+// 0.934, document numbers 1.000, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
-    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.87, 0.97, 0.84, 0.99, 10 });
+    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.91, 0.98, 0.93, 0.99, 8 });
 }
 
 // One more set for the mending, papers dense with persons' documents: a blood
