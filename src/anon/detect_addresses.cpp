@@ -3048,11 +3048,20 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // A given name after a masculine or feminine adjective is a greeting's
         // or a person's («Дорогой Иван»); after a plural or a neuter one it
         // is none («Великие Луки», «Лодейное Поле»).
+        // A settlement's noun names a thing, never only beings: «Старые
+        // Друзья» on its own line names a cafe, no town («Набережные Челны»,
+        // «Великие Луки», «Горячий Ключ»).
         const auto named_city = [](const QString& first, const QString& second) {
             if (!first.endsWith(u"ые") && !first.endsWith(u"ие") && !first.endsWith(u"ое") && !first.endsWith(u"ее")
                 && name_roles(second).contains(NameRoles::Name))
                 return false;
-            return names_a_place_with(first, second) || is_place_word(second);
+            if (is_place_word(second))
+                return true;
+            static const int noun = Grammemes::id_of("NOUN"), inanimate = Grammemes::id_of("inan");
+            const std::vector<Parse> readings = morph().parse(util::lower(second));
+            return names_a_place_with(first, second) && std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+                return p.tag.has(noun) && p.tag.has(inanimate);
+            });
         };
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
