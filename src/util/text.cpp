@@ -68,7 +68,34 @@ qsizetype find_text(QStringView hay, QStringView needle, qsizetype from)
     return -1;
 }
 
-QString lower(const QString& s) { return s.toLower(); }
+QString lower(const QString& s)
+{
+    // Most words are of Latin and Russian letters only: lowered here one
+    // for one, shared where none is a capital; any other character sends
+    // the whole text to Qt.
+    const auto* in = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const int c = plain_lower(in[i]);
+        if (c < 0)
+            return s.toLower();
+        if (c != in[i])
+            break;
+    }
+    if (i == n)
+        return s;
+    QString out(n, Qt::Uninitialized);
+    auto* o = reinterpret_cast<char16_t*>(out.data());
+    std::copy(in, in + i, o);
+    for (; i < n; ++i) {
+        const int c = plain_lower(in[i]);
+        if (c < 0)
+            return s.toLower();
+        o[i] = static_cast<char16_t>(c);
+    }
+    return out;
+}
 QString upper(const QString& s) { return s.toUpper(); }
 
 LowerWord::LowerWord(const QString& word)

@@ -72,9 +72,11 @@ TEST(Text, LowerWordAsLower)
 {
     for (const QString& w : { QStringLiteral("ТОЙОТА"), QStringLiteral("Ёжиков"), QStringLiteral("ЂЕРЕК"),
              QStringLiteral("Mercedes-Benz"), QStringLiteral("İstanbul"), QStringLiteral("ÉCOLE"),
-             QStringLiteral("Ω"), QStringLiteral("а😀Б"), QString(), QString(40, u'Ж') }) {
+             QStringLiteral("Ω"), QStringLiteral("а😀Б"), QString(), QString(40, u'Ж'), QStringLiteral("уже мал"),
+             QStringLiteral("№ 5 — «ЁЛКА»"), QStringLiteral("ПАСПОРТ ΣΙΣ") }) {
         const LowerWord lw(w);
         EXPECT_EQ(lw.str(), lower(w)) << w.toStdString();
+        EXPECT_EQ(lower(w), w.toLower()) << w.toStdString();
     }
 }
 
