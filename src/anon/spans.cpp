@@ -1267,8 +1267,21 @@ private:
                         break;
                 }
             if (bank) {
+                // «банк» or «bank» in any letter case, read in place; a word
+                // with a character past the Latin and Russian letters is left
+                // to Qt's comparison, which folds more of them.
                 const QStringView word = QStringView(t_).mid(i, e - i);
-                bank = word.contains(u"банк", Qt::CaseInsensitive) || word.contains(u"bank", Qt::CaseInsensitive);
+                const bool plain = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x500; });
+                if (!plain) {
+                    bank = word.contains(u"банк", Qt::CaseInsensitive) || word.contains(u"bank", Qt::CaseInsensitive);
+                } else {
+                    bank = false;
+                    for (qsizetype k = i; k + 4 <= e && !bank; ++k) {
+                        const char16_t a = small(p[k]), b = small(p[k + 1]), c = small(p[k + 2]), d = small(p[k + 3]);
+                        bank = (a == u'б' && b == u'а' && c == u'н' && d == u'к')
+                            || (a == u'b' && b == u'a' && c == u'n' && d == u'k');
+                    }
+                }
             }
             if (opens || bank) {
                 // A word repeated is judged once: «Российской», «суда».
