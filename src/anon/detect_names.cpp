@@ -140,30 +140,50 @@ const Regex& org_re()
 
 std::vector<util::RegexMatch> org_matches(const QString& text)
 {
-    // The letters a match may begin with (the pattern's own opening test
-    // asks for more): in the Cyrillic block from «А», a bit each.
-    constexpr auto bits = [](std::u16string_view letters) {
-        std::uint64_t out = 0;
-        for (const char16_t c : letters)
-            out |= std::uint64_t { 1 } << (c - u'А');
-        return out;
+    // Where the pattern's opening test may pass and a form may follow: a
+    // short form's two capitals, or in any letter case the first letters
+    // of a form written out or of a sender's words, as that test lists them
+    // in small letters. Anything else is turned away here, not by a try of
+    // the pattern at every word.
+    static constexpr std::u16string_view kOpenings[] = { u"об", u"от", u"ак", u"ав", u"пу", u"не", u"за", u"то", u"са",
+        u"ас", u"с ", u"с\t", u"с\u00a0", u"реги", u"межр", u"межд", u"мест", u"горо", u"унит", u"госу", u"муни",
+        u"феде", u"сель", u"рыбо", u"прои", u"науч", u"инди", u"мало", u"малы", u"част", u"огор", u"колл", u"адво",
+        u"благ", u"фонд", u"союз", u"кред", u"потр", u"жили", u"гара", u"микр", u"наим", u"полн", u"сокр", u"фирм" };
+    static constexpr std::u16string_view kCapitals = u"ОПЗНАТГМФСЖКЧУИБР";
+    const auto small = [](char16_t c) {
+        return c >= u'А' && c <= u'Я' ? static_cast<char16_t>(c + 0x20) : c == u'Ё' ? u'ё' : c;
     };
-    constexpr std::uint64_t opening = bits(u"ОПЗНАТГМФСЖКЧУИБРоапнзтсрмгуфичкбж");
-    const auto may_open = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= u'А' && u <= u'я' && (opening >> (u - u'А') & 1) != 0;
+    const auto capital = [](char16_t c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    const auto may_open = [&](qsizetype i) {
+        const char16_t c = p[i];
+        if (capital(c)) {
+            if (kCapitals.find(c) == std::u16string_view::npos)
+                return false;
+            if (i + 1 < n && capital(p[i + 1]))
+                return true;
+        } else if (c < u'а' || c > u'я') {
+            return false;
+        }
+        for (const std::u16string_view w : kOpenings) {
+            if (w.front() != small(c) || n - i < static_cast<qsizetype>(w.size()))
+                continue;
+            std::size_t k = 1;
+            while (k < w.size() && small(p[i + static_cast<qsizetype>(k)]) == w[k])
+                ++k;
+            if (k == w.size())
+                return true;
+        }
+        return false;
     };
-    // The pattern's search tries each character, the lookahead of its
-    // opening read from every one: found instead only at a word's start
-    // that may open a match, tried there alone. A surrogate before a place
-    // may be half of a letter: the pattern tells.
+    // A surrogate before a place may be half of a letter: the pattern tells.
     const Regex& re = org_re();
     std::vector<util::RegexMatch> out;
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         const bool word_before = i > 0 && !text.at(i - 1).isSurrogate()
             && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_');
-        if (!word_before && may_open(text.at(i)))
+        if (!word_before && may_open(i))
             if (auto m = re.match_at(text, i)) {
                 i = std::max(m->end(), i + 1);
                 out.push_back(std::move(*m));
