@@ -3902,7 +3902,16 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
         if (!title && !type_last.contains(last))
             continue;
         const QString tail = text.mid(a.end, kTail);
-        const auto name = name_on.match_at(tail, 0);
+        auto name = name_on.match_at(tail, 0);
+        // An adjective's noun in small letters opening the next line, or the
+        // cell below when the row's other cells are empty, before the house:
+        // «ул. Октябрьской⏎революции, д. 5», «ул. Красной⏎армии, д. 7».
+        static const Regex noun_on(QStringLiteral(
+            R"(^[ \x{a0}|]{0,80}+\r?\n[ \x{a0}|]{0,80}+(?<=[ \x{a0}\n])[а-яё]{3,12}+(?![\w\-]))"
+            R"((?=(?<phrase>,[ \x{a0}]{1,2}+(?:д\.|дом|корп\.|кв\.)[ \x{a0}]?(?:№[ \x{a0}]?)?\d)))"));
+        static const Regex adjective_end(QStringLiteral(R"([А-ЯЁ][а-яё]{2,20}+(?<=ой|ей|ого|его|ых|их)$)"));
+        if (!name && !title && adjective_end.contains(last))
+            name = noun_on.match_at(tail, 0);
         // A city goes on a phrase that has none yet: «ул. Мира⏎Петров в г.
         // Тулу» is a person going somewhere.
         if (!name || (!title && !name->matched(QStringLiteral("phrase")))
@@ -3914,6 +3923,17 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
             end = house;
         else if (const qsizetype run = house_run_end(tail, end); run > 0)
             end = run;
+        // Across a table's bars the cell below is an address of its own;
+        // the bars between stay.
+        if (const qsizetype bar = tail.lastIndexOf(u'|', name->end()); bar >= 0
+            && bar < end) {
+            qsizetype from = bar + 1;
+            while (from < end && util::one_of(tail.at(from), u" \u00a0"))
+                ++from;
+            const qsizetype to = a.end + parts_after(tail, end, kParts);
+            out.push_back(Span { a.end + from, to, ADDRESS, text.mid(a.end + from, to - a.end - from), a.source });
+            continue;
+        }
         a.end += parts_after(tail, end, kParts);
         // A phrase that names its settlement first keeps it: «в г. Ельце, по ул. 26 Бакинских⏎Комиссаров, в доме 7».
         static const Regex settlement_first(QStringLiteral(

@@ -139,20 +139,33 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
     constexpr int kRows = 24;
     constexpr qsizetype kLine = 240;
     const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0); };
+    // A cell opens two blanks on, or right after a bar and a blank or none
+    // («| 05.02.1981, г. Тверь |»).
+    const auto opens_a_cell = [&t, &blank](qsizetype i) {
+        return i >= 2
+            && (t.at(i - 1) == u'|' || (blank(i - 1) && (blank(i - 2) || t.at(i - 2) == u'|')));
+    };
     for (const qsizetype at : f.places_of(u"рожд")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        // A heading's «рождения» or «рожд.»; «по рождению» is a cell's value.
+        if (at + 4 < t.size() && f.folded.at(at + 4).isLetter()
+            && !QStringView(f.folded).mid(at + 4).startsWith(u"ения"))
             continue;
         qsizetype ls = at;
         while (ls > 0 && at - ls < kLine && t.at(ls - 1) != u'\n')
             --ls;
-        // The heading's cell opens after two blanks, its words parted by one.
+        // The heading's cell opens after two blanks or a bar, its words
+        // parted by one.
         qsizetype cell = at;
         while (cell > ls && cell - ls < kLine) {
             if (blank(cell - 1) && (cell - 1 == ls || blank(cell - 2)))
                 break;
+            if (opens_a_cell(cell))
+                break;
             --cell;
         }
-        if (cell <= ls + 1 || !blank(cell - 1) || !blank(cell - 2))
+        if (cell <= ls + 1 || !opens_a_cell(cell))
             continue;
         // A heading's few words before it («Дата», «Год», «Дата и место»),
         // not an indented sentence that names a birth («Отметка в
@@ -162,6 +175,10 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
             > kHeadingWords)
             continue;
         const qsizetype column = cell - ls;
+        // A heading that names the person first («Ребёнок, дата рождения»)
+        // has the date after the name in its cell, one blank before it.
+        const bool named_first = std::find(t.begin() + cell, t.begin() + at, u',') != t.begin() + at;
+        const qsizetype width = at - cell + 24;
         qsizetype line = at;
         while (line < t.size() && line - at < kLine && t.at(line) != u'\n')
             ++line;
@@ -178,18 +195,36 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
             constexpr qsizetype kPushed = 8;
             const qsizetype from = start + std::max<qsizetype>(column - 2, 2);
             qsizetype v = from;
-            while (v < end && v - from < 4 + kPushed && !(t.at(v).isDigit() && blank(v - 1) && blank(v - 2)))
+            // A bar past the cell's own opening is the next cell's.
+            while (v < end && v - from < 4 + kPushed && !(t.at(v).isDigit() && opens_a_cell(v))
+                && !(t.at(v) == u'|' && v - from > 2))
                 ++v;
-            if (v >= end || !t.at(v).isDigit() || !blank(v - 1) || !blank(v - 2))
-                continue;
+            bool after_name = false;
+            if (v >= end || !t.at(v).isDigit() || !opens_a_cell(v)) {
+                if (!named_first)
+                    continue;
+                // The first digit after a word and one blank, within the
+                // cell: two blanks past its opening or a bar end it.
+                v = from;
+                while (v < end && v - from < width && t.at(v) != u'|'
+                    && !(blank(v) && v + 1 < end && blank(v + 1) && v >= start + column)
+                    && !(t.at(v).isDigit() && blank(v - 1) && t.at(v - 2).isLetter()))
+                    ++v;
+                if (v >= end || !t.at(v).isDigit() || !blank(v - 1) || !t.at(v - 2).isLetter())
+                    continue;
+                after_name = true;
+            }
             qsizetype e = v;
             while (e < end && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
                 ++e;
             if (e < end && !blank(e) && t.at(e) != u',')
                 continue;
+            // Years listed by commas are no one's birth («| 2001, 2003 |»).
+            if (e + 2 < end && t.at(e) == u',' && (t.at(e + 1).isDigit() || t.at(e + 2).isDigit()))
+                continue;
             const QStringView value = QStringView(t).mid(v, e - v);
             const bool date = value.size() >= 9 && value.at(value.size() - 5) == u'.' && value.count(u'.') == 2;
-            if ((date || value.size() == 4) && year_ending_at(t, e) == e - 4)
+            if ((date || (value.size() == 4 && !after_name)) && year_ending_at(t, e) == e - 4)
                 out.push_back(Span { v, e, BIRTHDATE, value.toString(), QStringLiteral("regex:20") });
         }
     }

@@ -230,6 +230,27 @@ bool only_hspace(const QString& text, qsizetype from, qsizetype to)
     return true;
 }
 
+// A district's or a region's adjective before its unit word ends a name's
+// run: «Петрова Анна   Лаишевский р-н», «Сафина Алсу   Тульская обл.» (a
+// register's next column).
+bool before_region_unit(const QString& text, const Token& t)
+{
+    if (!t.cap || t.text.size() < 5)
+        return false;
+    qsizetype i = t.end;
+    while (i < text.size() && i < t.end + 3 && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+        ++i;
+    if (i == t.end || i >= text.size() || !util::one_of(text.at(i), u"рРоОкК"))
+        return false;
+    static const std::array<QStringView, 9> units { u"р-н", u"р-на", u"р-не", u"район", u"обл.", u"област", u"край",
+        u"края", u"крае" };
+    const QStringView rest = QStringView(text).mid(i, 8);
+    return std::any_of(units.begin(), units.end(), [&rest](QStringView u) {
+        return rest.startsWith(u, Qt::CaseInsensitive)
+            && (rest.size() == u.size() || u.endsWith(u'.') || u == u"област" || !rest.at(u.size()).isLetter());
+    });
+}
+
 // Blanks around one line break, and nothing else.
 bool one_line_break(const QString& text, qsizetype from, qsizetype to)
 {
@@ -1444,7 +1465,7 @@ private:
                 const Token& t = toks[j];
                 const bool gap_ok = only_hspace(chunk, prev.end, t.start) && (t.start > prev.end || prev.initial);
                 const Nameish k = nameish(toks, j);
-                if (!gap_ok || k == Nameish::No || thing_at(j) >= 0)
+                if (!gap_ok || k == Nameish::No || thing_at(j) >= 0 || before_region_unit(chunk, toks[j]))
                     break;
                 run.push_back(j);
                 kinds.push_back(k);

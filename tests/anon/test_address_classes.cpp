@@ -226,6 +226,9 @@ TEST(AddressClasses, KindsOfSettlement)
         "г. Бийск, наб. Обводного канала, вл.\n125, кв. 154",
         "г. Санкт-Петербург, наб. Обводного канала,\nд. 141А, кв. 30, 190020",
         "г. Новосибирск, ул. Маршала\nЖукова, влад. 144, оф. 3",
+        // An adjective's noun in small letters wrapped before the house.
+        "г. Коломна, ул. Парижской\nкоммуны, д. 61, кв. 9",
+        "г. Тверь, ул. Красной\nзвезды, дом 4",
     };
     for (const char* w : whole) {
         const std::string text = std::string("проживает по адресу: ") + w + "; иных сведений нет";
@@ -3777,6 +3780,11 @@ TEST(AddressClasses, AnAddressWrittenHouseFirst)
             { "Иных нет" } },
         { "Адрес: кв. 2, д. 5, ул. Мира, г. Великие\nЛуки. Иных нет", "кв. 2, д. 5, ул. Мира, г. Великие\nЛуки",
             { "Иных нет" } },
+        // The noun wrapped in a table's cell below, the row's other cells
+        // empty; a word with no comma before the house is none of the name.
+        { "| 1 | продавец | г. Тверь, ул. Парижской     |   |\n|   |          | коммуны, д. 5, кв. 8        |   |",
+            "коммуны, д. 5, кв. 8", { "продавец" } },
+        { "Адрес: г. Тверь, ул. Садовой\nрядом д. 5", "г. Тверь, ул. Садовой", { "рядом" } },
         // A street named by a title, its name wrapped after it.
         { "Адрес: д. 4, ул. Адмирала\nНахимова, г. Курган. Иных нет", "д. 4, ул. Адмирала\nНахимова, г. Курган",
             { "Иных нет" } },

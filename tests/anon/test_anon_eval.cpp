@@ -1404,10 +1404,12 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // 452) of values fully masked, persons 0.987, addresses 0.850, document
 // numbers 1.000, 8 masks on no value, none running on past a value. After
 // its classes were mended: 91.8 % (415 of 452), persons 0.987, addresses
-// 0.934, document numbers 1.000, 7 masks on no value.
+// 0.934, document numbers 1.000, 7 masks on no value; after more of them
+// were: 95.6 % (432 of 452), persons 1.000, addresses 0.940, 7 masks on no
+// value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
-    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.91, 0.98, 0.93, 0.99, 8 });
+    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.95, 0.99, 0.935, 0.99, 7 });
 }
 
 // One more set for the mending, papers dense with persons' documents: a blood
