@@ -190,8 +190,8 @@ TEST(BirthYearClasses, CapitalLabelsAndTheVerbOfBirth)
 
 // «г.р» before a dash, «г.рожд.», «г/р» before a year, a date with slashes,
 // a register's row at the text's very start and «родился в 1965 году» after
-// a surname with its initials before it: each value hidden, the words after
-// it in clear. A date before «г.» and a verb, or before a comma and a verb
+// a surname with its initials before it, a date after a name in two
+// scripts: each value hidden, the words after it in clear. A date before «г.» and a verb, or before a comma and a verb
 // in the past, is an event's, a date under a heading of another date a
 // register's, and a thing is born in a year too.
 TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
@@ -215,6 +215,11 @@ TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
             { "г.р., проживающего там же" } },
         { "Т.Л. Петров, родился в 1965 году в г. Омске.", { "1965" }, { "году в г." } },
         { "И. А. Волкова родилась в 2008 г. в г. Омске.", { "2008" }, { "г. в г." } },
+        // A name in two scripts, the second in brackets, no patronymic.
+        { "2. Tomas Valaitis (Томас Валайтис), 04.11.1983; паспорт выдан в Вильнюсе", { "04.11.1983" },
+            { "паспорт выдан" } },
+        { "пассажир Зайдель Клаус-Петер (Seidel Klaus-Peter),\n19.06.1971, место 14", { "19.06.1971" },
+            { "место 14" } },
     }, false);
     verdolina::testing::expect_rows({
         { "КУЗНЕЦОВ ДМИТРИЙ ОЛЕГОВИЧ, Г/Р 1975, ПРОЖИВАЕТ", { "1975" }, { "Г/Р", "ПРОЖИВАЕТ" } },
@@ -225,6 +230,9 @@ TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
             { "20 января 2015 г. получила уведомление" } },
         { "Кузнецов Дмитрий Олегович, 16.02.2015 г. обратился в суд", {}, { "16.02.2015 г. обратился в суд" } },
         { "Иванов Иван Иванович, 12.03.2024, подал иск о взыскании", {}, { "12.03.2024, подал иск" } },
+        { "Smith John (Смит Джон), 12.03.2024, подал иск; ООО Вектор (Vector LLC), 14.05.2023; договор (Service "
+          "Level), 01.02.2022;",
+            {}, { "12.03.2024, подал иск", "14.05.2023", "01.02.2022" } },
         { "ИВАНОВ ИВАН ИВАНОВИЧ, 12.03.2024, ОБРАТИЛСЯ В СУД", {}, { "12.03.2024, ОБРАТИЛСЯ" } },
         { "| ФИО | Дата регистрации | Основание |\n| Иванов Иван Иванович | 12.03.2015 | договор найма |", {},
             { "12.03.2015", "договор найма" } },
