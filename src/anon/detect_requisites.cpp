@@ -227,6 +227,12 @@ bool after_passport_requisites(const Folded& f, qsizetype at)
 {
     constexpr qsizetype kBack = 240;
     const QString& t = f.text;
+    // The words of birth after the year first: most years have none.
+    qsizetype g = at + 4;
+    while (g < t.size() && g - at < 8 && (t.at(g) == u' ' || t.at(g) == QChar(0xa0)))
+        ++g;
+    if (g >= t.size() || f.folded.at(g) != u'г')
+        return false;
     qsizetype e = at;
     while (e > 0 && (t.at(e - 1) == u' ' || t.at(e - 1) == QChar(0xa0)))
         --e;
