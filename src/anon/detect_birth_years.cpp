@@ -3,7 +3,8 @@
 // гг. рождения», «2012 и 2015 г.р.». The year detector takes a year just
 // before its words; the others of the list are found here. And the year of
 // «родился в 1965 году» after a surname with its initials before it. And
-// a birth date written in words after the same date in digits.
+// a birth date written in words after the same date in digits, and a birth
+// date after a name written in two scripts.
 #include "anon/detect_common.h"
 
 #include <algorithm>
@@ -230,11 +231,100 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
     }
 }
 
+// A birth date after a person's name written in Latin letters and again in
+// Cyrillic in brackets, or the other way round, and a comma or a semicolon
+// («Gediminas Kazlauskas (Гедиминас Казлаускас), 17.08.1979;»): two names
+// of two or three capitalised words each, one in each script, name one
+// person, whose patronymic none needs. A date a verb in the past follows
+// past its comma is an event's.
+void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& out)
+{
+    constexpr qsizetype kName = 60;
+    const auto latin = [](QChar c) { return c.isLetter() && c.unicode() < 0x250; };
+    const auto cyrillic = [](QChar c) { return c.unicode() >= 0x400 && c.unicode() < 0x500; };
+    // The words of a name ending at `e` in one script, blanks and hyphens
+    // between, up to `limit`: where it begins, or -1 unless two or three
+    // words each begin with a capital and go on in small letters.
+    const auto name_before = [&t](qsizetype e, qsizetype limit, auto script) -> qsizetype {
+        int words = 0;
+        qsizetype start = e;
+        for (qsizetype i = e; i > limit && words < 4;) {
+            qsizetype w = i;
+            while (w > limit && (script(t.at(w - 1)) || t.at(w - 1) == u'-'))
+                --w;
+            // A capital, small letters after it: no firm's «ООО» or «LLC»;
+            // a small word before the name ends it.
+            if (i - w < 2 || !t.at(w).isUpper() || !t.at(w + 1).isLower()) {
+                if (words == 0 || t.at(w).isUpper())
+                    return -1;
+                break;
+            }
+            ++words;
+            start = w;
+            if (w - 1 > limit && t.at(w - 1) == u' ' && script(t.at(w - 2)))
+                i = w - 1;
+            else
+                break;
+        }
+        return words >= 2 && words <= 3 ? start : qsizetype { -1 };
+    };
+    for (qsizetype close = t.indexOf(u')'); close > 0; close = t.indexOf(u')', close + 1)) {
+        qsizetype k = close + 1;
+        while (k < t.size() && k - close <= kBlanks && (t.at(k) == u' ' || t.at(k) == QChar(0xa0)))
+            ++k;
+        if (k >= t.size() || (t.at(k) != u',' && t.at(k) != u';'))
+            continue;
+        ++k;
+        const qsizetype from = k;
+        while (k < t.size() && k - from <= 8 && blank_at(t, k))
+            ++k;
+        // DD.MM.YYYY, no digit after it.
+        if (k + 10 > t.size() || t.at(k + 2) != u'.' || t.at(k + 5) != u'.')
+            continue;
+        bool digits = true;
+        for (const qsizetype d : { 0, 1, 3, 4, 6, 7, 8, 9 })
+            digits = digits && t.at(k + d).isDigit();
+        if (!digits || (k + 10 < t.size() && (t.at(k + 10).isDigit() || (t.at(k + 10) == u'.' && k + 11 < t.size() && t.at(k + 11).isDigit()))))
+            continue;
+        qsizetype a = k + 10;
+        while (a < t.size() && a - k - 10 < kBlanks && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+            ++a;
+        if (a < t.size() && !util::one_of(t.at(a), u",;.|\t\r\n)"))
+            continue;
+        if (a < t.size() && (t.at(a) == u',' || t.at(a) == u';')) {
+            qsizetype b = a + 1;
+            while (b < t.size() && b - a <= kBlanks && blank_at(t, b))
+                ++b;
+            qsizetype w = b;
+            while (w < t.size() && w - b < 24 && t.at(w).isLetter())
+                ++w;
+            const QString word = t.mid(b, w - b).toLower();
+            if (w > b && t.at(b).isLower()
+                && (word.endsWith(u'л') || word.endsWith(u"ла") || word.endsWith(u"ли") || word.endsWith(u"ся")
+                    || word.endsWith(u"сь")))
+                continue;
+        }
+        // The name in brackets, then the one before them.
+        const qsizetype limit = std::max<qsizetype>(0, close - kName);
+        const bool inner_latin = close > 0 && latin(t.at(close - 1));
+        const qsizetype open = inner_latin ? name_before(close, limit, latin) : name_before(close, limit, cyrillic);
+        if (open < 2 || t.at(open - 1) != u'(' || t.at(open - 2) != u' ')
+            continue;
+        const qsizetype outer_end = open - 2;
+        const qsizetype outer = inner_latin ? name_before(outer_end, std::max<qsizetype>(0, outer_end - kName), cyrillic)
+                                            : name_before(outer_end, std::max<qsizetype>(0, outer_end - kName), latin);
+        if (outer < 0 || (outer > 0 && t.at(outer - 1).isLetterOrNumber()))
+            continue;
+        out.push_back(Span { k, k + 10, BIRTHDATE, t.mid(k, 10), QStringLiteral("regex:30") });
+    }
+}
+
 } // namespace
 
 void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     add_birth_dates_in_words(text, out);
+    add_dates_after_a_name_in_two_scripts(text, out);
     add_dates_under_an_aligned_heading(text, f, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));

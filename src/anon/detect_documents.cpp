@@ -3599,7 +3599,7 @@ int short_label_gate()
                                           u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"пропуск", u"квалификац",
                                           u"№ __", u"№__", u"донор", u"«почетн", u"«почётн", u"охране труда",
                                           u"удостоверение нотариус", u"удостоверения нотариус", u"русским языком",
-                                          u"заключение серии" },
+                                          u"заключение серии", u"сварщик", u"сварочн", u"аттестационн" },
         false);
     return gate;
 }
@@ -3610,7 +3610,8 @@ int short_label_gate()
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
 // bare «больничный», «ЛН», «б/л», a military ID's and a hunter's «воен.
 // билет», «охот. билет», a veteran's «удост. ветерана», a tractor driver's
-// certificate («удостоверение тракториста-машиниста»), a patent
+// certificate («удостоверение тракториста-машиниста»), a welder's
+// attestation certificate, a patent
 // attorney's registration number after his name, a sick note, a
 // military ID and a
 // migration card dated before their number (a line after its «№»), and a
@@ -3677,6 +3678,17 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // A driver's one by its bare word where the series' shape
             // follows at once («заключение серии 50 ОМ № 118205»).
             R"(заключени\w{0,3}+(?=\h{1,3}+(?:сери[ия]\h{1,3}+)?\d{2}\h?(?-i:[А-ЯЁ]{2})\h?№?\h?\d{6}(?!\d))))");
+        // A welder's or a welding specialist's attestation certificate, the
+        // attesting body's «НАКС» after it or none: its number after «№» or
+        // bare, digits or in its parts, the centre's letters, the level
+        // and the kind, the Roman group and the digits («аттестационное
+        // удостоверение сварщика НАКС ЦР-2АЦ-II-07731», «удостоверение
+        // сварщика № 04418»).
+        const QString welder = QStringLiteral(
+            R"((?:аттестационн\w{0,3}+(?&br)удостоверени\w{0,3}+(?:(?&br)(?=свар|спец))?|удостоверени\w{0,3}+(?&br)(?=свар|спец)))"
+            R"((?:сварщик\w{0,3}+|специалист\w{0,3}+(?&br)сварочн\w{0,3}+(?&br)производств\w{0,3}+)?(?:(?&br)(?-i:НАКС))?)"
+            R"(\h{0,3}+:?(?&br0)(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
+            R"((?P<v>(?-i:[А-ЯЁ]{2,4}-\d[А-ЯЁ]{1,4}-[IVXІ]{1,4}-\d{3,6})|\d{4,8})(?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d))");
         const QString book = QStringLiteral(
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
@@ -3775,7 +3787,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // 0412735»).
                     R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
+                + fitness + gap + number + u'|' + welder + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
                 // Two capitals of a permit's series before «№» are its
                 // number's; a mariner's certificate's capitals of its port
                 // after a hyphen or a slash too, «№» before them or none
@@ -5253,7 +5265,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
-                 u"охотнич мореходн сертификат заключени донорск рег."),
+                 u"охотнич мореходн сертификат заключени донорск рег. аттестационн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "

@@ -217,6 +217,72 @@ qsizetype citizenship_after_name(const QString& t, qsizetype e)
     return -1;
 }
 
+// Whether a bare year at `at` follows a passport's requisites its owner's
+// name stands before: past a comma or a semicolon the clause before ends in
+// the division code, the date or the passport's number, and
+// «паспорт» stands a short way back in the same paragraph («Захарченко И.В.
+// предъявил паспорт 46 09 № 738214, выдан … 23.10.2009, код подразделения
+// 500-046; 1964 г.р.»).
+bool after_passport_requisites(const Folded& f, qsizetype at)
+{
+    constexpr qsizetype kBack = 240;
+    const QString& t = f.text;
+    // The words of birth after the year first: most years have none.
+    qsizetype g = at + 4;
+    while (g < t.size() && g - at < 8 && (t.at(g) == u' ' || t.at(g) == QChar(0xa0)))
+        ++g;
+    if (g >= t.size() || f.folded.at(g) != u'г')
+        return false;
+    qsizetype e = at;
+    while (e > 0 && (t.at(e - 1) == u' ' || t.at(e - 1) == QChar(0xa0)))
+        --e;
+    if (e == 0 || (t.at(e - 1) != u';' && t.at(e - 1) != u','))
+        return false;
+    --e;
+    while (e > 0 && (t.at(e - 1) == u' ' || t.at(e - 1) == QChar(0xa0)))
+        --e;
+    // A date's «г.» after it.
+    if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2) == u'г') {
+        e -= 2;
+        while (e > 0 && (t.at(e - 1) == u' ' || t.at(e - 1) == QChar(0xa0)))
+            --e;
+    }
+    const auto digits_before = [&t](qsizetype end) {
+        qsizetype s = end;
+        while (s > 0 && end - s < 7 && t.at(s - 1).isDigit())
+            --s;
+        return end - s;
+    };
+    const qsizetype last = digits_before(e);
+    qsizetype s = e - last;
+    const bool code = last == 3 && s >= 4 && t.at(s - 1) == u'-' && digits_before(s - 1) == 3;
+    const bool date = last == 4 && s >= 6 && t.at(s - 1) == u'.' && digits_before(s - 1) == 2 && t.at(s - 4) == u'.'
+        && digits_before(s - 4) >= 1;
+    const bool number = last == 6;
+    if (!code && !date && !number)
+        return false;
+    const qsizetype from = std::max<qsizetype>(0, s - kBack);
+    const QStringView back = QStringView(f.folded).mid(from, s - from);
+    const qsizetype word = back.lastIndexOf(u"паспорт");
+    if (word < 0)
+        return false;
+    // No blank line and no sentence's end between: a dot after a digit or
+    // a word of four letters or more, a capital after it («12.03.2015.
+    // Договор …»; not «обл. по …» nor «г. Москвы»).
+    for (qsizetype i = from + word; i + 2 < s; ++i) {
+        if (t.at(i) == u'\n' && t.at(i + 1) == u'\n')
+            return false;
+        if (t.at(i) != u'.' || t.at(i + 1) != u' ' || !t.at(i + 2).isUpper())
+            continue;
+        qsizetype w = i;
+        while (w > from + word && i - w < 4 && t.at(w - 1).isLetter())
+            --w;
+        if (t.at(i - 1).isDigit() || i - w >= 4)
+            return false;
+    }
+    return true;
+}
+
 // Where a birth date before «г.р.» or «года рождения» may begin: the day of
 // a date, at the last two digits of a run; and a bare year only right after
 // a person's name, past a comma, a dash, a bracket, a cell's bar or a colon
@@ -226,7 +292,8 @@ qsizetype citizenship_after_name(const QString& t, qsizetype e)
 // 1991 г.р.»), or the name and a word of kinship after it («…, мать, 1962
 // г.р.»), the name's Latin spelling in brackets after it («Ружичка Томаш
 // (Tomáš Růžička), 1979 г.р.») or a citizenship after the name («…,
-// гражданин Финляндии, 1981 г.р.»): a year after a word of
+// гражданин Финляндии, 1981 г.р.») or the passport's requisites after the
+// name (after_passport_requisites): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -340,6 +407,8 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             if (const qsizetype kin = kinship_after_name(t, at); kin > 0 && after_name(kin))
                 out.emplace_back(at, at);
             else if (const qsizetype c = citizenship_after_name(t, at); c > 0 && after_name(c))
+                out.emplace_back(at, at);
+            else if (after_passport_requisites(f, at))
                 out.emplace_back(at, at);
         }
     }

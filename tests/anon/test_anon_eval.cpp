@@ -1424,8 +1424,10 @@ TEST(AnonQuality, UnseenDocumentsZZC)
 // document numbers 0.830, 4 masks on no value, one running on past a value.
 // After its classes were mended: 94.8 % (602 of 635), persons 0.986,
 // addresses 0.975, document numbers 0.925, 4 masks on no value, one running
-// on past a value.
+// on past a value. After more of them were: 95.3 % (605 of 635), persons
+// 0.986, addresses 0.975, document numbers 0.928, 4 masks on no value, one
+// running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZD)
 {
-    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.94, 0.98, 0.97, 0.92, 5 });
+    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.95, 0.98, 0.97, 0.92, 5 });
 }

@@ -159,6 +159,14 @@ TEST(BirthYearClasses, WordsOfBirthCutShortAndAfterAColon)
         { "Кузнецовой Марины Олеговны, 08.10.1966 г/р, проживающей там же", { "08.10.1966" },
             { "проживающей там же" } },
         { "Иванов Сергей Петрович, 1979 года рожд., в браке не состоит", { "1979" }, { "в браке не состоит" } },
+        // After the passport's requisites that follow the name: its division
+        // code, its issue's date or its number.
+        { "Предъявитель Кравцов Л.Е., паспорт 45 11 № 902731, выдан ОВД «Сокол» г. Москвы 14.03.2011,\n"
+          "код подразделения 770-018; 1972 г.р.; проживает там же",
+            { "1972" }, { "г.р.; проживает там же" } },
+        { "Свидетель Орлов К.М., паспорт 4512 902731, выдан 14.03.2011 г., 1983 г.р., в браке не состоит",
+            { "1983" }, { "в браке не состоит" } },
+        { "Гость Ильина А.А. — паспорт 4608 417205; 1990 г.р.", { "1990" }, {} },
         { "Заявитель: Сотникова Маргарита Леонидовна,\n21 мая 1969 года рождения, уроженка г. Новочеркасска",
             { "21 мая 1969 года" }, { "рождения, уроженка" } },
         { "допросила свидетеля Мельникову Дарью Олеговну, 14 сентября 1991 года\nрождения, место рождения",
@@ -169,6 +177,7 @@ TEST(BirthYearClasses, WordsOfBirthCutShortAndAfterAColon)
             { "21 мая 2019 года", "08.10.2016" } },
         { "| 1 | Итого по разделу,  | 12 |\n|   | 2012 г.р. не указан |    |", {}, { "2012" } },
         { "Директор: Поляков Г.О.: 2019 г. отчёт сдан", {}, { "2019" } },
+        { "Паспорт объекта выдан 12.03.2015. Договор от 12.03.2016; 2019 г.р. не указан", {}, { "2019" } },
         { "нотариусом Шайхутдиновой Г.Р. 19.02.2026, реестр. № 16/47", {}, { "19.02.2026" } },
     });
 }
@@ -199,8 +208,8 @@ TEST(BirthYearClasses, CapitalLabelsAndTheVerbOfBirth)
 
 // «г.р» before a dash, «г.рожд.», «г/р» before a year, a date with slashes,
 // a register's row at the text's very start and «родился в 1965 году» after
-// a surname with its initials before it: each value hidden, the words after
-// it in clear. A date before «г.» and a verb, or before a comma and a verb
+// a surname with its initials before it, a date after a name in two
+// scripts: each value hidden, the words after it in clear. A date before «г.» and a verb, or before a comma and a verb
 // in the past, is an event's, a date under a heading of another date a
 // register's, and a thing is born in a year too.
 TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
@@ -224,6 +233,11 @@ TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
             { "г.р., проживающего там же" } },
         { "Т.Л. Петров, родился в 1965 году в г. Омске.", { "1965" }, { "году в г." } },
         { "И. А. Волкова родилась в 2008 г. в г. Омске.", { "2008" }, { "г. в г." } },
+        // A name in two scripts, the second in brackets, no patronymic.
+        { "2. Tomas Valaitis (Томас Валайтис), 04.11.1983; паспорт выдан в Вильнюсе", { "04.11.1983" },
+            { "паспорт выдан" } },
+        { "пассажир Зайдель Клаус-Петер (Seidel Klaus-Peter),\n19.06.1971, место 14", { "19.06.1971" },
+            { "место 14" } },
     }, false);
     verdolina::testing::expect_rows({
         { "КУЗНЕЦОВ ДМИТРИЙ ОЛЕГОВИЧ, Г/Р 1975, ПРОЖИВАЕТ", { "1975" }, { "Г/Р", "ПРОЖИВАЕТ" } },
@@ -234,6 +248,9 @@ TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
             { "20 января 2015 г. получила уведомление" } },
         { "Кузнецов Дмитрий Олегович, 16.02.2015 г. обратился в суд", {}, { "16.02.2015 г. обратился в суд" } },
         { "Иванов Иван Иванович, 12.03.2024, подал иск о взыскании", {}, { "12.03.2024, подал иск" } },
+        { "Smith John (Смит Джон), 12.03.2024, подал иск; ООО Вектор (Vector LLC), 14.05.2023; договор (Service "
+          "Level), 01.02.2022;",
+            {}, { "12.03.2024, подал иск", "14.05.2023", "01.02.2022" } },
         { "ИВАНОВ ИВАН ИВАНОВИЧ, 12.03.2024, ОБРАТИЛСЯ В СУД", {}, { "12.03.2024, ОБРАТИЛСЯ" } },
         { "| ФИО | Дата регистрации | Основание |\n| Иванов Иван Иванович | 12.03.2015 | договор найма |", {},
             { "12.03.2015", "договор найма" } },

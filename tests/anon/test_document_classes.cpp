@@ -1688,7 +1688,8 @@ TEST(DocumentClasses, NumbersOfPoliciesPermitsAndCertificates)
 // A person's papers whose numbers come in parts or whose titles the other
 // readers do not know: a donor's card and medical card, a certificate of an
 // honour named in quotes, of labour safety, a notary's, a migrant's
-// language certificate, a driver's medical conclusion by its bare word
+// language certificate, a welder's attestation certificate, a driver's
+// medical conclusion by its bare word
 // before its series' shape; each number whole, never cut at a hyphen or a
 // slash. An expert's conclusion and a contract after such words stay in clear.
 TEST(DocumentClasses, NumbersInPartsOfDonorsWorkersAndDriversPapers)
@@ -1706,6 +1707,12 @@ TEST(DocumentClasses, NumbersInPartsOfDonorsWorkersAndDriversPapers)
             { "от 02.08.2024." } },
         { "Медицинский осмотр пройден. Заключение серии 63 ТР № 407511 — без ограничений; заключение 63ТР407512.",
             { "63 ТР № 407511", "63ТР407512" }, { "без ограничений" } },
+        // A welder's attestation certificate, its number in parts or in
+        // digits, after «№», bare, or a line below.
+        { "Аттестационное удостоверение сварщика НАКС ЦР-3АЦ-II-07731 действует; удостоверение сварщика № 52418.",
+            { "ЦР-3АЦ-II-07731", "52418" }, { "НАКС", "действует" } },
+        { "аттестационное удостоверение специалиста сварочного производства\n№ СЗР-2ГАЦ-III-00812, выдано 04.05.2023",
+            { "СЗР-2ГАЦ-III-00812" }, { "выдано 04.05.2023" } },
         // Any paper's number after «№» whole past its hyphens and slashes;
         // a small letter's tail is none of its parts.
         { "амбулаторная карта № 14-ВК/2207 заведена; сертификат № 0318-27-114052 от 03.02.2025; медицинская карта № "
@@ -1715,6 +1722,8 @@ TEST(DocumentClasses, NumbersInPartsOfDonorsWorkersAndDriversPapers)
         { "донорская карта заполнена, заключение эксперта № 2-1184/25 от 12.03.2025, договор № 4518-02",
             {}, { "заключение эксперта № 2-1184/25", "договор № 4518-02" } },
         { "удостоверение «Ветеран труда» выдано 12.03.2015, договор № 1234567", {}, { "договор № 1234567" } },
+        { "удостоверение сварщика выдано 12.03.2024, стаж с 2005 года; аттестационная комиссия, протокол № 12",
+            {}, { "2005", "протокол № 12" } },
     });
 }
 
