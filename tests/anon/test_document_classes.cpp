@@ -3598,6 +3598,13 @@ TEST(DocumentClasses, BareNumbersAfterThePapersLabels)
             { "Номер", "18.07.2020" } },
         { "Пенсионное удостоверение\nНомер документа: 815726\nДата выдачи: 03.10.2019", { "815726" },
             { "Номер документа", "03.10.2019" } },
+        // A gun permit's form: its «Серия и номер» is no passport's, its
+        // date of issue stays in clear; a year after it is no number.
+        { "Разрешение на хранение и ношение охотничьего оружия\nСерия и номер: 6103927458\nДата выдачи: 14.09.2021",
+            { "6103927458" }, { "Серия и номер", "14.09.2021" } },
+        { "разрешения на хранение и ношение огнестрельного\nгладкоствольного оружия 3092716; разрешение на ношение "
+          "оружия от 2019 года",
+            { "3092716" }, { "2019 года" } },
         // A patient's card and history, a hunter's and an angler's permits,
         // a mariner's certificate and diploma; a year, a count of sheets, a
         // form's number and a sum after them stay in clear.
