@@ -4162,7 +4162,9 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
-// no series (a foreign state's), of a student's card or record book, of a
+// no series (a foreign state's), of a student's card or record book (their
+// short names too), of a veteran's certificate named in quotes, of a gun
+// permit, of a
 // hunting licence and of a work-record book right after its label, in the next cell of a table's row (its
 // label padded to the column's width) or on the form's next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
@@ -4187,8 +4189,8 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             // A permit to keep or carry a gun: a form's «Серия и номер:»
             // under it is no passport's.
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранение(?:\s{1,8}+и\s{1,8}+ношение)?|ношение))"
-            R"(\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?оружи\w{0,3}+)|)"
-            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
+            R"(\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?оружи\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+«ветеран[^«»\n\d]{0,30}+»)|)"
+            R"((?:студенческ\w{0,3}+\s{1,8}+|студ\.\s{0,3}+)билет\w{0,3}+|(?:зач[её]тн\w{0,3}+\s{1,8}+|зач\.\s{0,3}+)книжк\w{0,3}+|)"
             R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
             // A patient's card and history, a hunter's and an angler's
             // permits and vouchers, a mariner's certificate and diploma.
@@ -4811,11 +4813,23 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
                                             R"((?P<s>(?-i:Л[А-ЯЁ](?:[АаПп])?))(?![\wА-Яа-яЁё])[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]{0,8}+)?)"
                                             R"((?P<n>\d{6,8})(?![\d\-/]))"),
         true);
+    // Its bare number after its kind, no series written («лицензия на
+    // приобретение охотничьего оружия 4120397»), never a year or a date.
+    static const Compiled bare(
+        QStringLiteral(R"(\Gлицензи\w{0,3}+\s{1,8}+на\s{1,8}+приобретени\w{0,3}+\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?)"
+                       R"(оружи\w{0,3}+[ \t\x{a0}]{0,8}+(?:[:—–\-][ \t\x{a0}]{0,8}+)?(?:(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+)?)"
+                       R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
+        true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         if (QStringView(f.folded).mid(at, 7) != u"лицензи" || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
         if (const auto m = re.on(ascii).search(text, at))
             add_series_and_number(text, *m, out);
+        else if (const auto b = bare.on(ascii).search(text, at)) {
+            const qsizetype s = b->start(QStringLiteral("n"));
+            const qsizetype e = b->end(QStringLiteral("n"));
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
     }
 }
 
@@ -5268,7 +5282,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
                  u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн"),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ студ. зач. зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов медицинск амбулаторн медкарт мед. истори путёвк путевк квалификационн диплом"),
         // A school's, a college's and a specialist's papers and a passport
         // to go abroad named after their numbers.
