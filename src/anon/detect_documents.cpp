@@ -4933,6 +4933,20 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);
+    // A Latin «NN» before a number is the list's sign «№№», no series
+    // («военный билет NN 2428831»): the number alone.
+    for (Span& s : out) {
+        if (s.source != u"regex:23" || s.category != MANUAL || s.end - s.start < 5 || text.at(s.start) != u'N'
+            || text.at(s.start + 1) != u'N')
+            continue;
+        qsizetype b = s.start + 2;
+        while (b < s.end && (text.at(b) == u' ' || text.at(b) == QChar(0xa0)))
+            ++b;
+        if (b > s.start + 2 && b < s.end && text.at(b).isDigit()) {
+            s.start = b;
+            s.value = text.mid(b, s.end - b);
+        }
+    }
     add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
