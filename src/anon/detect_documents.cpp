@@ -3357,7 +3357,8 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
     };
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
-        if (out[k].source != u"regex:23" && out[k].category != PASSPORT)
+        // A driving licence's too («водительских удостоверений №№ …, …»).
+        if (out[k].source != u"regex:23" && out[k].source != u"regex:11" && out[k].category != PASSPORT)
             continue;
         // Passports in a list are set apart by a comma or a conjunction,
         // not by a table's blanks («75 1234567<tab>12 5000000»).
@@ -4202,7 +4203,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(пут[её]вк\w{0,3}+\s{1,8}+на\s{1,8}+(?:любительск\w{0,3}+\s{1,8}+)?(?:рыболовств|охот)\w{0,3}+|)"
             R"(квалификационн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|(?<=рабочий\s|рабочего\s)диплом\w{0,3}+)))"
             R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№№?)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
