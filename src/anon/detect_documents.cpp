@@ -3357,7 +3357,8 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
     };
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
-        if (out[k].source != u"regex:23" && out[k].category != PASSPORT)
+        // A driving licence's too («водительских удостоверений №№ …, …»).
+        if (out[k].source != u"regex:23" && out[k].source != u"regex:11" && out[k].category != PASSPORT)
             continue;
         // Passports in a list are set apart by a comma or a conjunction,
         // not by a table's blanks («75 1234567<tab>12 5000000»).
@@ -3740,10 +3741,17 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?<=рабочий\h|рабочего\h|рабочим\h|рабочему\h|рабочем\h)диплом\w{0,3}+|)"
             R"(диплом\w{0,3}+(?&br)(?:капитан|вахтенн|штурман|механик|помощник)\w{0,3}+|)"
             // Other persons' papers where a form's underscores follow their
-            // «№» («Военного билета № _____АК 1234567_____»).
+            // «№» («Военного билета № _____АК 1234567_____»): a pensioner's,
+            // a liquidator's and a seafarer's certificates, a worker's patent
+            // (one for an invention is no person's) and a gun permit too.
             R"((?:охотнич\w{0,4}+(?&br)билет|военн\w{0,3}+(?&br)билет|паспорт\w{0,3}+(?&br)моряка|)"
-            R"(удостоверени\w{0,3}+(?&br)(?:ветеран\w{0,3}+|инвалид\w{0,3}+|личности(?&br)моряка|офицер\w{0,3}+)|)"
-            R"((?:послужн|мореходн)\w{0,3}+(?&br)книжк|миграционн\w{0,3}+(?&br)карт|(?-i:ЕНП|ДМС)|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:ветеран\w{0,3}+|инвалид\w{0,3}+|личности(?&br)моряка|офицер\w{0,3}+|пенсионер|)"
+            R"(участник\w{0,3}+(?&br)ликвидации(?&br)последствий)|пенсионн\w{0,3}+(?&br)удостоверени|(?-i:УЛМ)(?![\wА-Яа-яЁё])|)"
+            R"(патент(?![а-яё]{0,3}+(?&br)на(?&br)(?:изобретени|полезн|промышленн))|)"
+            R"(разрешени\w{0,3}+(?&br)на(?&br)(?:хранение(?:(?&br)и(?&br)(?:ношение|использование))?|ношение))"
+            R"((?&br)(?:[а-яё]{1,20}+(?&br)){0,2}?оружи|)"
+            R"((?:послужн|мореходн)\w{0,3}+(?&br)книжк|миграционн\w{0,3}+(?&br)карт|(?-i:ЕНП|ДМС|ВНЖ)|)"
+            R"(медицинск\w{0,3}+(?&br)карт|удостоверени\w{0,3}+(?&br)тракторист|)"
             R"(добровольн\w{0,3}+(?&br)медицинск\w{0,3}+(?&br)страховани|вид\w{0,2}+(?&br)на(?&br)жительство|)"
             R"(свидетельств\w{0,3}+(?&br)(?:о(?&br)(?:рождении|смерти|заключении(?&br)брака|расторжении(?&br)брака|)"
             R"(перемене(?&br)имени)|об(?&br)(?:установлении(?&br)отцовства|усыновлении)))\w{0,3}+)"
@@ -3797,9 +3805,9 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 // a series and its number in them.
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?_{0,8}+)")
                 + QStringLiteral(R"((?P<v>(?-i:(?<=_)(?:(?:\d{2,4}|[А-ЯЁA-Z]{2}|[IVXLC]{1,4}-?[А-ЯЁ]{2})\h(?:№\h)?\d{6,10}|\d{11,16})(?![\d/])|)")
-                + QStringLiteral(R"([А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё])|)")
+                + QStringLiteral(R"([А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![^\W_]|[А-Яа-яЁё])|)")
                 + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
-                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
+                + QStringLiteral(R"((?:[/\-](?:\d{1,8}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
     Windows windows;
@@ -4168,7 +4176,9 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
-// no series (a foreign state's), of a student's card or record book, of a
+// no series (a foreign state's), of a student's card or record book (their
+// short names too), of a veteran's certificate named in quotes, of a gun
+// permit, of a
 // hunting licence and of a work-record book right after its label, in the next cell of a table's row (its
 // label padded to the column's width) or on the form's next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
@@ -4189,8 +4199,12 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
             R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|удостоверени\w{0,3}+\s{1,8}+(?:опекуна|попечителя)|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
-            R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
-            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
+            R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении|)"
+            // A permit to keep or carry a gun: a form's «Серия и номер:»
+            // under it is no passport's.
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранение(?:\s{1,8}+и\s{1,8}+ношение)?|ношение))"
+            R"(\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?оружи\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+«ветеран[^«»\n\d]{0,30}+»)|)"
+            R"((?:студенческ\w{0,3}+\s{1,8}+|студ\.\s{0,3}+)билет\w{0,3}+|(?:зач[её]тн\w{0,3}+\s{1,8}+|зач\.\s{0,3}+)книжк\w{0,3}+|)"
             R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
             // A patient's card and history, a hunter's and an angler's
             // permits and vouchers, a mariner's certificate and diploma.
@@ -4202,7 +4216,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(пут[её]вк\w{0,3}+\s{1,8}+на\s{1,8}+(?:любительск\w{0,3}+\s{1,8}+)?(?:рыболовств|охот)\w{0,3}+|)"
             R"(квалификационн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|(?<=рабочий\s|рабочего\s)диплом\w{0,3}+)))"
             R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№№?)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
@@ -4813,11 +4827,23 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
                                             R"((?P<s>(?-i:Л[А-ЯЁ](?:[АаПп])?))(?![\wА-Яа-яЁё])[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]{0,8}+)?)"
                                             R"((?P<n>\d{6,8})(?![\d\-/]))"),
         true);
+    // Its bare number after its kind, no series written («лицензия на
+    // приобретение охотничьего оружия 4120397»), never a year or a date.
+    static const Compiled bare(
+        QStringLiteral(R"(\Gлицензи\w{0,3}+\s{1,8}+на\s{1,8}+приобретени\w{0,3}+\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?)"
+                       R"(оружи\w{0,3}+[ \t\x{a0}]{0,8}+(?:[:—–\-][ \t\x{a0}]{0,8}+)?(?:(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+)?)"
+                       R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
+        true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         if (QStringView(f.folded).mid(at, 7) != u"лицензи" || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
         if (const auto m = re.on(ascii).search(text, at))
             add_series_and_number(text, *m, out);
+        else if (const auto b = bare.on(ascii).search(text, at)) {
+            const qsizetype s = b->start(QStringLiteral("n"));
+            const qsizetype e = b->end(QStringLiteral("n"));
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
     }
 }
 
@@ -4921,6 +4947,20 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);
+    // A Latin «NN» before a number is the list's sign «№№», no series
+    // («военный билет NN 2428831»): the number alone.
+    for (Span& s : out) {
+        if (s.source != u"regex:23" || s.category != MANUAL || s.end - s.start < 5 || text.at(s.start) != u'N'
+            || text.at(s.start + 1) != u'N')
+            continue;
+        qsizetype b = s.start + 2;
+        while (b < s.end && (text.at(b) == u' ' || text.at(b) == QChar(0xa0)))
+            ++b;
+        if (b > s.start + 2 && b < s.end && text.at(b).isDigit()) {
+            s.start = b;
+            s.value = text.mid(b, s.end - b);
+        }
+    }
     add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
@@ -5262,7 +5302,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"больничн"),
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн тр. пенсионн диплом "
-                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
+                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патент пат. внж атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
                  u"охотнич мореходн сертификат заключени донорск рег. аттестационн"),
@@ -5270,7 +5310,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
                  u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн"),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ студ. зач. зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов медицинск амбулаторн медкарт мед. истори путёвк путевк квалификационн диплом"),
         // A school's, a college's and a specialist's papers and a passport
         // to go abroad named after their numbers.

@@ -2135,10 +2135,24 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
     std::sort(at_words.begin(), at_words.end());
     if (!at_words.empty())
         for_each_match_in(text, serial_re().on(ascii), at_words, [&](util::RegexMatch&& m) {
-            const qsizetype v = m.start(QStringLiteral("v"));
-            if (!names_other_paper(text, m.start(), v))
-                out.push_back(Span {
-                    v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
+            qsizetype v = m.start(QStringLiteral("v"));
+            // A label opened by a permit's «оружия» may hold the gun's own
+            // word nearer the number («разрешение … оружия РОХа 0412736,
+            // ружьё ИЖ-27 № 54354»): read again from the later words, the
+            // label's length at most.
+            for (qsizetype at = m.start(); at < v;) {
+                if (!names_other_paper(text, m.start(), v)) {
+                    out.push_back(Span {
+                        v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
+                    return;
+                }
+                auto again = serial_re().on(ascii).search_starting_by(text, at + 1, v - 1);
+                if (!again)
+                    return;
+                at = again->start();
+                m = std::move(*again);
+                v = m.start(QStringLiteral("v"));
+            }
         });
     add_gun_table_serials(f, out);
     {
