@@ -154,6 +154,13 @@ std::vector<util::RegexMatch> org_matches(const QString& text)
         return c >= u'А' && c <= u'Я' ? static_cast<char16_t>(c + 0x20) : c == u'Ё' ? u'ё' : c;
     };
     const auto capital = [](char16_t c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    // The openings by their first letter, «а» to «я».
+    static const std::array<std::vector<std::u16string_view>, 32> by_letter = [] {
+        std::array<std::vector<std::u16string_view>, 32> out;
+        for (const std::u16string_view w : kOpenings)
+            out[static_cast<std::size_t>(w.front() - u'а')].push_back(w);
+        return out;
+    }();
     const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     const auto may_open = [&](qsizetype i) {
@@ -166,8 +173,8 @@ std::vector<util::RegexMatch> org_matches(const QString& text)
         } else if (c < u'а' || c > u'я') {
             return false;
         }
-        for (const std::u16string_view w : kOpenings) {
-            if (w.front() != small(c) || n - i < static_cast<qsizetype>(w.size()))
+        for (const std::u16string_view w : by_letter[static_cast<std::size_t>(small(c) - u'а')]) {
+            if (n - i < static_cast<qsizetype>(w.size()))
                 continue;
             std::size_t k = 1;
             while (k < w.size() && small(p[i + static_cast<qsizetype>(k)]) == w[k])
@@ -177,19 +184,32 @@ std::vector<util::RegexMatch> org_matches(const QString& text)
         }
         return false;
     };
-    // A surrogate before a place may be half of a letter: the pattern tells.
+    // A character of a word, as the pattern's look-behind reads it; the
+    // Latin and Russian letters and the digits told here. A surrogate may be
+    // half of a letter: the pattern tells, so a place after one is tried.
+    const auto word_char = [&text, p](qsizetype i) {
+        const char16_t c = p[i];
+        if (c < 0x80)
+            return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'_';
+        if ((c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451)
+            return true;
+        return !text.at(i).isSurrogate() && text.at(i).isLetterOrNumber();
+    };
+    // Each word's start is tried, then the rest of the word passed over:
+    // no place inside a word opens a match.
     const Regex& re = org_re();
     std::vector<util::RegexMatch> out;
     for (qsizetype i = 0; i < n;) {
-        const bool word_before = i > 0 && !text.at(i - 1).isSurrogate()
-            && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_');
-        if (!word_before && may_open(i))
+        if ((i == 0 || !word_char(i - 1)) && may_open(i))
             if (auto m = re.match_at(text, i)) {
                 i = std::max(m->end(), i + 1);
                 out.push_back(std::move(*m));
                 continue;
             }
+        const bool in_word = word_char(i);
         ++i;
+        while (in_word && i < n && word_char(i))
+            ++i;
     }
     return out;
 }
