@@ -62,9 +62,14 @@ struct ThreadMatchState {
     // searches along a long text would cost the square of its length. A
     // copy held here shares the subject's buffer, which cannot change while
     // shared (a write to any copy detaches it); a subject with no buffer of
-    // its own (raw data) is never remembered. The most recent first.
+    // its own (raw data) is never remembered. The most recent first, long
+    // and short subjects apart: the short pieces a reader cuts around each
+    // value would otherwise push the long text out, to be checked whole
+    // again at the next value.
     static constexpr int kChecked = 4;
+    static constexpr qsizetype kLong = 1024;
     QString checked[kChecked];
+    QString checked_long[kChecked];
     ThreadMatchState()
     {
         pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
@@ -85,16 +90,16 @@ struct ThreadMatchState {
     // Whether `s` is known to be, or now found, well-formed.
     bool well_formed_subject(const QString& s)
     {
+        QString* const held = s.size() >= kLong ? checked_long : checked;
         for (int k = 0; k < kChecked; ++k)
-            if (s.isSharedWith(checked[k]) && s.constData() == checked[k].constData()
-                && s.size() == checked[k].size()) {
-                std::rotate(checked, checked + k, checked + k + 1);
+            if (s.isSharedWith(held[k]) && s.constData() == held[k].constData() && s.size() == held[k].size()) {
+                std::rotate(held, held + k, held + k + 1);
                 return true;
             }
         if (!s.data_ptr().isMutable() || !well_formed(s))
             return false;
-        std::rotate(checked, checked + kChecked - 1, checked + kChecked);
-        checked[0] = s;
+        std::rotate(held, held + kChecked - 1, held + kChecked);
+        held[0] = s;
         return true;
     }
 };
