@@ -2749,6 +2749,23 @@ QString address_part_pattern()
                          R"((?:[А-ЯЁ][а-яё]{1,30}+-)?[А-ЯЁ][а-яё]{1,30}(?<=ий|ый|ой|ом|ого|ому)[ \x{a0}]АО)(?![\w\-])))");
 }
 
+// The run of an address's parts that ends a stretch read back from a place,
+// and the run that begins at a place, in their letters' case or in any
+// (an address in capitals): each compiled once for all the readers.
+const Regex& address_parts_back(bool caps)
+{
+    static const Regex plain(address_part_pattern() + u'$');
+    static const Regex any_case(address_part_pattern() + u'$', Regex::CaseInsensitive);
+    return caps ? any_case : plain;
+}
+
+const Regex& address_parts_ahead(bool caps)
+{
+    static const Regex plain(address_part_pattern());
+    static const Regex any_case(address_part_pattern(), Regex::CaseInsensitive);
+    return caps ? any_case : plain;
+}
+
 // Where the gap between two parts of an address ends, read back from `at`:
 // blanks, a comma and at most one line break, a comma or the break required;
 // -1 when none stands there.
@@ -2794,7 +2811,7 @@ qsizetype part_gap_after(const QString& text, qsizetype at)
 // most, each after its comma.
 qsizetype parts_after(const QString& window, qsizetype end, int most)
 {
-    static const Regex ahead(address_part_pattern());
+    const Regex& ahead = address_parts_ahead(false);
     for (int n = 0; n < most; ++n) {
         const qsizetype gap = part_gap_after(window, end);
         const auto part = gap < 0 ? std::nullopt : ahead.match_at(window, gap);
@@ -2997,11 +3014,11 @@ bool okrug_after_preposition(const QString& text, qsizetype start, qsizetype end
 // postcode closing the line.
 void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex back(address_part_pattern() + u'$');
-    static const Regex ahead(address_part_pattern());
+    const Regex& back = address_parts_back(false);
+    const Regex& ahead = address_parts_ahead(false);
     // An address in capitals has its parts in capitals.
-    static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
-    static const Regex ahead_caps(address_part_pattern(), Regex::CaseInsensitive);
+    const Regex& back_caps = address_parts_back(true);
+    const Regex& ahead_caps = address_parts_ahead(true);
     constexpr int kParts = 8;
     const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао") };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
@@ -3425,9 +3442,9 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     const std::vector<qsizetype>& long_unit = folded.places_of(u"километр");
     if (short_unit.empty() && long_unit.empty())
         return;
-    static const Regex back(address_part_pattern() + u'$');
+    const Regex& back = address_parts_back(false);
     // The kilometre's number before its unit.
-    static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
+    const Regex& back_caps = address_parts_back(true);
     static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?(?:й|ой|Й|ОЙ))?[ \x{a0}]?$)"));
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
     const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]|шоссе))"
@@ -3526,7 +3543,7 @@ void add_military_towns(const QString& text, const Folded& folded, std::size_t f
     const std::vector<qsizetype>& spelt = folded.places_of(u"военн");
     if (cut.empty() && spelt.empty())
         return;
-    static const Regex back(address_part_pattern() + u'$');
+    const Regex& back = address_parts_back(false);
     static const Regex town(QStringLiteral(
         R"((?:в/г|[Вв]оенн(?:ый|ого|ом)[ \x{a0}]городо?к[аеу]?)(?:[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Я]?)?(?![\w\-/]))"));
     static const Regex officers(QStringLiteral(
@@ -3613,7 +3630,7 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
     };
     static const Regex run = build(Regex::None);
     static const Regex run_caps = build(Regex::CaseInsensitive);
-    static const Regex ahead(address_part_pattern());
+    const Regex& ahead = address_parts_ahead(false);
     constexpr qsizetype kRun = 120; // longer than a house's parts
     // Where the run of a house's parts that ends at the gap before `at`
     // begins, read no further back than `floor`; -1 when none ends there or
@@ -3689,7 +3706,7 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
 void add_after_regional_lead(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
 {
     constexpr int kParts = 8;
-    static const Regex back(address_part_pattern() + u'$');
+    const Regex& back = address_parts_back(false);
     static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
     bool lead = false;
     for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
