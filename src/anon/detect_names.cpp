@@ -150,9 +150,7 @@ std::vector<util::RegexMatch> org_matches(const QString& text)
         u"феде", u"сель", u"рыбо", u"прои", u"науч", u"инди", u"мало", u"малы", u"част", u"огор", u"колл", u"адво",
         u"благ", u"фонд", u"союз", u"кред", u"потр", u"жили", u"гара", u"микр", u"наим", u"полн", u"сокр", u"фирм" };
     static constexpr std::u16string_view kCapitals = u"ОПЗНАТГМФСЖКЧУИБР";
-    const auto small = [](char16_t c) {
-        return c >= u'А' && c <= u'Я' ? static_cast<char16_t>(c + 0x20) : c == u'Ё' ? u'ё' : c;
-    };
+    const auto small = [](char16_t c) { return util::plain_lower(c); };
     const auto capital = [](char16_t c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
     // The openings by their first letter, «а» to «я».
     static const std::array<std::vector<std::u16string_view>, 32> by_letter = [] {
