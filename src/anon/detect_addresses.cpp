@@ -2190,7 +2190,15 @@ void add_lone_postcodes(
         const auto m = region_after.match_at(text, c + 1);
         if (!m)
             continue;
-        qsizetype next = text.indexOf(u'\n', m->end());
+        // The pattern reads the comma, blanks and the line's break after
+        // the region: its break is right there.
+        qsizetype next = m->end();
+        if (next < text.size() && text.at(next) == u',')
+            ++next;
+        while (next < text.size() && util::one_of(text.at(next), u" \t\u00a0"))
+            ++next;
+        if (next < text.size() && text.at(next) == u'\r')
+            ++next;
         const bool inside = std::any_of(
             found.begin(), found.end(), [&](const auto& a) { return a.first <= m->start() && m->start() < a.second; });
         if (next > 0 && !inside && next + 1 < text.size() && address_opens_at(next + 1))
@@ -2466,9 +2474,8 @@ void add_former_names(const QString& text, std::size_t first_found, std::vector<
             ++b;
         if (gone[order[i]] || b + 4 >= text.size() || text.at(b) != u'(' || !former.match_at(text.mid(a.end, 24)))
             continue;
-        const qsizetype close = text.indexOf(u')', a.end);
-        const qsizetype line = text.indexOf(u'\n', text.indexOf(u'(', a.end));
-        if (close < 0 || close - a.end > kBracket || (line >= 0 && line < close))
+        const qsizetype close = find_within(text, u')', a.end, kBracket);
+        if (close < 0 || QStringView(text).mid(b, close - b).contains(u'\n'))
             continue;
         // The house after the bracket: its comma, perhaps «в» of a phrase.
         qsizetype h = close + 1;

@@ -511,6 +511,30 @@ private:
     mutable std::list<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
 
+// Where the first `c` at or after `from` stands, sought at most `reach`
+// characters on; -1 when none stands there. A reader that needs a line's
+// end only so near reads no further: a long text with no break in it would
+// be read to its end from each value.
+inline qsizetype find_within(const QString& t, QChar c, qsizetype from, qsizetype reach)
+{
+    if (from < 0 || from >= t.size() || reach < 0)
+        return -1;
+    const qsizetype at = QStringView(t).mid(from, reach + 1).indexOf(c);
+    return at < 0 ? -1 : from + at;
+}
+
+// Where the last `c` at or before `at` stands, sought at most `reach`
+// characters back; -1 when none stands there.
+inline qsizetype find_back_within(const QString& t, QChar c, qsizetype at, qsizetype reach)
+{
+    if (at < 0 || t.isEmpty() || reach < 0)
+        return -1;
+    at = std::min(at, t.size() - 1);
+    const qsizetype from = std::max<qsizetype>(0, at - reach);
+    const qsizetype found = QStringView(t).mid(from, at - from + 1).lastIndexOf(c);
+    return found < 0 ? -1 : from + found;
+}
+
 // Whether the folded text holds the word numbered `*word` in folded_words,
 // numbered while the detectors are built: a test read off the one reading
 // of the text's words, not a search of the text of its own.

@@ -3109,26 +3109,27 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         if (i < text.size() && text.at(i) != u'\n') {
             if (i - after < 3)
                 return -1;
-            i = text.indexOf(u'\n', i);
-            if (i < 0 || i - s.end > kRowLine)
+            i = find_within(text, u'\n', i, s.end + kRowLine - i);
+            if (i < 0)
                 return -1;
         }
         if (i >= text.size())
             return -1;
         // A number on one line only: one broken over two may join two
         // columns' halves.
-        const qsizetype start = text.lastIndexOf(u'\n', s.start) + 1;
-        if (const qsizetype broken = text.indexOf(u'\n', s.start);
-            s.start - start > kRowLine || (broken >= 0 && broken < s.end))
+        const qsizetype above = find_back_within(text, u'\n', s.start, kRowLine + 1);
+        if ((above < 0 && s.start > kRowLine) || QStringView(text).mid(s.start, s.end - s.start).contains(u'\n'))
             return -1;
+        const qsizetype start = above + 1;
         qsizetype cell = s.start;
         while (cell > start && !(blank(cell - 1) && blank(cell - 2)))
             --cell;
         const qsizetype column = cell - start, below = i + 1;
         if (column > kRowLine)
             return -1;
-        const qsizetype next_end = text.indexOf(u'\n', below);
-        const qsizetype below_end = next_end < 0 ? text.size() : next_end;
+        // The line below's end, as far as the cells read below reach.
+        const qsizetype next_end = find_within(text, u'\n', below, kRowLine + 8);
+        const qsizetype below_end = next_end < 0 ? std::min(text.size(), below + kRowLine + 9) : next_end;
         for (qsizetype d = -2; d <= 2; ++d) {
             const qsizetype p = below + column + d;
             if (p < below + 2 || p + 3 > below_end)
@@ -4873,8 +4874,8 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
         // Or its cell ends in the row (three blanks and the next column's
         // words): the number is on the next line all the same.
         if (i - e >= 3 && i < text.size() && text.at(i) != u'\n') {
-            const qsizetype eol = text.indexOf(u'\n', i);
-            if (eol < 0 || eol - i > kLine)
+            const qsizetype eol = find_within(text, u'\n', i, kLine);
+            if (eol < 0)
                 continue;
             i = eol;
         }
