@@ -1431,3 +1431,19 @@ TEST(AnonQuality, UnseenDocumentsZZD)
 {
     unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.95, 0.98, 0.97, 0.92, 5 });
 }
+
+// One more set for the mending, narrative papers dense with persons' values
+// inside sentences: a district court's sentence with the accused's previous
+// convictions, a regional court's appeal ruling, an investigator's
+// resolution suspending a fraud case while the accused is sought, a
+// prosecutor's submission over orphans' housing, a notary's certificate of a
+// co-owner's offer passed to the others, an expert's opinion on a flooded
+// flat naming those present, a financial manager's report on a citizen's
+// property sold and a district officer's report of a supervised person's
+// check at night (ZZE). First measurement: 98.2 % (329 of 335) of values
+// fully masked, persons 0.989, addresses 0.962, document numbers 0.952, no
+// mask on no value, one running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZE)
+{
+    unseen_documents("anon_docs_unseen_zze.jsonl", { 0.97, 0.97, 0.95, 0.94, 2 });
+}
