@@ -1447,3 +1447,19 @@ TEST(AnonQuality, UnseenDocumentsZZE)
 {
     unseen_documents("anon_docs_unseen_zze.jsonl", { 0.97, 0.97, 0.95, 0.94, 2 });
 }
+
+// One more set for the mending, papers in layouts the other sets lack, dense
+// with every class: a loan against a car whose text layer reads its two
+// columns across, a form with underscores and labels under its lines, a
+// spreadsheet's export with semicolons and quoted cells, a pawnshop's
+// register printed in capitals and cut at a fixed width in mid-word, an
+// e-mail thread with signatures and quoted replies, a messenger chat's
+// export with times, a taxi firm's register of drivers in many columns set
+// by blanks and a questionnaire with boxes and lists numbered «1)» and «а)»
+// (ZZF). First measurement: 89.4 % (534 of 597) of values fully masked,
+// persons 0.931, addresses 0.755, document numbers 0.858, 24 masks on no
+// value, 3 running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZF)
+{
+    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.88, 0.92, 0.74, 0.84, 26 });
+}
