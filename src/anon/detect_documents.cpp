@@ -3878,6 +3878,32 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
     }
 }
 
+// Whether a person's passport names the series whose word is at `at`
+// («паспорт гражданина РФ серии …», «паспорту Рогова А.Б. серии …»):
+// «паспорт» opens a word within kReach characters before it, no digit,
+// «№», semicolon or blank line between, and no thing's passport
+// («паспорт транспортного средства», «паспорт изделия»).
+bool persons_passport_before(const QString& folded, qsizetype at)
+{
+    constexpr qsizetype kReach = 72;
+    const qsizetype from = std::max<qsizetype>(0, at - kReach);
+    const qsizetype p = QStringView(folded).mid(from, at - from).lastIndexOf(u"паспорт");
+    if (p < 0)
+        return false;
+    const qsizetype w = from + p;
+    if (w > 0 && folded.at(w - 1).isLetter())
+        return false;
+    const QStringView between = QStringView(folded).mid(w, at - w);
+    if (between.contains(u"\n\n") || std::any_of(between.begin(), between.end(), [](QChar c) {
+            return c.isDigit() || util::one_of(c, u"№;");
+        }))
+        return false;
+    static const Compiled thing(QStringLiteral(R"(\Gпаспорт\w{0,3}+)") + after_passport_of_a_thing()
+            + QStringLiteral(R"((?![ \t\x{a0}]++(?:самоходн|моряка)))"),
+        true);
+    return thing.unicode.match_at(folded, w).has_value();
+}
+
 // A migrant's paper whose series and number stand apart, «номер» between
 // («миграционная карта серии 6521 номер 0871236», «вид на жительство серия
 // 82 номер 0714385», «ВНЖ», «РВП», a work patent «патент на работу серия 77
@@ -3935,8 +3961,27 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     };
     static const Compiled lettered(
         QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
-            + QStringLiteral(R"((?:за[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+            + QStringLiteral(R"((?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
+    // A person's passport's series with its office and date of issue
+    // after it, the number only then («паспорт серии 45 09, выданный ОВД
+    // района Гольяново г. Москвы 12.03.2010, за № 123456», «…, номер
+    // 123456»): the sentence's words at most kIssueReach characters long
+    // between.
+    static const Compiled issued_between(
+        QStringLiteral(R"(\Gсери[яи]\h{1,8}+(?P<s>\d{2}\h?\d{2})(?!\d)\h{0,3}+,?\h{0,3}+(?:\r?\n\h{0,8}+)?(?=выда))"
+                       R"((?:[^\n;!?]|\n(?!\h*+\r?\n)){8,200}?,\h{0,3}+(?:\r?\n\h{0,8}+)?(?:за\h{1,8}+)?(?:№|номер\w{0,2}+))"
+                       R"(\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<n>\d{6})(?![\d\-/]|[.,]\d))"),
+        true);
+    // Two passport values, the words between in clear.
+    const auto add_passport = [&text, &out](const util::RegexMatch& m) {
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m.start(g);
+            const qsizetype e = m.end(g);
+            out.push_back(Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") });
+        }
+    };
+    static const Regex passport_parts(QStringLiteral(R"(^\d{2}\h?\d{2}$)"));
     static const Compiled number_first(
         QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
             + u')'
@@ -4024,10 +4069,18 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             ++v;
         if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
+        const bool passport = text.at(v).isDigit() && persons_passport_before(f.folded, at);
         const auto m = lettered.on(ascii).search(text, at);
-        if (!m || !digits_ok(*m))
+        if (!m || !digits_ok(*m)) {
+            if (const auto p = passport ? issued_between.on(ascii).match_at(text, at) : std::nullopt)
+                add_passport(*p);
             continue;
-        add_series_and_number(text, *m, out);
+        }
+        if (passport && m->end(QStringLiteral("n")) - m->start(QStringLiteral("n")) == 6
+            && passport_parts.contains(m->group(QStringLiteral("s"))))
+            add_passport(*m);
+        else
+            add_series_and_number(text, *m, out);
     }
 }
 
