@@ -599,6 +599,13 @@ TEST(DocumentClasses, DocumentNumbersOfMigrantsDriversPatients)
         { "вид на жит. 83 № 1150312, разрешение на работу 66 № 2400715521; полис", { "83 № 1150312", "66 № 2400715521" },
             { "; полис" } },
         { "выдано разрешение на работу в ночное время 12 сотрудникам", {}, { "12 сотрудникам" } },
+        // A visa by its bare number after «№», in any case, a line after «№»
+        // or inside a series of Latin letters; an approving «виза» of an
+        // official stays in clear.
+        { "въехал в Российскую Федерацию по визе № 712340598, выданной 03.02.2025", { "712340598" },
+            { "по визе №", "03.02.2025" } },
+        { "с многократной визой №\n514207736 и визы RUS\n40318825", { "514207736", "RUS\n40318825" }, {} },
+        { "виза руководителя № 4183200 на служебной записке № 56", {}, { "виза руководителя № 4183200" } },
         { "свидетельство о рождении III-МЮ № 512345 выдано отделом ЗАГС", { "III-МЮ № 512345" }, {} },
         // Look-alikes: a card of a bank's terms, a number of a case after a
         // record, a category of a licence, a date of leave.
