@@ -5193,7 +5193,10 @@ void add_document_detectors(DetectorTable& t)
                 + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
-                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
+                // Not past another paper's series of capitals («исполнительный
+                // лист серия ВС № 012345678»).
+                + QStringLiteral(R"(|серия(?![ \t\x{a0}]{1,8}+(?!И[ \t\x{a0}])(?-i:[А-ЯЁA-Z]{1,3})(?![\wА-Яа-яЁё])))") + gap
+                + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
