@@ -739,9 +739,18 @@ const Compiled& passport_issue_re()
         // Not a form's next label with its colon («Миграционная карта: …»);
         // a colon after a comma is the next requisite's («…, код
         // подразделения: …»).
+        // An office opening with a word in capitals after its date names
+        // itself within its first three words («ОВД», «ТП № 2 ОУФМС», «ОТДЕЛОМ
+        // УФМС», «ЛЕНИНСКИМ РУВД»): in a text in capitals the next sentence
+        // opens the same way («…, ИСТЕЦ ПРОСИТ СУД»).
+        const QString office_named = QStringLiteral(
+            R"((?(?=(?-i:[А-ЯЁ]{2}[А-ЯЁ\-]*+)(?![а-яёa-z]))(?=(?:[^\s,;]++\s++){0,2}?)"
+            R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
+            R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
+            R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС)(?![^\s,;])))))");
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
-            + u')' + office + QStringLiteral(")?");
+            + u')' + office_named + office + QStringLiteral(")?");
         // Nor the next label, a table's heading («Кем выдан   Дата выдачи»),
         // nor the narrative going on after the label and a comma, which opens
         // with a pronoun or a word of time in small letters («выданный ему
