@@ -3970,17 +3970,21 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         return d >= 6 && d <= 10;
     };
     static const Compiled lettered(
-        QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
-            + QStringLiteral(R"((?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+        QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+[:\-–—][ \t\x{a0}]{0,8}+))") + series
+            + QStringLiteral(R"((?:[ \t\x{a0},;]{1,8}+|[ \t\x{a0},;]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))")
+            + QStringLiteral(R"((?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
     // A person's passport's series with its office and date of issue
-    // after it, the number only then («паспорт серии 45 09, выданный ОВД
+    // after it (in brackets, after «дата выдачи» or with the division code
+    // too), the number only then («паспорт серии 45 09, выданный ОВД
     // района Гольяново г. Москвы 12.03.2010, за № 123456», «…, номер
-    // 123456»): the sentence's words at most kIssueReach characters long
-    // between.
+    // 123456», «… 12.03.2010 г. за № 123456», «(выдан …) № 123456»): at most
+    // 200 characters of the sentence between.
     static const Compiled issued_between(
-        QStringLiteral(R"(\Gсери[яи]\h{1,8}+(?P<s>\d{2}\h?\d{2})(?!\d)\h{0,3}+,?\h{0,3}+(?:\r?\n\h{0,8}+)?(?=выда))"
-                       R"((?:[^\n;!?]|\n(?!\h*+\r?\n)){8,200}?,\h{0,3}+(?:\r?\n\h{0,8}+)?(?:за\h{1,8}+)?(?:№|номер\w{0,2}+))"
+        QStringLiteral(R"(\Gсери[яи]\h{1,8}+(?P<s>\d{2}\h?\d{2})(?!\d)\h{0,3}+[,(]?\h{0,3}+(?:\r?\n\h{0,8}+)?)"
+                       R"((?=выда|дата\h{1,3}+выдачи|кем\h{1,3}+выдан|код\h{1,3}+подр))"
+                       R"((?:[^\n;!?]|\n(?!\h*+\r?\n)){8,200}?)"
+                       R"((?:[,)]\h{0,3}+(?:\r?\n\h{0,8}+)?(?:за\h{1,8}+)?|\h{1,3}+за\h{1,8}+)(?:№|номер\w{0,2}+))"
                        R"(\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<n>\d{6})(?![\d\-/]|[.,]\d))"),
         true);
     // Two passport values, the words between in clear.
@@ -4075,7 +4079,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             }
         // A series after the word: a capital or a digit after its blanks.
         qsizetype v = at + 5;
-        while (v < text.size() && v - at < 14 && (blank(v) || text.at(v) == u':'))
+        while (v < text.size() && v - at < 14 && (blank(v) || util::one_of(text.at(v), u":\u2014\u2013-")))
             ++v;
         if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
