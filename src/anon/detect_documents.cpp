@@ -5012,6 +5012,52 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
     }
 }
 
+// A passport's series and number each after its own label that names the
+// passport after it («серия паспорта 45 09, номер паспорта 123456»,
+// «Серия паспорта: 4509⏎Номер паспорта: 123456», «| Серия паспорта | 4509 |»,
+// «номер паспорта 123456, серия 45 09»), the other one's bare label («номер»,
+// «№», «серия») after the first value: each part a passport value, the
+// labels in clear. Begins at «серия» and «номер» only.
+void add_passport_parts_after_their_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    const QString label_end = QStringLiteral(
+        R"(\h{1,3}+паспорта(?:\h{1,3}+(?:гражданина\h{1,3}+)?(?:РФ|Российской\h{1,3}+Федерации)(?![\wА-Яа-яЁё]))?)"
+        R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\|\h{0,8}+)?)");
+    const QString between = QStringLiteral(R"(\h{0,3}+[,;]?\h{0,3}+(?:\|\h{0,8}+)?(?:\r?\n\h{0,8}+)?)");
+    const QString after_label = QStringLiteral(R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\|\h{0,8}+)?)");
+    const QString series = QStringLiteral(R"((?P<s>\d{2}\h?\d{2})(?![\d\-/]|[.,]\d))");
+    const QString number = QStringLiteral(R"((?P<n>(?:\d{2}\h?\d{2}\h?(?:№\h?)?)?\d{6})(?![\d\-/]|[.,]\d))");
+    static const Compiled series_first(QStringLiteral(R"(\Gсери[яиюей])") + label_end + series + QStringLiteral("(?:")
+            + between + QStringLiteral(R"((?:номер\w{0,2}+(?:\h{1,3}+паспорта)?|№))") + after_label + number + QStringLiteral(")?"),
+        true);
+    static const Compiled number_first(QStringLiteral(R"(\G(?:номер\w{0,2}+|№))") + label_end + number + QStringLiteral("(?:")
+            + between + QStringLiteral(R"(сери[яиюей](?:\h{1,3}+паспорта)?)") + after_label + series + QStringLiteral(")?"),
+        true);
+    const auto take = [&text, &out](const util::RegexMatch& m) {
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") })
+            if (m.matched(g)) {
+                const qsizetype s = m.start(g);
+                const qsizetype e = m.end(g);
+                out.push_back(Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") });
+            }
+    };
+    // «паспорта» right after the label's word: read no further elsewhere.
+    const auto names_passport = [&f](qsizetype at, qsizetype word) {
+        qsizetype i = at + word;
+        while (i < f.folded.size() && i - at < word + 3 && f.folded.at(i).isLetter())
+            ++i;
+        return i + 9 <= f.folded.size() && QStringView(f.folded).mid(i + 1, 8) == u"паспорта" && (at == 0 || !f.folded.at(at - 1).isLetter());
+    };
+    for (const qsizetype at : f.places_of(u"сери"))
+        if (names_passport(at, 4))
+            if (const auto m = series_first.on(ascii).match_at(text, at))
+                take(*m);
+    for (const qsizetype at : f.places_of(u"номер"))
+        if (names_passport(at, 5))
+            if (const auto m = number_first.on(ascii).match_at(text, at))
+                take(*m);
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);
@@ -5045,6 +5091,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_listed_numbers(text, out);
     add_remarked_list_numbers(text, out);
     add_passport_numbers_below_series(text, out);
+    add_passport_parts_after_their_labels(text, folded, ascii, out);
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
