@@ -3715,8 +3715,9 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number, its kind between or none («виза USA
         // 41827356», «визы 25 № 1234567», «виза транзитная, однократная
-        // RUS 40418826», «по визе № 712345678»), and a foreigner's number in Spain (NIE «X-1234567-L»).
+        // RUS 40418826», «по визе № 712345678», «номер визы 712345678»), and a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
+            R"((?<=номер[ \x{a0}]|номера[ \x{a0}])виз[аыуе]\h{0,3}+:?\h{0,3}+(?P<v>\d{9})(?![\d/\-]|[.,]\d)|)"
             R"(виз(?:[аыуе]|о[йю])(?![\wА-Яа-яЁё])(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
             R"(обыкновенн|(?:одно|дву|много)кратн)\w{0,3}+,?){0,2}+(?&br0))"
             R"((?|№\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<v>\d{7,10})|(?:№\h?)?(?P<v>(?-i:[A-Z]{3})(?:\h?|\h*+\r?\n\h*+)\d{7,9}|\d{2}\h?№\h?\d{7}))(?![\d/\-]|[.,]\d)|)"
