@@ -5105,6 +5105,12 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     std::erase_if(out, [](const Span& s) {
         return s.source == u"regex:23" && s.value.size() >= 11 && sum_in_thousands.contains(s.value);
     });
+    // Nor is a notary's register number a paper's, cut at its «-н/»
+    // («свидетельство о праве на наследство № 77/123-н/77-2020-1-456»).
+    std::erase_if(out, [&text](const Span& s) {
+        return s.source == u"regex:23" && s.end + 3 <= text.size()
+            && QStringView(text).mid(s.end, 3).compare(u"-н/", Qt::CaseInsensitive) == 0;
+    });
     // Nor is the number of a civil registry's record of the act after a
     // certificate's words («свидетельство о рождении, запись акта № 123456»,
     // «актовая запись № …»): a register's entry.
