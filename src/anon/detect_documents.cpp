@@ -79,7 +79,7 @@ QString after_passport_of_a_thing()
     return QStringLiteral(
         R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
         R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
-        R"(энергетическ|)"
+        R"(энергетическ|техническ|устройств|кот[её]л|котл|)"
         R"(животн|питомц|собак|кошк|транспортн)))");
 }
 
@@ -3889,30 +3889,36 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
     }
 }
 
-// Whether a person's passport names the series whose word is at `at`
-// («паспорт гражданина РФ серии …», «паспорту Рогова А.Б. серии …»):
-// «паспорт» opens a word within kReach characters before it, no digit,
-// «№», semicolon or blank line between, and no thing's passport
-// («паспорт транспортного средства», «паспорт изделия»).
-bool persons_passport_before(const QString& folded, qsizetype at)
+// Whose passport names the series or number whose word is at `at`
+// («паспорт гражданина РФ серии …», «паспорту Рогова А.Б. серии …»; a
+// thing's: «паспорт изделия серии …», «паспорт объекта серии …»): «паспорт»
+// opens a word within kReach characters before it, no digit, «№»,
+// semicolon or blank line between.
+enum class PassportOf { None, Person, Thing };
+PassportOf passport_before(const QString& folded, qsizetype at)
 {
     constexpr qsizetype kReach = 72;
     const qsizetype from = std::max<qsizetype>(0, at - kReach);
     const qsizetype p = QStringView(folded).mid(from, at - from).lastIndexOf(u"паспорт");
     if (p < 0)
-        return false;
+        return PassportOf::None;
     const qsizetype w = from + p;
     if (w > 0 && folded.at(w - 1).isLetter())
-        return false;
+        return PassportOf::None;
     const QStringView between = QStringView(folded).mid(w, at - w);
     if (between.contains(u"\n\n") || std::any_of(between.begin(), between.end(), [](QChar c) {
             return c.isDigit() || util::one_of(c, u"№;");
         }))
-        return false;
-    static const Compiled thing(QStringLiteral(R"(\Gпаспорт\w{0,3}+)") + after_passport_of_a_thing()
+        return PassportOf::None;
+    // A vehicle's, a machine's and a seaman's passport are papers of their
+    // own, neither.
+    static const Compiled person(QStringLiteral(R"(\Gпаспорт\w{0,3}+)") + after_passport_of_a_thing()
             + QStringLiteral(R"((?![ \t\x{a0}]++(?:самоходн|моряка)))"),
         true);
-    return thing.unicode.match_at(folded, w).has_value();
+    static const Compiled own_paper(QStringLiteral(R"(\Gпаспорт\w{0,3}+[ \t\x{a0}]++(?:транспортн|самоходн|моряка))"), true);
+    if (person.unicode.match_at(folded, w))
+        return PassportOf::Person;
+    return own_paper.unicode.match_at(folded, w) ? PassportOf::None : PassportOf::Thing;
 }
 
 // A migrant's paper whose series and number stand apart, «номер» between
@@ -4084,7 +4090,10 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             ++v;
         if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
-        const bool passport = text.at(v).isDigit() && persons_passport_before(f.folded, at);
+        const PassportOf of = passport_before(f.folded, at);
+        if (of == PassportOf::Thing)
+            continue;
+        const bool passport = text.at(v).isDigit() && of == PassportOf::Person;
         const auto m = lettered.on(ascii).search(text, at);
         if (!m || !digits_ok(*m)) {
             if (const auto p = passport ? issued_between.on(ascii).match_at(text, at) : std::nullopt)
@@ -5093,6 +5102,12 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_remarked_list_numbers(text, out);
     add_passport_numbers_below_series(text, out);
     add_passport_parts_after_their_labels(text, folded, ascii, out);
+    // A passport's shape after a thing's passport and its series' word is
+    // that thing's number («паспорт объекта серии 4509 номер 123456»).
+    std::erase_if(out, [&folded](const Span& s) {
+        return s.category == PASSPORT && (s.source == u"regex:12" || s.source == u"regex:13")
+            && passport_before(folded.folded, s.start) == PassportOf::Thing;
+    });
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
