@@ -4462,7 +4462,21 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         while (
             i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
             --i;
-        if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
+        // A series of two to four digits ending the line above, the number
+        // wrapped down from it, is another paper's («СТС 27⏎10 629565,
+        // удостоверение …», «бланк 44⏎ОЯ 4089776, …»).
+        if (i > 0 && text.at(i - 1) == u'\n') {
+            qsizetype e = i - 1;
+            if (e > 0 && text.at(e - 1) == u'\r')
+                --e;
+            while (e > 0 && i - e < 10 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\t'))
+                --e;
+            qsizetype d = e;
+            while (d > 0 && e - d < 5 && text.at(d - 1).isDigit())
+                --d;
+            return !(e - d >= 2 && e - d <= 4 && d > 0 && (text.at(d - 1) == u' ' || text.at(d - 1) == QChar(0xa0)));
+        }
+        if (i == 0 || util::one_of(text.at(i - 1), u":|(;—–"))
             return true;
         // The next item of a list after a paper named in brackets («…
         // (загранпаспорт), № 317631 — пенсионное удостоверение»).
