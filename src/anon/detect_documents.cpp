@@ -79,7 +79,7 @@ QString after_passport_of_a_thing()
     return QStringLiteral(
         R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
         R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
-        R"(энергетическ|)"
+        R"(энергетическ|техническ|устройств|кот[её]л|котл|)"
         R"(животн|питомц|собак|кошк|транспортн)))");
 }
 
@@ -646,12 +646,13 @@ const Compiled& passport_issue_re()
         // Its first word is no label of the office («Выдан Отделом …»).
         // Nor a foreign passport's expiry («ДЕЙСТВИТЕЛЕН ДО …»).
         // Nor a firm or another body opening the next sentence («… 12.03.2010
-        // г. ООО «Вектор» …», «… ОСП по Кировскому району возбуждено …»): no
-        // passport's office.
+        // г. ООО «Вектор» …», «… ОСП по Кировскому району возбуждено …»), nor
+        // a register's or a paper's short name after its comma («…,
+        // КУСП № 2658»): no passport's office.
         const QString office_head = QStringLiteral(R"((?!действител|срок\s{1,8}действия)(?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
                                                    R"(ИЗ|ИЛИ|ЧТО|СУД|КЕМ|КОД|ДАТА|ООО|ОАО|ЗАО|ПАО|НАО|АО|ИП|ГУП|МУП|ФГУП|СНТ|ТСЖ|ТСН|ГСК|)"
                                                    R"(ДНТ|АНО|КФХ|ОСП|ФССП|УФССП|ГУФССП|ИФНС|МИФНС|ФНС|УФНС|МРЭО|ГИБДД|ЗАГС|ПФР|ОПФР|СФР|ОСФР|)"
-                                                   R"(ФСС)(?![\wА-Яа-яЁё])|Банк|Сбербанк)))")
+                                                   R"(ФСС|КУСП|УИД|ДТП|ЕГРН|ЕГРЮЛ|СТС|ПТС)(?![\wА-Яа-яЁё])|Банк|Сбербанк)))")
             + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30})))"
                              R"((?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,8}))?)")
             + office_word
@@ -738,9 +739,18 @@ const Compiled& passport_issue_re()
         // Not a form's next label with its colon («Миграционная карта: …»);
         // a colon after a comma is the next requisite's («…, код
         // подразделения: …»).
+        // An office opening with a word in capitals after its date names
+        // itself within its first three words («ОВД», «ТП № 2 ОУФМС», «ОТДЕЛОМ
+        // УФМС», «ЛЕНИНСКИМ РУВД»): in a text in capitals the next sentence
+        // opens the same way («…, ИСТЕЦ ПРОСИТ СУД»).
+        const QString office_named = QStringLiteral(
+            R"((?(?=(?-i:[А-ЯЁ]{2}[А-ЯЁ\-]*+)(?![а-яёa-z]))(?=(?:[^\s,;]++\s++){0,2}?)"
+            R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
+            R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
+            R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС)(?![^\s,;])))))");
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
-            + u')' + office + QStringLiteral(")?");
+            + u')' + office_named + office + QStringLiteral(")?");
         // Nor the next label, a table's heading («Кем выдан   Дата выдачи»),
         // nor the narrative going on after the label and a comma, which opens
         // with a pronoun or a word of time in small letters («выданный ему
@@ -3705,11 +3715,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number, its kind between or none («виза USA
         // 41827356», «визы 25 № 1234567», «виза транзитная, однократная
-        // RUS 40418826»), and a foreigner's number in Spain (NIE «X-1234567-L»).
+        // RUS 40418826», «по визе № 712345678», «номер визы 712345678»), and a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
-            R"(виз[аыуе](?![\wА-Яа-яЁё])(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
-            R"(обыкновенн|(?:одно|дву|много)кратн)\w{0,3}+,?){0,2}+(?&br0)(?:№\h?)?)"
-            R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
+            R"((?<=номер[ \x{a0}]|номера[ \x{a0}])виз[аыуе]\h{0,3}+:?\h{0,3}+(?P<v>\d{9})(?![\d/\-]|[.,]\d)|)"
+            R"(виз(?:[аыуе]|о[йю])(?![\wА-Яа-яЁё])(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
+            R"(обыкновенн|(?:одно|дву|много)кратн)\w{0,3}+,?){0,2}+(?&br0))"
+            R"((?|№\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<v>\d{7,10})|(?:№\h?)?(?P<v>(?-i:[A-Z]{3})(?:\h?|\h*+\r?\n\h*+)\d{7,9}|\d{2}\h?№\h?\d{7}))(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         // A pension certificate's bare number after its short label
         // («пенс. удост. 536682», «пенсионное удост. 536682»).
@@ -3878,6 +3889,38 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
     }
 }
 
+// Whose passport names the series or number whose word is at `at`
+// («паспорт гражданина РФ серии …», «паспорту Рогова А.Б. серии …»; a
+// thing's: «паспорт изделия серии …», «паспорт объекта серии …»): «паспорт»
+// opens a word within kReach characters before it, no digit, «№»,
+// semicolon or blank line between.
+enum class PassportOf { None, Person, Thing };
+PassportOf passport_before(const QString& folded, qsizetype at)
+{
+    constexpr qsizetype kReach = 72;
+    const qsizetype from = std::max<qsizetype>(0, at - kReach);
+    const qsizetype p = QStringView(folded).mid(from, at - from).lastIndexOf(u"паспорт");
+    if (p < 0)
+        return PassportOf::None;
+    const qsizetype w = from + p;
+    if (w > 0 && folded.at(w - 1).isLetter())
+        return PassportOf::None;
+    const QStringView between = QStringView(folded).mid(w, at - w);
+    if (between.contains(u"\n\n") || std::any_of(between.begin(), between.end(), [](QChar c) {
+            return c.isDigit() || util::one_of(c, u"№;");
+        }))
+        return PassportOf::None;
+    // A vehicle's, a machine's and a seaman's passport are papers of their
+    // own, neither.
+    static const Compiled person(QStringLiteral(R"(\Gпаспорт\w{0,3}+)") + after_passport_of_a_thing()
+            + QStringLiteral(R"((?![ \t\x{a0}]++(?:самоходн|моряка)))"),
+        true);
+    static const Compiled own_paper(QStringLiteral(R"(\Gпаспорт\w{0,3}+[ \t\x{a0}]++(?:транспортн|самоходн|моряка))"), true);
+    if (person.unicode.match_at(folded, w))
+        return PassportOf::Person;
+    return own_paper.unicode.match_at(folded, w) ? PassportOf::None : PassportOf::Thing;
+}
+
 // A migrant's paper whose series and number stand apart, «номер» between
 // («миграционная карта серии 6521 номер 0871236», «вид на жительство серия
 // 82 номер 0714385», «ВНЖ», «РВП», a work patent «патент на работу серия 77
@@ -3934,9 +3977,32 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         return d >= 6 && d <= 10;
     };
     static const Compiled lettered(
-        QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
-            + QStringLiteral(R"((?:за[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+        QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+[:\-–—][ \t\x{a0}]{0,8}+))") + series
+            + QStringLiteral(R"((?:[ \t\x{a0},;]{1,8}+|[ \t\x{a0},;]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))")
+            + QStringLiteral(R"((?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
+    // A person's passport's series with its office and date of issue
+    // after it (in brackets, after «дата выдачи» or with the division code
+    // too), the number only then («паспорт серии 45 09, выданный ОВД
+    // района Гольяново г. Москвы 12.03.2010, за № 123456», «…, номер
+    // 123456», «… 12.03.2010 г. за № 123456», «(выдан …) № 123456»): at most
+    // 200 characters of the sentence between.
+    static const Compiled issued_between(
+        QStringLiteral(R"(\Gсери[яи]\h{1,8}+(?P<s>\d{2}\h?\d{2})(?!\d)\h{0,3}+[,(]?\h{0,3}+(?:\r?\n\h{0,8}+)?)"
+                       R"((?=выда|дата\h{1,3}+выдачи|кем\h{1,3}+выдан|код\h{1,3}+подр))"
+                       R"((?:[^\n;!?]|\n(?!\h*+\r?\n)){8,200}?)"
+                       R"((?:[,)]\h{0,3}+(?:\r?\n\h{0,8}+)?(?:за\h{1,8}+)?|\h{1,3}+за\h{1,8}+)(?:№|номер\w{0,2}+))"
+                       R"(\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<n>\d{6})(?![\d\-/]|[.,]\d))"),
+        true);
+    // Two passport values, the words between in clear.
+    const auto add_passport = [&text, &out](const util::RegexMatch& m) {
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m.start(g);
+            const qsizetype e = m.end(g);
+            out.push_back(Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") });
+        }
+    };
+    static const Regex passport_parts(QStringLiteral(R"(^\d{2}\h?\d{2}$)"));
     static const Compiled number_first(
         QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
             + u')'
@@ -4020,14 +4086,25 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             }
         // A series after the word: a capital or a digit after its blanks.
         qsizetype v = at + 5;
-        while (v < text.size() && v - at < 14 && (blank(v) || text.at(v) == u':'))
+        while (v < text.size() && v - at < 14 && (blank(v) || util::one_of(text.at(v), u":\u2014\u2013-")))
             ++v;
         if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
-        const auto m = lettered.on(ascii).search(text, at);
-        if (!m || !digits_ok(*m))
+        const PassportOf of = passport_before(f.folded, at);
+        if (of == PassportOf::Thing)
             continue;
-        add_series_and_number(text, *m, out);
+        const bool passport = text.at(v).isDigit() && of == PassportOf::Person;
+        const auto m = lettered.on(ascii).search(text, at);
+        if (!m || !digits_ok(*m)) {
+            if (const auto p = passport ? issued_between.on(ascii).match_at(text, at) : std::nullopt)
+                add_passport(*p);
+            continue;
+        }
+        if (passport && m->end(QStringLiteral("n")) - m->start(QStringLiteral("n")) == 6
+            && passport_parts.contains(m->group(QStringLiteral("s"))))
+            add_passport(*m);
+        else
+            add_series_and_number(text, *m, out);
     }
 }
 
@@ -4385,7 +4462,21 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         while (
             i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
             --i;
-        if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
+        // A series of two to four digits ending the line above, the number
+        // wrapped down from it, is another paper's («СТС 27⏎10 629565,
+        // удостоверение …», «бланк 44⏎ОЯ 4089776, …»).
+        if (i > 0 && text.at(i - 1) == u'\n') {
+            qsizetype e = i - 1;
+            if (e > 0 && text.at(e - 1) == u'\r')
+                --e;
+            while (e > 0 && i - e < 10 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\t'))
+                --e;
+            qsizetype d = e;
+            while (d > 0 && e - d < 5 && text.at(d - 1).isDigit())
+                --d;
+            return !(e - d >= 2 && e - d <= 4 && d > 0 && (text.at(d - 1) == u' ' || text.at(d - 1) == QChar(0xa0)));
+        }
+        if (i == 0 || util::one_of(text.at(i - 1), u":|(;—–"))
             return true;
         // The next item of a list after a paper named in brackets («…
         // (загранпаспорт), № 317631 — пенсионное удостоверение»).
@@ -4945,6 +5036,52 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
     }
 }
 
+// A passport's series and number each after its own label that names the
+// passport after it («серия паспорта 45 09, номер паспорта 123456»,
+// «Серия паспорта: 4509⏎Номер паспорта: 123456», «| Серия паспорта | 4509 |»,
+// «номер паспорта 123456, серия 45 09»), the other one's bare label («номер»,
+// «№», «серия») after the first value: each part a passport value, the
+// labels in clear. Begins at «серия» and «номер» only.
+void add_passport_parts_after_their_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    const QString label_end = QStringLiteral(
+        R"(\h{1,3}+паспорта(?:\h{1,3}+(?:гражданина\h{1,3}+)?(?:РФ|Российской\h{1,3}+Федерации)(?![\wА-Яа-яЁё]))?)"
+        R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\|\h{0,8}+)?)");
+    const QString between = QStringLiteral(R"(\h{0,3}+[,;]?\h{0,3}+(?:\|\h{0,8}+)?(?:\r?\n\h{0,8}+)?)");
+    const QString after_label = QStringLiteral(R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\|\h{0,8}+)?)");
+    const QString series = QStringLiteral(R"((?P<s>\d{2}\h?\d{2})(?![\d\-/]|[.,]\d))");
+    const QString number = QStringLiteral(R"((?P<n>(?:\d{2}\h?\d{2}\h?(?:№\h?)?)?\d{6})(?![\d\-/]|[.,]\d))");
+    static const Compiled series_first(QStringLiteral(R"(\Gсери[яиюей])") + label_end + series + QStringLiteral("(?:")
+            + between + QStringLiteral(R"((?:номер\w{0,2}+(?:\h{1,3}+паспорта)?|№))") + after_label + number + QStringLiteral(")?"),
+        true);
+    static const Compiled number_first(QStringLiteral(R"(\G(?:номер\w{0,2}+|№))") + label_end + number + QStringLiteral("(?:")
+            + between + QStringLiteral(R"(сери[яиюей](?:\h{1,3}+паспорта)?)") + after_label + series + QStringLiteral(")?"),
+        true);
+    const auto take = [&text, &out](const util::RegexMatch& m) {
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") })
+            if (m.matched(g)) {
+                const qsizetype s = m.start(g);
+                const qsizetype e = m.end(g);
+                out.push_back(Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") });
+            }
+    };
+    // «паспорта» right after the label's word: read no further elsewhere.
+    const auto names_passport = [&f](qsizetype at, qsizetype word) {
+        qsizetype i = at + word;
+        while (i < f.folded.size() && i - at < word + 3 && f.folded.at(i).isLetter())
+            ++i;
+        return i + 9 <= f.folded.size() && QStringView(f.folded).mid(i + 1, 8) == u"паспорта" && (at == 0 || !f.folded.at(at - 1).isLetter());
+    };
+    for (const qsizetype at : f.places_of(u"сери"))
+        if (names_passport(at, 4))
+            if (const auto m = series_first.on(ascii).match_at(text, at))
+                take(*m);
+    for (const qsizetype at : f.places_of(u"номер"))
+        if (names_passport(at, 5))
+            if (const auto m = number_first.on(ascii).match_at(text, at))
+                take(*m);
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);
@@ -4978,6 +5115,13 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_listed_numbers(text, out);
     add_remarked_list_numbers(text, out);
     add_passport_numbers_below_series(text, out);
+    add_passport_parts_after_their_labels(text, folded, ascii, out);
+    // A passport's shape after a thing's passport and its series' word is
+    // that thing's number («паспорт объекта серии 4509 номер 123456»).
+    std::erase_if(out, [&folded](const Span& s) {
+        return s.category == PASSPORT && (s.source == u"regex:12" || s.source == u"regex:13")
+            && passport_before(folded.folded, s.start) == PassportOf::Thing;
+    });
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
@@ -4989,6 +5133,12 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
         R"(^(?:\d{1,2}(?:\h\d{3}){2,}+|\d{3}\h\d{3}\h\d{3})$)"));
     std::erase_if(out, [](const Span& s) {
         return s.source == u"regex:23" && s.value.size() >= 11 && sum_in_thousands.contains(s.value);
+    });
+    // Nor is a notary's register number a paper's, cut at its «-н/»
+    // («свидетельство о праве на наследство № 77/123-н/77-2020-1-456»).
+    std::erase_if(out, [&text](const Span& s) {
+        return s.source == u"regex:23" && s.end + 3 <= text.size()
+            && QStringView(text).mid(s.end, 3).compare(u"-н/", Qt::CaseInsensitive) == 0;
     });
     // Nor is the number of a civil registry's record of the act after a
     // certificate's words («свидетельство о рождении, запись акта № 123456»,
@@ -5139,7 +5289,10 @@ void add_document_detectors(DetectorTable& t)
                 + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
-                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
+                // Not past another paper's series of capitals («исполнительный
+                // лист серия ВС № 012345678»).
+                + QStringLiteral(R"(|серия(?![ \t\x{a0}]{1,8}+(?!И[ \t\x{a0}])(?-i:[А-ЯЁA-Z]{1,3})(?![\wА-Яа-яЁё])))") + gap
+                + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);

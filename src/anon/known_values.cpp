@@ -530,6 +530,38 @@ bool issue_date_again(const QString& text, qsizetype s)
     return util::lower(text.mid(from, s - from)).contains(QStringLiteral("выда"));
 }
 
+// Whether a form is a paper's series alone, split off its number: four
+// digits at most, blanks between («45 09», «6521»).
+bool series_alone(const QString& form)
+{
+    int digits = 0;
+    for (const QChar c : form) {
+        if (c.isDigit())
+            ++digits;
+        else if (!gap_char(c))
+            return false;
+    }
+    return digits > 0 && digits <= 4;
+}
+
+// A series met again is that series only where it is no part of a longer
+// number nor a year («по делу № А41-9749/2022», «в 2019 году»), which its
+// digits may also be.
+bool series_again(const QString& text, qsizetype s, qsizetype e)
+{
+    const auto at = [&text](qsizetype i) { return i >= 0 && i < text.size() ? text.at(i) : QChar(u' '); };
+    const auto joiner = [](QChar c) { return c == u'.' || c == u'-' || c == u'/' || c == QChar(0x2013); };
+    if (at(s - 1).isDigit() || (joiner(at(s - 1)) && at(s - 2).isLetterOrNumber()) || at(e).isDigit()
+        || (joiner(at(e)) && at(e + 1).isDigit()))
+        return false;
+    qsizetype i = e;
+    while (i < text.size() && i - e < 3 && gap_char(text.at(i)))
+        ++i;
+    const QString after = util::lower(text.mid(i, 3));
+    return !(after.startsWith(QStringLiteral("год")) || after.startsWith(QStringLiteral("г.")) || after == QStringLiteral("г")
+        || (after.startsWith(u'г') && (after.size() < 2 || !after.at(1).isLetter())));
+}
+
 // A birth date met again is that date only where it is written as it was
 // learned, whole (not the year of a longer date, «17.11.2024» for a birth
 // year «2024»), and under no other label: the date after «Дата ДТП:» or
@@ -848,8 +880,10 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                                 && !(short_form == 2
                                     && (common_word_in_cell(text, s, end) || inside_other_quotes(text, s)))
                                         : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)
-                                                                  : e.category != MANUAL || !date_alone(k.forms[id].text)
-                                                  || issue_date_again(text, s))
+                                                                  : (e.category != MANUAL || !date_alone(k.forms[id].text)
+                                                                        || issue_date_again(text, s))
+                                                  && ((e.category != PASSPORT && e.category != MANUAL)
+                                                      || !series_alone(k.forms[id].text) || series_again(text, s, end)))
                         out.push_back(
                             Span { s, end, e.category, firm ? firm->canonical : text.mid(s, end - s), source });
             }
