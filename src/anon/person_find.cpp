@@ -4519,6 +4519,16 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 ++i;
                 continue;
             }
+            // A name alone after «по имени», in any spelling, a nickname too:
+            // «знакомый по имени Лёха» (a pet's is no token here).
+            if (!t.init && t.cap() && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
+                && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init)))
+                if (const WordBefore b = word_before_wrap(text, t.start); b.word() == u"имени"
+                    && word_before_wrap(text, b.at).word() == u"по" && !is_role_word(t.text) && !is_place_word(t.text)) {
+                    out.emplace_back(t.start, t.end);
+                    ++i;
+                    continue;
+                }
             if (surname_before_said_former(text, t)) {
                 out.emplace_back(t.start, t.end);
                 ++i;
