@@ -3707,6 +3707,37 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
     }
 }
 
+// A neighbour's flat named before «того же дома» and its house or street
+// («в кв. 12 того же дома 7 по ул. Садовой», «в квартире 5 в том же доме
+// 3», «в 8 квартире этого же дома по ул. Садовой»): the flat opens the
+// address. Read back from an address's start in a window of fixed length,
+// only where «же» stands just before it.
+void add_flats_of_same_house(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex flat_before(
+        QStringLiteral(R"((?<![\w\-.])(?:(?:комнат[аеуы]|ком\.)(?&n)(?&gap))?(?:(?:кв\.|квартир[аеуы])(?&n)|\d{1,4}+(?&gap)квартир[аеуы])(?&gap))"
+                       R"((?:в(?&gap))?(?:того|этого|том|этом)(?&gap)же(?&gap)(?<house>(?:дом[аеу]?|д\.)(?&gap)(?:по|на)(?&gap))?$)"
+                       R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
+                       R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kBack = 72; // longer than a room's, a flat's and a house's words
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 12)
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
+        const QStringView before = QStringView(text).mid(from, a.start - from);
+        const qsizetype same = before.lastIndexOf(u"же", -1, Qt::CaseInsensitive);
+        if (same < 0 || before.size() - same > 24)
+            continue;
+        const auto m = flat_before.search(before.toString());
+        if (!m || (!m->matched(QStringLiteral("house")) && !a.value.startsWith(u'д') && !a.value.startsWith(u'Д')))
+            continue;
+        a.start = from + m->start();
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 // Adds the address [start, end) with the lead read back before it, at most
 // eight parts, when that lead holds a region or a district and opens where
 // an address may (add_places_by_landmark).
@@ -4443,6 +4474,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_highway_holdings(text, folded, first_found, out);
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
+    add_flats_of_same_house(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_towns_before_street(text, first_found, out);

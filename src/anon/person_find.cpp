@@ -2374,6 +2374,46 @@ bool adjective_before_noun(const QString& text, const Tok& t, names_detail::Line
         && agrees_with_next_noun(t.text, (at + 1)->text);
 }
 
+// Where the words inside a bracket that say a former surname follows end,
+// the blanks, dash or colon after them too («(до брака — Хитрово)»,
+// «(урождённая Козел)», «(ранее: Лещ)»); `p` where none opens at `p`.
+qsizetype former_lead_end(const QString& text, qsizetype p)
+{
+    static const std::array<QStringView, 12> leads { u"до брака", u"до замужества", u"до регистрации брака",
+        u"до смены фамилии", u"до перемены фамилии", u"до изменения фамилии", u"в девичестве", u"урождённая",
+        u"урожденная", u"урождённый", u"урожденный", u"ранее" };
+    for (const QStringView lead : leads) {
+        if (QStringView(text).mid(p, lead.size()) != lead)
+            continue;
+        qsizetype q = p + lead.size();
+        while (q < text.size() && q - p - lead.size() < 6 && util::one_of(text.at(q), u" \u00a0—–-:"))
+            ++q;
+        return q > p + lead.size() ? q : p;
+    }
+    return p;
+}
+
+// Whether a word after those words is the former surname they say: no
+// role, nor a place's name that no surname is shaped like («(до брака —
+// Москва)»; «Кашина» is both).
+bool said_former_surname(const QString& word)
+{
+    return !is_role_word(word)
+        && (!is_place_word(word) || has_surname_shape(word) || name_roles(word).contains(NameRoles::Surn));
+}
+
+// Whether a word stands right before a bracket whose words name the one
+// inside it a former surname: a surname, whatever else it may read as
+// («Оборина (до брака — Кашина)»).
+bool surname_before_said_former(const QString& text, const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400)
+        return false;
+    // The bracket first: most words have none after them.
+    const auto former = former_surname_in_brackets(text, t.end);
+    return former && text.at(former->first - 1) != u'(' && said_former_surname(name_cased(t.text));
+}
+
 // A capitalised Cyrillic word of three letters or more, no place's name,
 // right after a role word on its line or inside a sentence: after a word in
 // lower case or a comma (no table's cell opens so).
@@ -2718,8 +2758,11 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // right after a role word («Ответчику Зиме») or inside a
             // sentence, which a common noun opening one is not («Зима
             // выдалась холодной»).
+            // So is a word before a former surname in brackets that its words
+            // name so: «Оборина (до брака — Кашина)».
             if (keep.empty() && group.size() == 1 && !requisite_label_at(text, group[0])
-                && (surname_beside(group[0]) || lone_surname_in_place(text, group[0], line)))
+                && (surname_beside(group[0]) || lone_surname_in_place(text, group[0], line)
+                    || surname_before_said_former(text, group[0])))
                 keep.push_back(group[0]);
             if (keep.empty())
                 continue;
@@ -2932,17 +2975,11 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
         return std::nullopt;
     ++p;
     // «(до брака — Хитрово)», «(до брака Козел)»: the words say it is the
-    // former surname, a common noun or an adjective too.
-    bool said = false;
-    if (QStringView(text).mid(p, 8) == u"до брака") {
-        qsizetype q = p + 8;
-        while (q < text.size() && q - p < 14 && util::one_of(text.at(q), u" \u00a0—–-:"))
-            ++q;
-        if (q > p + 8) {
-            p = q;
-            said = true;
-        }
-    }
+    // former surname, a common noun, an adjective or a town's name too
+    // («(до брака — Кашина)»).
+    const qsizetype lead_end = former_lead_end(text, p);
+    const bool said = lead_end > p;
+    p = lead_end;
     const qsizetype from = p;
     while (p < text.size() && p - from <= kLongestSurname
         && (text.at(p).isLetter() || (text.at(p) == u'-' && p > from && p + 1 < text.size() && text.at(p + 1).isLetter())))
@@ -2960,9 +2997,11 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
     // A role or a place in brackets names no one («Иванов (Продавец)»,
     // «Петров (Москва)»); a word the dictionary reads only as a common noun
     // or adjective neither («Смирнова (Представитель)»).
+    if (said)
+        return said_former_surname(word) ? std::optional(OffsetPair { from, p }) : std::nullopt;
     if (is_role_word(word) || is_place_word(word) || place_name(word))
         return std::nullopt;
-    if (name_roles(word).contains(NameRoles::Surn) || said)
+    if (name_roles(word).contains(NameRoles::Surn))
         return OffsetPair { from, p };
     if (!may_be_surname(word))
         return std::nullopt;
@@ -4476,6 +4515,21 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
                 && adjacent(text, toks[i - 1], t) && !is_place_word(t.text)
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
+                out.emplace_back(t.start, t.end);
+                ++i;
+                continue;
+            }
+            // A name alone after «по имени», in any spelling, a nickname too:
+            // «знакомый по имени Лёха» (a pet's is no token here).
+            if (!t.init && t.cap() && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
+                && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init)))
+                if (const WordBefore b = word_before_wrap(text, t.start); b.word() == u"имени"
+                    && word_before_wrap(text, b.at).word() == u"по" && !is_role_word(t.text) && !is_place_word(t.text)) {
+                    out.emplace_back(t.start, t.end);
+                    ++i;
+                    continue;
+                }
+            if (surname_before_said_former(text, t)) {
                 out.emplace_back(t.start, t.end);
                 ++i;
                 continue;

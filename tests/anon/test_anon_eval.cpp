@@ -1442,10 +1442,12 @@ TEST(AnonQuality, UnseenDocumentsZZD)
 // property sold and a district officer's report of a supervised person's
 // check at night (ZZE). First measurement: 98.2 % (329 of 335) of values
 // fully masked, persons 0.989, addresses 0.962, document numbers 0.952, no
-// mask on no value, one running on past a value.
+// mask on no value, one running on past a value. After its classes were
+// mended: 99.7 % (334 of 335), persons 0.994, addresses 1.000, document
+// numbers 1.000, no mask on no value, one running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZE)
 {
-    unseen_documents("anon_docs_unseen_zze.jsonl", { 0.97, 0.97, 0.95, 0.94, 2 });
+    unseen_documents("anon_docs_unseen_zze.jsonl", { 0.995, 0.99, 0.995, 0.995, 1 });
 }
 
 // One more set for the mending, papers in layouts the other sets lack, dense
