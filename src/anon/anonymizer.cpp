@@ -330,7 +330,8 @@ bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, 
 // The addresses of a column that run over a line into the next piece, each
 // piece of them an address of its own, as the text places them; pieces
 // parted by a wrapped label's words only (`labels`) make one.
-void column_addresses(const QString& source, const Column& column, std::vector<Span>& out, bool labels = false)
+void column_addresses(
+    const QString& source, const Column& column, std::vector<Span>& out, bool labels = false, bool offices = false)
 {
     if (column.at.size() < 2)
         return;
@@ -379,6 +380,35 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             const qsizetype e = sp.end > sp.start ? joined->at[static_cast<std::size_t>(sp.end - 1)] + 1 : s;
             sp = make_span(column.text, s, e, sp.category, sp.source);
         }
+    // In a two-column block of text (`offices`), a passport's office and
+    // date read down the column over its lines («выдан Отделом УФМС России
+    // по Сверд-⏎ловской обл. … 03.03.2013»), each piece of them its own, as
+    // the text places them: the date right after such an office too.
+    qsizetype office_end = -1;
+    for (const Span& sp : read) {
+        if (!offices || sp.category != MANUAL || sp.source != u"regex:12")
+            continue;
+        const bool over_lines = column.text.mid(sp.start, sp.end - sp.start).contains(u'\n');
+        const bool after_office = office_end >= 0 && sp.start >= office_end && sp.start - office_end <= 4
+            && std::all_of(column.text.begin() + office_end, column.text.begin() + sp.start,
+                [](QChar c) { return c == u' ' || c == u',' || c == u'\n'; });
+        if (!over_lines && !after_office)
+            continue;
+        office_end = sp.end;
+        for (const auto& [offset, piece] : column.at) {
+            const qsizetype s = std::max(sp.start, offset);
+            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
+            if (s >= e)
+                continue;
+            const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+            // A year's word alone below its date is the next piece's
+            // («19.08.2002⏎г. Воронеж, …»).
+            const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
+            if (p.end - p.start >= 2 && word.compare(u"г.", Qt::CaseInsensitive) != 0
+                && word.compare(u"года", Qt::CaseInsensitive) != 0)
+                out.push_back(make_span(source, p.start, p.end, MANUAL, sp.source));
+        }
+    }
     for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             in_piece_under(sp.start, sp.end);
@@ -721,8 +751,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         }
         if (both >= 2 && j - i >= 2) {
             const std::size_t before = found.size();
-            column_addresses(text, lefts, found);
-            column_addresses(text, rights, found, true);
+            column_addresses(text, lefts, found, false, true);
+            column_addresses(text, rights, found, true, true);
             if (found.size() > before)
                 blocks.emplace_back(lines[i].start, lines[j - 1].end, col);
         }

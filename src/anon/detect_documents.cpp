@@ -3271,6 +3271,21 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                 && !text.at(m->start(QStringLiteral("v"))).isDigit())
                 if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->end() < ge)
                     ge = d->end();
+            // Four blanks in a row on its first line set a text layer's
+            // columns apart («выдан ГУ МВД России по      АО «Банк …»»): the
+            // part ends before them. Past a line's end they may stand after
+            // a form's label wrapped in its column, the part going on; so
+            // may the blanks it opens with after its label («кем выдан      ОВД …»).
+            qsizetype first = s;
+            while (first < ge && util::is_space(text.at(first).unicode()) && text.at(first) != u'\n')
+                ++first;
+            for (qsizetype k = first, run = 0; k < ge && text.at(k) != u'\n'; ++k)
+                if (text.at(k) != u' ' && text.at(k) != QChar(0xa0))
+                    run = 0;
+                else if (++run == 4) {
+                    ge = k - 3;
+                    break;
+                }
             while (ge > s && util::is_space(text.at(ge - 1).unicode()))
                 --ge;
             if (ge - s < 2)

@@ -414,6 +414,20 @@ TEST(DocumentClasses, PassportSpellingsAndRequisiteOrders)
 TEST(DocumentClasses, PassportOfficeEndsAtCellsRemarksAndCapitals)
 {
     expect_rows({
+        // A text layer's two columns read across: four blanks part them on
+        // the office's line, and a lone small letter opening the next line
+        // goes on no word the hyphen broke; a form's label wrapped in its
+        // column, blanks after it, is passed over.
+        { "паспорт 4510 123456, выдан ГУ МВД России по      АО «Банк Заречье», БИК 044525225",
+            { "4510 123456", "ГУ МВД России по" }, { "Банк Заречье", "БИК" } },
+        { "паспорт 4510 123456, выдан Тверским РОВД г. Кирова-\nо регистрации ТС 77 12 № 345678, принад-",
+            { "4510 123456", "Тверским РОВД г. Кирова-", "77 12 № 345678" }, { "о регистрации ТС" } },
+        { "4. Документ, удост.   паспорт 36 21 № 123456, выдан ГУ МВД России по\n   личность             "
+          "Тульской обл. 26.02.2021, к.п. 710-040;",
+            { "ГУ МВД России по", "Тульской обл.", "26.02.2021" }, { "к.п." } },
+        // Replies to replies quote their lines with marks and blanks between.
+        { "> > паспорт 45 01 № 123456,\n> > выдан Кировским РОВД г. Тулы 12.12.2001, зарег. в этой\n> > квартире",
+            { "45 01 № 123456", "Кировским РОВД г. Тулы 12.12.2001" }, { "зарег. в этой" } },
         { "1\tЗаявитель\tпаспорт 4510 123456, выдан 14.03.2011 УМВД России по Тульской области\tпринят\n",
             { "4510 123456", "14.03.2011 УМВД России по Тульской области" }, { "Заявитель", "принят" } },
         { "Истец предъявил паспорт 4510 123456, выдан ОФМС России по Свердловской области в Кировском районе г. "
@@ -2002,6 +2016,37 @@ TEST(DocumentClasses, PassportOfficeInTheCellsOfATwoColumnForm)
             { "| Водительское удостоверение | 99 12 345678 |\n|  | выдано ГИБДД 7701 |\n|  | 05.05.2016 |\n"
               "| Дата заявления | 12.03.2024 |",
                 { "99 12 345678" }, { "выдано ГИБДД 7701", "05.05.2016", "12.03.2024" } },
+        },
+        true, verdolina::testing::Sought::InOrder);
+}
+
+// Two columns of text set side by side by blanks, as a text layer reads a
+// two-column contract across: a passport's office and date going on down
+// the left column, a word broken there by its hyphen, are masked piece by
+// piece; the right column's words beside them stay in clear.
+TEST(DocumentClasses, PassportOfficeDownTheLeftOfTwoColumnsOfText)
+{
+    expect_rows(
+        {
+            { "Гражданин РФ Кузьмин Олег Петрович,         Займодавец передаёт Заёмщику\n"
+              "10.02.1970 г.р., паспорт 45 11 № 204417,    денежные средства в размере\n"
+              "выдан Отделом УФМС России по Ниже-          сто тысяч рублей, а Заёмщик\n"
+              "городской обл. в г. Дзержинске              обязуется вернуть сумму займа\n"
+              "03.04.2012, к/п 520-034, именуемый в        в сроки, установленные договором.\n",
+                { "45 11 № 204417", "Отделом УФМС России по Ниже-", "городской обл. в г. Дзержинске", "03.04.2012",
+                    "520-034" },
+                { "Займодавец передаёт Заёмщику", "сто тысяч рублей, а Заёмщик", "обязуется вернуть сумму займа",
+                    "именуемый в" } },
+            // A form's labels beside their values: the town's word opening
+            // the next value below the date is none of the office's.
+            { "Паспорт                      20 07 123456, выдан ОВД Центрального\n"
+              "                             р-на г. Тулы 30.07.2007, к/п 710-003\n"
+              "Прежний паспорт              20 02 654321, выдан Алексинским ГРОВД Тульской\n"
+              "                             обл. 19.08.2002\n"
+              "Адрес регистрации            г. Тула, ул. Мира, 9-16\n",
+                { "ОВД Центрального", "р-на г. Тулы 30.07.2007", "Алексинским ГРОВД Тульской", "обл. 19.08.2002",
+                    "г. Тула, ул. Мира, 9-16" },
+                { "Прежний паспорт", "Адрес регистрации" } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
