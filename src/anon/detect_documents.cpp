@@ -729,7 +729,13 @@ const Compiled& passport_issue_re()
                 R"([ \t\x{a0}]Минеральных|[ \t\x{a0}]Минеральные|[ \t\x{a0}]Сергиева|)"
                 R"([ \t\x{a0}]Сергиев)"
                 R"())\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё]))|)"
-                R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
+                // A form's line filled out with underscores, the office going
+                // on in the next one after its own («…Татарстан_____⏎__в г.
+                // Набережные Челны___»).
+                R"((?<=_)\r?\n[ \t\x{a0}]{0,64}+_{1,80}+(?=)")
+            + goes_on
+            + QStringLiteral(R"()|)"
+                             R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
