@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -796,6 +797,92 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     spans.insert(spans.end(), found.begin(), found.end());
 }
 
+// A text cut into lines of one width whatever its words, as a matrix
+// printer's export writes a register («…, ПАСПОРТ 04 03 № 716522 ВЫ⏎ДАН
+// ЛЕНИНСКИМ РУВД Г. КРАСНОЯРСКА …»): most of its longer lines are of one
+// length, a few of them cut inside a word. It is read again with those
+// cuts taken out (a blank put back where the cut dropped one: a line a
+// character short, or a digit beside a letter), and a value that holds a
+// cut is added whole over it, as is one a cut label leads a few
+// characters before (the paper's number after «ПА⏎СПОРТ», the office after
+// «ВЫ⏎ДАН»).
+void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
+{
+    constexpr qsizetype kNarrowest = 40, kWidest = 200; // the widths a register is cut at
+    constexpr int kLines = 8, kCutWords = 3;
+    // The lines' lengths counted in one pass with nothing kept: most texts
+    // end here.
+    std::array<int, kWidest - kNarrowest + 1> widths {};
+    int long_lines = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - at;
+        long_lines += length >= kNarrowest / 2;
+        if (length >= kNarrowest && length <= kWidest)
+            ++widths[static_cast<std::size_t>(length - kNarrowest)];
+        at = end + 1;
+    }
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    if (*widest < kLines || *widest * 2 < long_lines)
+        return;
+    const qsizetype width = kNarrowest + (widest - widths.begin());
+    const std::vector<Piece> lines = lines_of(text);
+    // A text justified to one width breaks its lines between words too; a
+    // cut one also opens a line with a mark the line above lost its word to
+    // («…, Д. 151⏎, КВ. 39»), or with the last capital of a word and a blank
+    // («КОЛЕСНИЧЕНК⏎О ВАЛЕНТИНА»).
+    int cut_words = 0, cut_marks = 0;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        const Piece& l = lines[k];
+        const Piece& next = lines[k + 1];
+        if (l.end - l.start != width || next.end - next.start < 2)
+            continue;
+        const QChar last = text.at(l.end - 1), first = text.at(next.start);
+        cut_words += last.isLetter() && first.isLetter();
+        cut_marks += util::one_of(first, u",.;:)")
+            || (last.isUpper() && first.isUpper() && text.at(next.start + 1) == u' ');
+    }
+    if (cut_words < kCutWords || cut_marks < 1)
+        return;
+    constexpr qsizetype kLabelReach = 16; // from a cut to the value its cut label leads
+    QString joined;
+    std::vector<qsizetype> at; // the original offset of each joined character, and the text's end
+    std::vector<qsizetype> cuts; // the line breaks taken out
+    joined.reserve(text.size());
+    at.reserve(static_cast<std::size_t>(text.size()) + 1);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const Piece& l = lines[k];
+        for (qsizetype i = l.start; i < l.end; ++i) {
+            joined += text.at(i);
+            at.push_back(i);
+        }
+        if (l.end >= text.size())
+            break;
+        const qsizetype length = l.end - l.start;
+        const bool cut = k + 1 < lines.size() && lines[k + 1].end > lines[k + 1].start && length > 0
+            && (length == width || length == width - 1);
+        if (cut)
+            cuts.push_back(l.end);
+        if (cut && length == width
+            && text.at(l.end - 1).isDigit() == text.at(lines[k + 1].start).isDigit())
+            continue;
+        joined += cut ? u' ' : u'\n';
+        at.push_back(l.end);
+    }
+    at.push_back(text.size());
+    for (const Span& sp : find_regex_spans(joined)) {
+        if (sp.end <= sp.start)
+            continue;
+        const qsizetype s = at[static_cast<std::size_t>(sp.start)];
+        const qsizetype e = at[static_cast<std::size_t>(sp.end - 1)] + 1;
+        const auto next_cut = std::lower_bound(cuts.begin(), cuts.end(), s - kLabelReach);
+        if (next_cut != cuts.end() && *next_cut < e)
+            spans.push_back(make_span(text, s, e, sp.category, sp.source));
+    }
+}
+
 } // namespace
 
 // --- double surnames --------------------------------------------------------
@@ -1051,6 +1138,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
     add_column_addresses(text, spans);
+    add_fixed_width_values(text, spans);
 
     // The person finder reads every line's tokens once; the recogniser's
     // persons are cut into mentions on those same tokens, not on each line

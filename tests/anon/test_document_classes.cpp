@@ -2051,6 +2051,39 @@ TEST(DocumentClasses, PassportOfficeDownTheLeftOfTwoColumnsOfText)
         true, verdolina::testing::Sought::InOrder);
 }
 
+// A register cut into lines of one width whatever its words, as a matrix
+// printer's export writes it: a passport's office cut inside a word, its
+// label cut before it and an address cut inside its postcode are read as
+// the words run on; the register's own words beside the cuts stay in clear.
+TEST(DocumentClasses, PaperValuesInARegisterCutAtAFixedWidth)
+{
+    expect_rows({
+        { "РЕЕСТР ЗАЛОГОВЫХ БИЛЕТОВ ЗА ПЕРИОД С 01.03.2025\n"
+              "ПО 07.03.2025. 1. ЗБ № АБ-001 ОТ 01.03.2025. ЗАЛ\n"
+              "ОГОДАТЕЛЬ: КЛИЕНТ № 1017 (СМ. КАРТОЧКУ), ПАСПОРТ\n"
+              "45 03 № 716533 ВЫДАН ТВЕРСКИМ РУВД Г. МОСКВЫ 22\n"
+              ".05.2003 К/П 772-004, АДРЕС: 125009, Г. МОСКВА,\n"
+              "УЛ. ТВЕРСКАЯ, Д. 27, КВ. 118, ТЕЛ. 8-902-941-17-\n"
+              "66. ПРЕДМЕТ: КОЛЬЦО Ж/М 585, 3,2 Г. ЗАЙМ 24 000\n"
+              "РУБ. НАЛИЧНЫМИ. 2. ЗБ № АБ-002 ОТ 02.03.2025. ЗА\n"
+              "ЛОГОДАТЕЛЬ: КЛИЕНТ № 1018 (СМ. КАРТОЧКУ), ПАСПОР\n"
+              "Т 4513 602977 ВЫДАН ОТДЕЛОМ УФМС РОССИИ ПО Г. МО\n"
+              "СКВЕ ПО РАЙОНУ АРБАТ 19.11.2013 К/П 770-007, ТЕЛ\n"
+              ". +79832061199. ЗАЙМ 18 500 РУБ. НА КАРТУ 2200 9\n"
+              "737 2741 3777. 3. ЗБ № АБ-003 ОТ 03.03.2025. ЗАЛ\n"
+              "ОГОДАТЕЛЬ: КЛИЕНТ № 1019 (СМ. КАРТОЧКУ), ПАСПОРТ\n"
+              "4520 № 338177 ВЫДАН ГУ МВД РОССИИ ПО Г. МОСКВЕ\n"
+              "23.06.2020 К/П 770-011, ТЕЛ. +79161234567. ПРЕДМ\n"
+              "ЕТ: ЦЕПЬ Ж/М 585, 11,45 Г. ЗАЙМ 52 000 РУБ. НАЛИ\n"
+              "ЧНЫМИ.",
+            { "45 03 № 716533", "ТВЕРСКИМ РУВД Г. МОСКВЫ 22\n.05.2003", "772-004",
+                "125009, Г. МОСКВА,\nУЛ. ТВЕРСКАЯ, Д. 27, КВ. 118", "8-902-941-17-\n66", "4513 602977",
+                "ОТДЕЛОМ УФМС РОССИИ ПО Г. МО\nСКВЕ ПО РАЙОНУ АРБАТ 19.11.2013", "2200 9\n737 2741 3777",
+                "23.06.2020" },
+            { "ПРЕДМЕТ: КОЛЬЦО Ж/М 585", "КЛИЕНТ № 1018", "ЗАЙМ 18 500 РУБ." } },
+    });
+}
+
 // A passport's number in a cell of a row with no label, as a list of
 // participants writes it: the office after «выдан» in the cell below goes on
 // down that column, each row's part a value, up to its date; a cell that
