@@ -2573,7 +2573,8 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(20, BIRTHDATE,
         // A date may be written with slashes: «12/03/1985 г.р.».
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+            // A form's underscores may close the date's field («__12.03.1985__ г.р.»).
+            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)_{0,30}+[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
                              // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
                              // «12.09.1948 г.рожд.».
