@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -330,7 +331,8 @@ bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, 
 // The addresses of a column that run over a line into the next piece, each
 // piece of them an address of its own, as the text places them; pieces
 // parted by a wrapped label's words only (`labels`) make one.
-void column_addresses(const QString& source, const Column& column, std::vector<Span>& out, bool labels = false)
+void column_addresses(
+    const QString& source, const Column& column, std::vector<Span>& out, bool labels = false, bool offices = false)
 {
     if (column.at.size() < 2)
         return;
@@ -379,6 +381,35 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             const qsizetype e = sp.end > sp.start ? joined->at[static_cast<std::size_t>(sp.end - 1)] + 1 : s;
             sp = make_span(column.text, s, e, sp.category, sp.source);
         }
+    // In a two-column block of text (`offices`), a passport's office and
+    // date read down the column over its lines («выдан Отделом УФМС России
+    // по Сверд-⏎ловской обл. … 03.03.2013»), each piece of them its own, as
+    // the text places them: the date right after such an office too.
+    qsizetype office_end = -1;
+    for (const Span& sp : read) {
+        if (!offices || sp.category != MANUAL || sp.source != u"regex:12")
+            continue;
+        const bool over_lines = column.text.mid(sp.start, sp.end - sp.start).contains(u'\n');
+        const bool after_office = office_end >= 0 && sp.start >= office_end && sp.start - office_end <= 4
+            && std::all_of(column.text.begin() + office_end, column.text.begin() + sp.start,
+                [](QChar c) { return c == u' ' || c == u',' || c == u'\n'; });
+        if (!over_lines && !after_office)
+            continue;
+        office_end = sp.end;
+        for (const auto& [offset, piece] : column.at) {
+            const qsizetype s = std::max(sp.start, offset);
+            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
+            if (s >= e)
+                continue;
+            const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+            // A year's word alone below its date is the next piece's
+            // («19.08.2002⏎г. Воронеж, …»).
+            const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
+            if (p.end - p.start >= 2 && word.compare(u"г.", Qt::CaseInsensitive) != 0
+                && word.compare(u"года", Qt::CaseInsensitive) != 0)
+                out.push_back(make_span(source, p.start, p.end, MANUAL, sp.source));
+        }
+    }
     for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             in_piece_under(sp.start, sp.end);
@@ -721,8 +752,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         }
         if (both >= 2 && j - i >= 2) {
             const std::size_t before = found.size();
-            column_addresses(text, lefts, found);
-            column_addresses(text, rights, found, true);
+            column_addresses(text, lefts, found, false, true);
+            column_addresses(text, rights, found, true, true);
             if (found.size() > before)
                 blocks.emplace_back(lines[i].start, lines[j - 1].end, col);
         }
@@ -764,6 +795,92 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         }
     }
     spans.insert(spans.end(), found.begin(), found.end());
+}
+
+// A text cut into lines of one width whatever its words, as a matrix
+// printer's export writes a register («…, ПАСПОРТ 04 03 № 716522 ВЫ⏎ДАН
+// ЛЕНИНСКИМ РУВД Г. КРАСНОЯРСКА …»): most of its longer lines are of one
+// length, a few of them cut inside a word. It is read again with those
+// cuts taken out (a blank put back where the cut dropped one: a line a
+// character short, or a digit beside a letter), and a value that holds a
+// cut is added whole over it, as is one a cut label leads a few
+// characters before (the paper's number after «ПА⏎СПОРТ», the office after
+// «ВЫ⏎ДАН»).
+void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
+{
+    constexpr qsizetype kNarrowest = 40, kWidest = 200; // the widths a register is cut at
+    constexpr int kLines = 8, kCutWords = 3;
+    // The lines' lengths counted in one pass with nothing kept: most texts
+    // end here.
+    std::array<int, kWidest - kNarrowest + 1> widths {};
+    int long_lines = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - at;
+        long_lines += length >= kNarrowest / 2;
+        if (length >= kNarrowest && length <= kWidest)
+            ++widths[static_cast<std::size_t>(length - kNarrowest)];
+        at = end + 1;
+    }
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    if (*widest < kLines || *widest * 2 < long_lines)
+        return;
+    const qsizetype width = kNarrowest + (widest - widths.begin());
+    const std::vector<Piece> lines = lines_of(text);
+    // A text justified to one width breaks its lines between words too; a
+    // cut one also opens a line with a mark the line above lost its word to
+    // («…, Д. 151⏎, КВ. 39»), or with the last capital of a word and a blank
+    // («КОЛЕСНИЧЕНК⏎О ВАЛЕНТИНА»).
+    int cut_words = 0, cut_marks = 0;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        const Piece& l = lines[k];
+        const Piece& next = lines[k + 1];
+        if (l.end - l.start != width || next.end - next.start < 2)
+            continue;
+        const QChar last = text.at(l.end - 1), first = text.at(next.start);
+        cut_words += last.isLetter() && first.isLetter();
+        cut_marks += util::one_of(first, u",.;:)")
+            || (last.isUpper() && first.isUpper() && text.at(next.start + 1) == u' ');
+    }
+    if (cut_words < kCutWords || cut_marks < 1)
+        return;
+    constexpr qsizetype kLabelReach = 16; // from a cut to the value its cut label leads
+    QString joined;
+    std::vector<qsizetype> at; // the original offset of each joined character, and the text's end
+    std::vector<qsizetype> cuts; // the line breaks taken out
+    joined.reserve(text.size());
+    at.reserve(static_cast<std::size_t>(text.size()) + 1);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const Piece& l = lines[k];
+        for (qsizetype i = l.start; i < l.end; ++i) {
+            joined += text.at(i);
+            at.push_back(i);
+        }
+        if (l.end >= text.size())
+            break;
+        const qsizetype length = l.end - l.start;
+        const bool cut = k + 1 < lines.size() && lines[k + 1].end > lines[k + 1].start && length > 0
+            && (length == width || length == width - 1);
+        if (cut)
+            cuts.push_back(l.end);
+        if (cut && length == width
+            && text.at(l.end - 1).isDigit() == text.at(lines[k + 1].start).isDigit())
+            continue;
+        joined += cut ? u' ' : u'\n';
+        at.push_back(l.end);
+    }
+    at.push_back(text.size());
+    for (const Span& sp : find_regex_spans(joined)) {
+        if (sp.end <= sp.start)
+            continue;
+        const qsizetype s = at[static_cast<std::size_t>(sp.start)];
+        const qsizetype e = at[static_cast<std::size_t>(sp.end - 1)] + 1;
+        const auto next_cut = std::lower_bound(cuts.begin(), cuts.end(), s - kLabelReach);
+        if (next_cut != cuts.end() && *next_cut < e)
+            spans.push_back(make_span(text, s, e, sp.category, sp.source));
+    }
 }
 
 } // namespace
@@ -1021,6 +1138,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
     add_column_addresses(text, spans);
+    add_fixed_width_values(text, spans);
 
     // The person finder reads every line's tokens once; the recogniser's
     // persons are cut into mentions on those same tokens, not on each line

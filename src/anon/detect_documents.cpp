@@ -732,7 +732,13 @@ const Compiled& passport_issue_re()
                 R"([ \t\x{a0}]Минеральных|[ \t\x{a0}]Минеральные|[ \t\x{a0}]Сергиева|)"
                 R"([ \t\x{a0}]Сергиев)"
                 R"())\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё]))|)"
-                R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
+                // A form's line filled out with underscores, the office going
+                // on in the next one after its own («…Татарстан_____⏎__в г.
+                // Набережные Челны___»).
+                R"((?<=_)\r?\n[ \t\x{a0}]{0,64}+_{1,80}+(?=)")
+            + goes_on
+            + QStringLiteral(R"()|)"
+                             R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
@@ -3283,6 +3289,21 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                 && !text.at(m->start(QStringLiteral("v"))).isDigit())
                 if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->end() < ge)
                     ge = d->end();
+            // Four blanks in a row on its first line set a text layer's
+            // columns apart («выдан ГУ МВД России по      АО «Банк …»»): the
+            // part ends before them. Past a line's end they may stand after
+            // a form's label wrapped in its column, the part going on; so
+            // may the blanks it opens with after its label («кем выдан      ОВД …»).
+            qsizetype first = s;
+            while (first < ge && util::is_space(text.at(first).unicode()) && text.at(first) != u'\n')
+                ++first;
+            for (qsizetype k = first, run = 0; k < ge && text.at(k) != u'\n'; ++k)
+                if (text.at(k) != u' ' && text.at(k) != QChar(0xa0))
+                    run = 0;
+                else if (++run == 4) {
+                    ge = k - 3;
+                    break;
+                }
             while (ge > s && util::is_space(text.at(ge - 1).unicode()))
                 --ge;
             if (ge - s < 2)

@@ -449,9 +449,21 @@ bool row_line(const QString& t, qsizetype from, qsizetype to)
     return std::any_of(t.begin() + from, t.begin() + to, [](QChar c) { return c == u'|' || c == u'\t'; });
 }
 
+// How a table's line sets its cells apart: by bars or tabs, or, in a
+// spreadsheet's export with neither, by semicolons, three at least
+// («1;Иванов Иван;…;123-456-789 00»).
+enum class CellMarks { None, Bars, Semicolons };
+
+CellMarks cell_marks(const QString& t, qsizetype from, qsizetype to)
+{
+    if (row_line(t, from, to))
+        return CellMarks::Bars;
+    return std::count(t.begin() + from, t.begin() + to, u';') >= 3 ? CellMarks::Semicolons : CellMarks::None;
+}
+
 // The places of a table row in the column under a heading of its table
 // («СНИЛС», «ШПИ», «КБК»): the heading's line and every line down to the row
-// hold separators, and as many stand before the heading as before the
+// hold separators of one kind (cell_marks), and as many stand before the heading as before the
 // place. Asked in text order, so that each line is read once for all the
 // places on it.
 class TableColumn {
@@ -474,10 +486,14 @@ public:
     {
         // A text with no separator at all holds no row: most texts are asked
         // nothing of their lines.
-        if (!f_.has_separators())
-            return false;
+        if (!f_.has_separators()) {
+            if (!semicolons_)
+                semicolons_ = t_.contains(u';');
+            if (!*semicolons_)
+                return false;
+        }
         const qsizetype k = cell(pos);
-        if (!line_is_row_)
+        if (line_marks_ == CellMarks::None)
             return false;
         if (!headings_read_) {
             headings_ = heading_words_.starts_in(f_.folded);
@@ -497,14 +513,15 @@ public:
             qsizetype to = t_.indexOf(u'\n', from);
             if (to < 0)
                 to = t_.size();
-            if (to - from > kLongest || !row_line(t_, from, to)) {
+            if (to - from > kLongest || cell_marks(t_, from, to) != heading_marks_) {
                 rows_to_ = -1;
                 break;
             }
             rows_to_ = to;
             from = to + 1;
         }
-        return rows_to_ >= 0 && std::find(heading_cells_.begin(), heading_cells_.end(), k) != heading_cells_.end();
+        return rows_to_ >= 0 && line_marks_ == heading_marks_
+            && std::find(heading_cells_.begin(), heading_cells_.end(), k) != heading_cells_.end();
     }
 
 private:
@@ -522,12 +539,25 @@ private:
                 line_end_ = t_.size();
             counted_ = line_;
             cell_ = 0;
+            quoted_ = false;
             // Read once for all the places asked on the line.
-            line_is_row_ = line_end_ - line_ <= kLongest && row_line(t_, line_, line_end_);
+            line_marks_ = line_end_ - line_ <= kLongest ? cell_marks(t_, line_, line_end_) : CellMarks::None;
         }
         for (; counted_ < pos; ++counted_)
-            cell_ += t_.at(counted_) == u'|' || t_.at(counted_) == u'\t';
+            cell_ += separates(t_.at(counted_), line_marks_, quoted_);
         return cell_;
+    }
+
+    // Whether `c` sets two cells apart; an export's semicolon only outside
+    // a cell's quotes («"630001, г. Омск; ул. Ленина"»), `quoted` kept as
+    // the line is read.
+    static bool separates(QChar c, CellMarks marks, bool& quoted)
+    {
+        if (marks != CellMarks::Semicolons)
+            return c == u'|' || c == u'\t';
+        if (c == u'"')
+            quoted = !quoted;
+        return c == u';' && !quoted;
     }
 
     // The cells of the heading's line that hold a heading word, each once,
@@ -543,15 +573,22 @@ private:
         qsizetype to = t_.indexOf(u'\n', heading_);
         if (to < 0)
             to = t_.size();
-        if ((from > 0 && t_.at(from - 1) != u'\n') || to - from > kLongest || !row_line(t_, from, to))
+        if ((from > 0 && t_.at(from - 1) != u'\n') || to - from > kLongest)
+            return;
+        heading_marks_ = cell_marks(t_, from, to);
+        if (heading_marks_ == CellMarks::None)
             return;
         rows_to_ = to;
-        const auto separator = [](QChar c) { return c == u'|' || c == u'\t'; };
+        const CellMarks marks = heading_marks_;
+        const auto separator = [marks](QChar c) {
+            return marks == CellMarks::Semicolons ? c == u';' : c == u'|' || c == u'\t';
+        };
         qsizetype counted = from, cell = 0;
+        bool quoted = false;
         for (auto it = std::lower_bound(headings_.begin(), headings_.end(), from);
              it != headings_.end() && *it <= heading_; ++it) {
             for (; counted < *it; ++counted)
-                cell += separator(t_.at(counted));
+                cell += separates(t_.at(counted), marks, quoted);
             if (!heading_cells_.empty() && heading_cells_.back() == cell)
                 continue;
             if (bare_ || accepts_) {
@@ -575,8 +612,10 @@ private:
     bool (*const accepts_)(QStringView cell);
     std::vector<qsizetype> headings_; // where a heading word begins, read when first asked
     bool headings_read_ = false;
+    std::optional<bool> semicolons_; // whether the text holds one, read when first asked
     qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
-    bool line_is_row_ = false;
+    CellMarks line_marks_ = CellMarks::None, heading_marks_ = CellMarks::None;
+    bool quoted_ = false;
     qsizetype heading_ = -1, rows_to_ = -1;
     std::vector<qsizetype> heading_cells_;
 };
@@ -634,7 +673,7 @@ bool counted_exactly(const QString& t, qsizetype at, qsizetype length, bool asci
 // A bare run of eleven digits is a SNILS where a SNILS label or a person's
 // other requisites are the nearest label before it, or where it stands in
 // the column of a table under a «СНИЛС» heading (its cells set apart by
-// bars, tabs or runs of blanks); anywhere else an order number, a sum or a
+// bars, tabs, an export's semicolons or runs of blanks); anywhere else an order number, a sum or a
 // phone whose check number holds by chance is none. The grouped shapes are
 // SNILS by their shape wherever they stand. The matches of detector 3 begin
 // at a run of three digits or at such a run of eleven.
@@ -2534,7 +2573,8 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(20, BIRTHDATE,
         // A date may be written with slashes: «12/03/1985 г.р.».
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+            // A form's underscores may close the date's field («__12.03.1985__ г.р.»).
+            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)_{0,30}+[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
                              // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
                              // «12.09.1948 г.рожд.».

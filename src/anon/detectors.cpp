@@ -34,16 +34,21 @@ namespace {
 using namespace detect;
 
 // The text with each run of «>» that opens a line (after blanks) turned
-// into as many spaces; the text itself when no line opens so.
+// into as many spaces, a reply's to a reply with blanks between them too
+// («> > выдан …»); the text itself when no line opens so.
 QString without_reply_marks(QString text)
 {
     const qsizetype n = text.size();
     for (qsizetype line = 0; line < n;) {
         qsizetype i = line;
-        while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
-            ++i;
-        while (i < n && (text.at(i) == u'>'))
-            text[i++] = u' ';
+        for (qsizetype mark = i;; i = mark) {
+            while (mark < n && (text.at(mark) == u' ' || text.at(mark) == u'\t'))
+                ++mark;
+            if (mark >= n || text.at(mark) != u'>')
+                break;
+            while (mark < n && text.at(mark) == u'>')
+                text[mark++] = u' ';
+        }
         const qsizetype lf = text.indexOf(u'\n', i);
         line = lf < 0 ? n : lf + 1;
     }
@@ -509,6 +514,12 @@ std::optional<JoinedText> join_broken_words(const QString& text)
             continue;
         const qsizetype after = line_break(i + 1);
         if (after == i + 1 || after >= n || !text.at(after).isLetter())
+            continue;
+        // A word is never broken before its last letter alone: a lone small
+        // letter opening the next line is a word of its own, the line before
+        // ended by a hyphen of its own («г. Каменска-⏎о регистрации ТС …»,
+        // a text layer's two columns read across).
+        if (text.at(after).isLower() && (after + 1 >= n || !text.at(after + 1).isLetter()))
             continue;
         // A lower-case continuation is one word; a capital begins the second
         // part of a double name, which keeps its hyphen.

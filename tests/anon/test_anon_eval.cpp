@@ -1461,7 +1461,10 @@ TEST(AnonQuality, UnseenDocumentsZZE)
 // (ZZF). First measurement: 89.4 % (534 of 597) of values fully masked,
 // persons 0.931, addresses 0.755, document numbers 0.858, 24 masks on no
 // value, 3 running on past a value.
+// ZZF after its classes of papers' numbers and requisites were mended: 93.1 %
+// (556 of 597), persons 0.931, addresses 0.787, document numbers 0.980, 24
+// masks on no value, one running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZF)
 {
-    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.88, 0.92, 0.74, 0.84, 26 });
+    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.92, 0.92, 0.78, 0.97, 25 });
 }
