@@ -2055,6 +2055,63 @@ bool names_an_animal(const QString& text, qsizetype start, qsizetype end)
     return animal_or_character(text, t, before.word(), before.at);
 }
 
+bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end <= start || end > text.size())
+        return false;
+    const QStringView view(text);
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\u00a0' || c == u'\n' || c == u'\r'; };
+    // The applicant's name, its closing quote and «и другие» before «против»
+    // and a state: «Бурдов против России», «Ананьев и другие против России».
+    qsizetype a = end;
+    while (a < text.size() && a - end < 4 && (blank(text.at(a)) || text.at(a) == u'»' || text.at(a) == u'"'))
+        ++a;
+    if (a > end && (view.mid(a, 6) == u"против" || view.mid(a, 4) == u"и др")) {
+        static const util::Regex versus(QStringLiteral(
+            R"(^(?:и[ \x{a0}\n]др(?:\.|угие)[ \x{a0}\n]++)?против[ \x{a0}\n]++(?:России|Российской|Украины|Турции|)"
+            R"(Грузии|Молдовы|Армении|Азербайджана|Латвии|Литвы|Эстонии|Польши|Франции|Италии|Германии|Соединённого|)"
+            R"(Соединенного|Швейцарии|Австрии|Бельгии|Нидерландов|Испании|Греции|Болгарии|Румынии|Венгрии|Чехии)(?![а-яё]))"));
+        if (versus.contains(text.mid(a, 64)))
+            return true;
+    }
+    // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
+    // other editors' names.
+    const qsizetype from = std::max<qsizetype>(0, start - 72);
+    if (view.mid(from, start - from).contains(u"ред")) {
+        static const util::Regex editor(QStringLiteral(
+            R"((?<![а-яё])(?:под|отв\.|науч\.|общ\.)[ \x{a0}\r\n]{1,3}+ред(?:\.|акцией))"
+            R"((?:[ \x{a0}\r\n,]|(?<=[ \x{a0}])и(?=[ \x{a0}])|[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?){0,16}+$)"));
+        if (editor.contains(text.mid(from, start - from)))
+            return true;
+    }
+    // An author: a co-author or a title right after the name, no verb of a
+    // story, and the place of print cut to its letters after the title's
+    // stop with the year after it, within the entry («. М.: Статут, 2001»,
+    // «. – СПб., 1998»). Sought by the cut place's stop first.
+    qsizetype k = end;
+    if (k < text.size() && text.at(k) == u'.')
+        ++k;
+    if (!(end < text.size() && text.at(end) == u',') && !(k < text.size() && blank(text.at(k))))
+        return false;
+    qsizetype e = end + 1;
+    bool place = false;
+    for (; e < text.size() && e - end < 200; ++e) {
+        const QChar c = text.at(e);
+        if (c == u'\n' && text.at(e - 1) == u'\n')
+            break;
+        if (c == u'.' && (text.at(e - 1) == u'М' || text.at(e - 1) == u'Л' || text.at(e - 1) == u'б')
+            && e + 1 < text.size() && (text.at(e + 1) == u':' || text.at(e + 1) == u',' || text.at(e + 1) == u' '))
+            place = true;
+    }
+    if (!place)
+        return false;
+    static const util::Regex printed(QStringLiteral(
+        R"(^(?=,|\.?[ \x{a0}\n]++[А-ЯЁ«"–—])[^;!?]{0,150}?\.[ \x{a0}\n](?:[–—-][ \x{a0}])?(?:М|Л|СПб|Спб)\.)"
+        R"((?:[ \x{a0}]?;[ \x{a0}]?(?:М|Л|СПб)\.)?[ \x{a0}]?[:,])"
+        R"([^;!?]{0,40}?(?<!\d)(?:1[89]|20)\d\d(?!\d))"));
+    return printed.contains(text.mid(end, e - end));
+}
+
 namespace names_detail {
 
 OffsetPair line_bounds(const QString& text, qsizetype pos)
