@@ -150,8 +150,9 @@ bool names_an_animal(const QString& text, qsizetype start, qsizetype end);
 // The person at [start, end) of `text` is one a lawyer cites, no party: an
 // author of a book with its place and year of print after the name
 // («Брагинский М.И. Договорное право. М.: Статут, 2001»), an editor («под
-// ред. А.П. Сергеева») or the applicant a case of the European Court is
-// named after («Бурдов против России»).
+// ред. А.П. Сергеева»), a scholar or a writer by his initials after the word
+// of his work («в трудах И.А. Покровского») or the applicant a case of the
+// European Court is named after («Бурдов против России»).
 bool cited_in_literature(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
 bool is_latin_letter(QChar c);

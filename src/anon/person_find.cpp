@@ -2074,6 +2074,23 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
         if (versus.contains(text.mid(a, 64)))
             return true;
     }
+    // An author after the word of his work, his initials first, as a lawyer
+    // cites a scholar or a writer («в трудах И.А. Покровского», «в романе
+    // Л.Н. Толстого»).
+    if (start + 1 < end && text.at(start).isUpper() && text.at(start + 1) == u'.') {
+        static const QSet<QString> works = [] {
+            QSet<QString> w;
+            // No «работе» (a contractor's), no «рассказе» (a witness's).
+            for (const char* s : { "трудах", "трудами", "монографии", "монографиях", "учебнике", "учебника",
+                     "учебниках", "статье", "статьях", "лекциях", "трактате", "учении", "учение", "теории",
+                     "концепции", "взглядах", "воззрениях", "сочинениях", "романе", "романах", "поэме", "пьесе" })
+                w.insert(QString::fromUtf8(s));
+            return w;
+        }();
+        const WordBefore b = word_before_wrap(text, start);
+        if (b.size > 0 && works.contains(b.word()))
+            return true;
+    }
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
     // other editors' names.
     const qsizetype from = std::max<qsizetype>(0, start - 72);
