@@ -595,8 +595,8 @@ bool in_route_name(const QString& text, qsizetype at)
 // point («КПП «Тополевка»», «через пункт пропуска «Верхний Ларс»», «МАПП
 // «Бугристое»»), a police station after its number («ОП № 5
 // «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
-// sanatorium, a camp, a train or a ship («ЖК «Ломоносов»», «теплоход
-// «Фёдор Шаляпин»»): a place or a vessel named like a person; a work or a
+// sanatorium, a camp, a train, a ship or a road («ЖК «Ломоносов»», «теплоход
+// «Фёдор Шаляпин»», «трасса М-4 «Дон»»): a place or a vessel named like a person; a work or a
 // sweet named after its hero («роман «Анна Каренина»», «торт «Наполеон»»);
 // a good by its brand («котёл «Бетар»»). The noun is read back 40
 // characters at most.
@@ -631,7 +631,10 @@ bool opens_kind_name(const QString& text, qsizetype at)
         R"(|(?i:погранпереход|таможенн[а-яё]{2}+[ \t\x{a0}]++пост)[а-яё]{0,3}+)[ \t\x{a0}]*+$)"));
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
-        R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т)[а-яё]{0,4}+)[ \t\x{a0}]*+$)"));
+        R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
+        // A federal road by its number or its word: «трассы М-4 «Дон»», «автодороги «Вятка»».
+        R"(|(?i:автодорог|автотрасс|трасс|магистрал)[а-яё]{0,4}+(?:[ \t\x{a0}]++[МРАЕ]-?\d{1,3}+)?|[МРА]-\d{1,3}+))"
+        R"([а-яё]{0,4}+[ \t\x{a0}]*+$)"));
     static const util::Regex station(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ОП|(?i:отдел[а-яё]{0,3}+|пункт[а-яё]{0,3}+)[ \t\x{a0}]++полиции)[ \t\x{a0}]*+)"
         R"(№[ \t\x{a0}]*+\d{1,4}+[ \t\x{a0}]*+$)"));
