@@ -1486,6 +1486,22 @@ WordBefore word_before(const QString& text, qsizetype at)
     return out;
 }
 
+// An appliance's or a machine's word right before `at`: Latin words after it
+// are its brand and model («котёл Baxi Eco», «холодильник Gorenje Bosch»),
+// no one's name. No car's or phone's word: their owner is named after it
+// («владелец автомобиля Ivan Petrov»).
+bool after_a_goods_word(const QString& text, qsizetype at)
+{
+    const WordBefore b = word_before(text, at);
+    if (b.size < 4)
+        return false;
+    static const std::array<QStringView, 17> goods { u"холодильник", u"морозильник", u"котёл", u"котел", u"котл",
+        u"кондиционер", u"телевизор", u"ноутбук", u"смартфон", u"планшет", u"пылесос", u"принтер", u"экскаватор",
+        u"трактор", u"погрузчик", u"станок", u"генератор" };
+    const QString w = b.word();
+    return std::any_of(goods.begin(), goods.end(), [&w](QStringView g) { return w.startsWith(g); });
+}
+
 // The words after which a street's, a square's or a body's name names the
 // person it is named after: a street's type, «им.», «имени».
 const QSet<QString>& named_after_words()
@@ -4757,13 +4773,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         i = j + 1;
                         continue;
                     }
-                    if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
+                    const bool goods = after_a_goods_word(text, toks[i].start);
+                    if (!goods && i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
                         && latin_name({ toks[i], toks[i + 1], toks[i + 2] })) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (latin_name({ toks[i], toks[i + 1] })) {
+                    if (!goods && latin_name({ toks[i], toks[i + 1] })) {
                         out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;
