@@ -2145,6 +2145,31 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
     return printed.contains(text.mid(end, e - end));
 }
 
+bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end - start < 5 || end >= text.size() || !text.at(start).isUpper() || text.at(start).unicode() < 0x400)
+        return false;
+    qsizetype e = end;
+    while (e < text.size() && e - end < 8 && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == u'\r'))
+        ++e;
+    if (e >= text.size() || text.at(e) != u'\n')
+        return false;
+    qsizetype b = e + 1;
+    while (b < text.size() && b - e < 40 && (text.at(b) == u' ' || text.at(b) == u'\t' || text.at(b) == u'\u00a0'))
+        ++b;
+    qsizetype w = b;
+    while (w < text.size() && w - b < 30 && text.at(w).isLower())
+        ++w;
+    if (w - b < 4 || (w < text.size() && text.at(w).isLetter()))
+        return false;
+    for (qsizetype k = start; k < end; ++k)
+        if (!text.at(k).isLetter())
+            return false;
+    const QString word = text.mid(start, end - start);
+    const QString next = text.mid(b, w - b);
+    return name_roles(word).empty() && (agrees_with_next_noun(word, next) || agrees_with_next_adjective(word, next));
+}
+
 namespace names_detail {
 
 OffsetPair line_bounds(const QString& text, qsizetype pos)
