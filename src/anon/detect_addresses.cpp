@@ -4013,7 +4013,9 @@ qsizetype without_area_after_stop(const QString& val)
 qsizetype without_count(const QString& text, qsizetype start, const QString& val)
 {
     static const Regex count(QStringLiteral(
-        R"(^[ \t\x{a0}]{1,2}+(?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
+        // The line may wrap before the word: «с. Ильинское, 28⏎км».
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]?\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
         R"(метр|км(?![а-яё])|руб|процент|штук))"));
     qsizetype n = val.size();
     qsizetype d = n;
@@ -4022,8 +4024,14 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     if (d == n || d == 0 || n - d > 3 || (val.at(d - 1) != u' ' && val.at(d - 1) != QChar(0x00A0)))
         return n;
     const qsizetype end = start + n;
-    if (!count.match_at(text.mid(end, 24), 0))
+    const auto counted = count.match_at(text.mid(end, 24), 0);
+    if (!counted)
         return n;
+    // A place alone and its distance wrapped before the unit hold no address
+    // («п. Зеленоградский, 10⏎км»), as on one line.
+    if (counted->group().contains(u'\n') && val.left(d).count(u',') <= 1
+        && std::none_of(val.begin(), val.begin() + d, [](QChar c) { return c.isDigit(); }))
+        return 0;
     const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0); };
     while (d > 0 && blank(val.at(d - 1)))
         --d;
@@ -4322,7 +4330,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
-            val.truncate(without_count(text, m.start(), val));
+            if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size())
+                val = util::strip(val.left(counted), QStringLiteral(" ,"));
             val.truncate(without_list_item(text, m.start(), val));
             // An item's number before a name written ahead of its type is the
             // list's, not the street's: «2. Оплатить проезд работников», «3.
