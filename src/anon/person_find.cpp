@@ -2099,11 +2099,22 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
             // No «работе» (a contractor's), no «рассказе» (a witness's).
             for (const char* s : { "трудах", "трудами", "монографии", "монографиях", "учебнике", "учебника",
                      "учебниках", "статье", "статьях", "лекциях", "трактате", "учении", "учение", "теории",
-                     "концепции", "взглядах", "воззрениях", "сочинениях", "романе", "романах", "поэме", "пьесе" })
+                     "концепции", "взглядах", "воззрениях", "сочинениях", "романе", "романах", "роман", "поэме", "поэма",
+                     "пьесе", "пьеса", "картина", "картине", "картины" })
                 w.insert(QString::fromUtf8(s));
             return w;
         }();
-        const WordBefore b = word_before_wrap(text, start);
+        // The work's title in quotes may stand between: «роман «Евгений
+        // Онегин» А.С. Пушкина».
+        qsizetype at = start;
+        while (at > 0 && blank(text.at(at - 1)))
+            --at;
+        if (at > 0 && text.at(at - 1) == u'»') {
+            const qsizetype open = text.lastIndexOf(u'«', at - 1);
+            if (open >= 0 && at - open <= 64 && !text.mid(open, at - open).contains(u'\n'))
+                at = open;
+        }
+        const WordBefore b = word_before_wrap(text, at);
         if (b.size > 0 && works.contains(b.word()))
             return true;
     }
