@@ -473,11 +473,11 @@ bool eponym_word(const QString& word)
 
 // A monarch's or a pope's number or byname after a given name alone («при
 // Петре I», «указ Екатерины II», «к юбилею Петра Великого», «Ивана
-// Грозного»).
+// Грозного», «Юрием Долгоруким»).
 bool regnal_number(const Token& t)
 {
-    static const std::array<QStringView, 7> bynames { u"Велик", u"Грозн", u"Мудр", u"Освободител", u"Миротворц",
-        u"Тишайш", u"Благословенн" };
+    static const std::array<QStringView, 9> bynames { u"Велик", u"Грозн", u"Мудр", u"Освободител", u"Миротворц",
+        u"Тишайш", u"Благословенн", u"Долгорук", u"Калит" };
     if (t.kind != Kind::Word || t.text.isEmpty() || t.text.size() > 16)
         return false;
     if (std::all_of(t.text.begin(), t.text.end(), [](QChar c) { return util::one_of(c, u"IVX"); })) {
