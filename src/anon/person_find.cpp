@@ -993,7 +993,9 @@ bool latin_name(const std::vector<Tok>& toks)
 // A single Latin capital with its dot: «S.», «R.».
 bool latin_initial(const QString& text, const Tok& t)
 {
-    return latin_word(t) && t.text.size() == 1 && t.end < text.size() && text.at(t.end) == u'.';
+    // A small letter glued after its dot makes a firm's form: «S.r.l.», «S.p.A.».
+    return latin_word(t) && t.text.size() == 1 && t.end < text.size() && text.at(t.end) == u'.'
+        && !(t.end + 1 < text.size() && text.at(t.end + 1).isLower());
 }
 
 // The end, dot included, of a Latin surname at token `i` followed by one or
