@@ -1488,22 +1488,6 @@ WordBefore word_before(const QString& text, qsizetype at)
     return out;
 }
 
-// An appliance's or a machine's word right before `at`: Latin words after it
-// are its brand and model («котёл Baxi Eco», «холодильник Gorenje Bosch»),
-// no one's name. No car's or phone's word: their owner is named after it
-// («владелец автомобиля Ivan Petrov»).
-bool after_a_goods_word(const QString& text, qsizetype at)
-{
-    const WordBefore b = word_before(text, at);
-    if (b.size < 4)
-        return false;
-    static const std::array<QStringView, 17> goods { u"холодильник", u"морозильник", u"котёл", u"котел", u"котл",
-        u"кондиционер", u"телевизор", u"ноутбук", u"смартфон", u"планшет", u"пылесос", u"принтер", u"экскаватор",
-        u"трактор", u"погрузчик", u"станок", u"генератор" };
-    const QString w = b.word();
-    return std::any_of(goods.begin(), goods.end(), [&w](QStringView g) { return w.startsWith(g); });
-}
-
 // The words after which a street's, a square's or a body's name names the
 // person it is named after: a street's type, «им.», «имени».
 const QSet<QString>& named_after_words()
@@ -1536,6 +1520,22 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
     if (i > 0 && text.at(i - 1) == u'\r')
         --i;
     return word_before(text, i);
+}
+
+// An appliance's or a machine's word right before `at`, the line wrapped
+// between or not: Latin words after it are its brand and model («котёл Baxi
+// Eco», «холодильник Gorenje Bosch»), no one's name. No car's or phone's
+// word: their owner is named after it («владелец автомобиля Ivan Petrov»).
+bool after_a_goods_word(const QString& text, qsizetype at)
+{
+    const WordBefore b = word_before_wrap(text, at);
+    if (b.size < 4)
+        return false;
+    static const std::array<QStringView, 17> goods { u"холодильник", u"морозильник", u"котёл", u"котел", u"котл",
+        u"кондиционер", u"телевизор", u"ноутбук", u"смартфон", u"планшет", u"пылесос", u"принтер", u"экскаватор",
+        u"трактор", u"погрузчик", u"станок", u"генератор" };
+    const QString w = b.word();
+    return std::any_of(goods.begin(), goods.end(), [&w](QStringView g) { return w.startsWith(g); });
 }
 
 // Whether the words before `at` are a word of named_after_words, a title of

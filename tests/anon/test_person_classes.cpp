@@ -614,7 +614,7 @@ TEST(PersonClasses, QuotedNamesOfAKind)
             { "Захаров Илья Петрович" }, { "«Дон»", "«Вятка»", "«Каспий»" } },
         { "Свидетель «Дон» показал, что ехал по трассе.", { "Дон" }, {} },
         // An appliance's brand and model in Latin letters; a car's owner is masked.
-        { "Предмет спора: котёл Baxi Eco Nova 24F и холодильник Gorenje Bosch.", {}, { "Baxi Eco", "Gorenje Bosch" } },
+        { "Предмет спора: котёл Baxi Eco Nova 24F и холодильник\nGorenje Bosch.", {}, { "Baxi Eco", "Gorenje Bosch" } },
         { "Владелец автомобиля Ivan Petrov пояснил.", { "Ivan Petrov" }, {} },
         { "Въехал через КПП «Бугров» 12.03.2024, выехал через многосторонний пункт пропуска «Малинин».", {},
             { "«Бугров»", "«Малинин»" } },
