@@ -2137,8 +2137,14 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
     qsizetype k = end;
     if (k < text.size() && text.at(k) == u'.')
         ++k;
-    if (!(end < text.size() && text.at(end) == u',') && !(k < text.size() && blank(text.at(k))))
-        return false;
+    if (!(end < text.size() && text.at(end) == u',')) {
+        const qsizetype blanks = k;
+        while (k < text.size() && k - blanks < 4 && blank(text.at(k)))
+            ++k;
+        if (k == blanks || k >= text.size()
+            || !((text.at(k) >= u'А' && text.at(k) <= u'Я') || util::one_of(text.at(k), u"Ё«\"–—")))
+            return false;
+    }
     qsizetype e = end + 1;
     bool place = false;
     for (; e < text.size() && e - end < 200; ++e) {
