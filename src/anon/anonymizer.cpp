@@ -1335,6 +1335,12 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // where it stands alone again («как Дина бежала»).
     if (!pets.empty())
         std::erase_if(spans, [&pets](const Span& sp) { return sp.category == PERSON && names_a_pet(sp.value, pets); });
+    // Nor is an author, an editor or an applicant the text cites, nor the
+    // adjective of a body's name wrapped before its noun.
+    std::erase_if(spans, [&text](const Span& sp) {
+        return sp.category == PERSON
+            && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end));
+    });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.

@@ -1795,7 +1795,9 @@ bool bare_street_name(const QString& val)
         return false;
     static const Regex named_first(
         QStringLiteral(
-            R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++(?:)")
+            // The line may wrap before the type: «Невского⏎проспекта».
+            R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?))"
+            R"((?:[ \t\x{a0}]++|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,40}+)(?:)")
         + street_type_words() + QStringLiteral(R"(|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
         R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"
         // A house after it makes it an address: «на пр-те Мира в доме 10».
@@ -1819,18 +1821,23 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
 {
     if (val.size() > 60 || val.contains(u','))
         return false;
-    static const Regex lone(
-        QStringLiteral(R"(^(?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
+    static const QString street = QStringLiteral(
+        R"((?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
         + street_type_words()
         // The line may wrap after the type: «ул.⏎Чкалова».
         + QStringLiteral(R"()(?:[ \x{a0}]|\r?\n)?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?)"
-                                               // Initials of whom it is named after: «ул. А.С. Пушкина».
-                                               R"((?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+[А-ЯЁ][\w\-]*+)"
-                                               R"((?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
+                         // Initials of whom it is named after: «ул. А.С. Пушкина».
+                         R"((?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+)"
+                         // An embankment of a river: «набережной реки Мойки».
+                         R"((?:реки[ \x{a0}]|р\.[ \x{a0}]?|канала[ \x{a0}])?[А-ЯЁ][\w\-]*+)");
+    static const Regex lone(
+        QStringLiteral("^") + street + QStringLiteral(R"((?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})")
+        // A stretch read on to the street it ends at: «от ул. Мира до ул. Карла Маркса».
+        + QStringLiteral(R"((?:[ \x{a0}]до[ \x{a0}])") + street + QStringLiteral(R"((?:[ \x{a0}]++[А-ЯЁ][\w\-]*+){0,2})?)")
         // A measure the name was read on with: «по ул. Мира длиной 300 м»;
         // its town after it: «ул. Гагарина г. Казань».
-        R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+|)"
-        R"([ \x{a0}]г\.[ \x{a0}]?[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?)?$)"));
+        + QStringLiteral(R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+|)"
+                         R"([ \x{a0}]г\.[ \x{a0}]?[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?)?$)"));
     if (!lone.contains(val))
         return false;
     static const Regex house_word(QStringLiteral(R"((?<![\w\-])(?:д|дом|кв|корп|стр|зд|вл)(?![\w\-]))"));
@@ -1856,10 +1863,11 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     // Its sentence back to a full stop after a word, not a cut one («ул.»),
     // or after a number with a capital past its blank («… ОГРН 1027700132195.
-    // Митинг проходил …»).
-    const auto sentence_end = [&text](qsizetype at) {
+    // Митинг проходил …»). The line wrapped just before the street goes on
+    // with its sentence («шёл по⏎ул. Ленина»); a line's end further back ends it.
+    const auto sentence_end = [&text, i](qsizetype at) {
         if (util::one_of(text.at(at), u"!?\n"))
-            return true;
+            return !(at == i - 1 && text.at(at) == u'\n');
         if (text.at(at) != u'.')
             return false;
         if (at > 0 && text.at(at - 1).isDigit() && at + 2 < text.size() && text.at(at + 1) == u' '
@@ -1887,7 +1895,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
             R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
-            R"(остановк|стоянк)|(?<![а-яё])(?:и|или)$)"),
+            R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
+            R"(развязк|на[ \x{a0}]участке)|(?<![а-яё])(?:и|или|от|до)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
@@ -4035,7 +4044,9 @@ qsizetype without_area_after_stop(const QString& val)
 qsizetype without_count(const QString& text, qsizetype start, const QString& val)
 {
     static const Regex count(QStringLiteral(
-        R"(^[ \t\x{a0}]{1,2}+(?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
+        // The line may wrap before the word: «с. Ильинское, 28⏎км».
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]?\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
         R"(метр|км(?![а-яё])|руб|процент|штук))"));
     qsizetype n = val.size();
     qsizetype d = n;
@@ -4044,8 +4055,14 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     if (d == n || d == 0 || n - d > 3 || (val.at(d - 1) != u' ' && val.at(d - 1) != QChar(0x00A0)))
         return n;
     const qsizetype end = start + n;
-    if (!count.match_at(text.mid(end, 24), 0))
+    const auto counted = count.match_at(text.mid(end, 24), 0);
+    if (!counted)
         return n;
+    // A place alone and its distance wrapped before the unit hold no address
+    // («п. Зеленоградский, 10⏎км»), as on one line.
+    if (counted->group().contains(u'\n') && val.left(d).count(u',') <= 1
+        && std::none_of(val.begin(), val.begin() + d, [](QChar c) { return c.isDigit(); }))
+        return 0;
     const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0); };
     while (d > 0 && blank(val.at(d - 1)))
         --d;
@@ -4344,7 +4361,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
-            val.truncate(without_count(text, m.start(), val));
+            if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size())
+                val = util::strip(val.left(counted), QStringLiteral(" ,"));
             val.truncate(without_list_item(text, m.start(), val));
             // An item's number before a name written ahead of its type is the
             // list's, not the street's: «2. Оплатить проезд работников», «3.

@@ -5182,13 +5182,39 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
                        R"(государственной\s{1,8}регистрации\s{1,8}(?:права|юридическ)))"
                        R"((?:(?!свидетельств|удостоверени|паспорт|полис|билет)[^№\n]){0,40}(?:№\s{0,3})?$)"),
         Regex::CaseInsensitive);
+    // Nor that of a certificate or a patent of an industrial right, which
+    // names what it protects before or after its word («право на товарный
+    // знак подтверждается свидетельством №», «патентом № RU 2717802 на
+    // изобретение» is left by the pattern, «свидетельство о регистрации
+    // программы для ЭВМ №»): a public register's number.
+    static const QString protected_thing = QStringLiteral(
+        R"((?:товарн\w{0,3}\s{1,8}знак|знак\w{0,3}\s{1,8}обслуживани|изобретени|полезн\w{0,3}\s{1,8}модел|)"
+        R"(промышленн\w{0,3}\s{1,8}образ|программ\w{0,3}\s{1,8}для\s{1,8}(?:ЭВМ|электронн)|баз\w{0,3}\s{1,8}данных))");
+    static const Regex industrial(QStringLiteral("(?:") + protected_thing
+            + QStringLiteral(R"([^№]{0,60}?(?:свидетельств|патент)\w{0,3}|)")
+            + QStringLiteral(R"((?:свидетельств|патент(?!ообладател))\w{0,3}[^№\d]{0,40}?)") + protected_thing
+            // A person's own paper after it is none: «свидетельство о рождении», «патент на работу».
+            + QStringLiteral(R"(\w{0,3})(?:(?!о\s{1,8}(?:рожд|брак|заключ|расторж|смерт|перемен|установлен|усыновл)|)"
+                             R"(на\s{1,8}(?:работ|осуществлени|трудов))[^№\d]){0,40}(?:№\s{0,3})?(?:(?-i:RU|EA)\s?)?$)"),
+        Regex::CaseInsensitive);
     constexpr qsizetype kTitleReach = 120;
     std::erase_if(out, [&text](const Span& s) {
         if (s.source != u"regex:23" || s.start < 8)
             return false;
         const qsizetype from = std::max<qsizetype>(0, s.start - kRecordReach);
         const qsizetype title = std::max<qsizetype>(0, s.start - kTitleReach);
-        return record.contains(text.mid(from, s.start - from)) || firms.contains(text.mid(title, s.start - title));
+        if (record.contains(text.mid(from, s.start - from)))
+            return true;
+        if (firms.contains(text.mid(title, s.start - title)))
+            return true;
+        // A series the pattern read on the thing's own letters («для ЭВМ №
+        // …») is asked with them.
+        qsizetype digit = s.start;
+        while (digit < s.end && !text.at(digit).isDigit())
+            ++digit;
+        const QString before = text.mid(title, digit - title);
+        return (before.contains(u"свидетельств", Qt::CaseInsensitive) || before.contains(u"атент"))
+            && industrial.contains(before);
     });
     // Nor is the tail of a register's code that holds a paper's short name
     // glued by a hyphen, after a slash or before a year: an application's

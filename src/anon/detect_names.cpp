@@ -83,8 +83,10 @@ const Regex& org_re()
                              // software package (org_is_firm).
                              "АОЗТ|АООТ|ИЧП|ЧП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
                              // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
-                             // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
-                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО|ВО|ВПО|СПО))?)");
+                             // a school's «АНО ПО «…»», «ЧОУ ДПО «…»»; a region's
+                             // letters after a state's or a town's enterprise: «ГУП МО «…»».
+                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО|ВО|ВПО|СПО|)"
+                             R"((?<=ГУП[ \t\x{a0}]|МУП[ \t\x{a0}])(?:МО|РТ|РБ|РК|РД|СО|НСО|ЛО|ЯНАО|ХМАО)))?)");
         // A character of a quoted name, (?&c); a wrapped line goes on inside
         // it unless the next line plainly begins something else, its
         // indent counted as one with the line break (a letter's block set

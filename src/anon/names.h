@@ -147,6 +147,18 @@ bool is_pet_word(const QString& lower);
 // («собака Найда», «Кот Маруся выпал», «по кличке Граф»), as the finders of
 // persons read it there.
 bool names_an_animal(const QString& text, qsizetype start, qsizetype end);
+// The person at [start, end) of `text` is one a lawyer cites, no party: an
+// author of a book with its place and year of print after the name
+// («Брагинский М.И. Договорное право. М.: Статут, 2001»), an editor («под
+// ред. А.П. Сергеева»), a scholar or a writer by his initials after the word
+// of his work («в трудах И.А. Покровского») or the applicant a case of the
+// European Court is named after («Бурдов против России»).
+bool cited_in_literature(const QString& text, qsizetype start, qsizetype end);
+// The one word at [start, end) of `text` ends its line and is no name part,
+// and the next line opens with a small word it agrees with as an adjective:
+// a body's or a thing's name wrapped («Ответчик: Центральный⏎районный суд»,
+// «Федеральная⏎антимонопольная служба»), no surname.
+bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
 bool is_latin_letter(QChar c);
 // A Latin word in lower case ASCII, each letter with diacritics by its base

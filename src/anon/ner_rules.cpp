@@ -473,11 +473,11 @@ bool eponym_word(const QString& word)
 
 // A monarch's or a pope's number or byname after a given name alone («при
 // Петре I», «указ Екатерины II», «к юбилею Петра Великого», «Ивана
-// Грозного»).
+// Грозного», «Юрием Долгоруким»).
 bool regnal_number(const Token& t)
 {
-    static const std::array<QStringView, 7> bynames { u"Велик", u"Грозн", u"Мудр", u"Освободител", u"Миротворц",
-        u"Тишайш", u"Благословенн" };
+    static const std::array<QStringView, 9> bynames { u"Велик", u"Грозн", u"Мудр", u"Освободител", u"Миротворц",
+        u"Тишайш", u"Благословенн", u"Долгорук", u"Калит" };
     if (t.kind != Kind::Word || t.text.isEmpty() || t.text.size() > 16)
         return false;
     if (std::all_of(t.text.begin(), t.text.end(), [](QChar c) { return util::one_of(c, u"IVX"); })) {
@@ -595,8 +595,8 @@ bool in_route_name(const QString& text, qsizetype at)
 // point («КПП «Тополевка»», «через пункт пропуска «Верхний Ларс»», «МАПП
 // «Бугристое»»), a police station after its number («ОП № 5
 // «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
-// sanatorium, a camp, a train or a ship («ЖК «Ломоносов»», «теплоход
-// «Фёдор Шаляпин»»): a place or a vessel named like a person; a work or a
+// sanatorium, a camp, a train, a ship or a road («ЖК «Ломоносов»», «теплоход
+// «Фёдор Шаляпин»», «трасса М-4 «Дон»»): a place or a vessel named like a person; a work or a
 // sweet named after its hero («роман «Анна Каренина»», «торт «Наполеон»»);
 // a good by its brand («котёл «Бетар»»). The noun is read back 40
 // characters at most.
@@ -631,7 +631,10 @@ bool opens_kind_name(const QString& text, qsizetype at)
         R"(|(?i:погранпереход|таможенн[а-яё]{2}+[ \t\x{a0}]++пост)[а-яё]{0,3}+)[ \t\x{a0}]*+$)"));
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
-        R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т)[а-яё]{0,4}+)[ \t\x{a0}]*+$)"));
+        R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
+        // A federal road by its number or its word: «трассы М-4 «Дон»», «автодороги «Вятка»».
+        R"(|(?i:автодорог|автотрасс|трасс|магистрал)[а-яё]{0,4}+(?:[ \t\x{a0}]++[МРАЕ]-?\d{1,3}+)?|[МРА]-\d{1,3}+))"
+        R"([а-яё]{0,4}+[ \t\x{a0}]*+$)"));
     static const util::Regex station(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ОП|(?i:отдел[а-яё]{0,3}+|пункт[а-яё]{0,3}+)[ \t\x{a0}]++полиции)[ \t\x{a0}]*+)"
         R"(№[ \t\x{a0}]*+\d{1,4}+[ \t\x{a0}]*+$)"));

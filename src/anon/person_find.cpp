@@ -993,7 +993,9 @@ bool latin_name(const std::vector<Tok>& toks)
 // A single Latin capital with its dot: «S.», «R.».
 bool latin_initial(const QString& text, const Tok& t)
 {
-    return latin_word(t) && t.text.size() == 1 && t.end < text.size() && text.at(t.end) == u'.';
+    // A small letter glued after its dot makes a firm's form: «S.r.l.», «S.p.A.».
+    return latin_word(t) && t.text.size() == 1 && t.end < text.size() && text.at(t.end) == u'.'
+        && !(t.end + 1 < text.size() && text.at(t.end + 1).isLower());
 }
 
 // The end, dot included, of a Latin surname at token `i` followed by one or
@@ -1518,6 +1520,22 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
     if (i > 0 && text.at(i - 1) == u'\r')
         --i;
     return word_before(text, i);
+}
+
+// An appliance's or a machine's word right before `at`, the line wrapped
+// between or not: Latin words after it are its brand and model («котёл Baxi
+// Eco», «холодильник Gorenje Bosch»), no one's name. No car's or phone's
+// word: their owner is named after it («владелец автомобиля Ivan Petrov»).
+bool after_a_goods_word(const QString& text, qsizetype at)
+{
+    const WordBefore b = word_before_wrap(text, at);
+    if (b.size < 4)
+        return false;
+    static const std::array<QStringView, 17> goods { u"холодильник", u"морозильник", u"котёл", u"котел", u"котл",
+        u"кондиционер", u"телевизор", u"ноутбук", u"смартфон", u"планшет", u"пылесос", u"принтер", u"экскаватор",
+        u"трактор", u"погрузчик", u"станок", u"генератор" };
+    const QString w = b.word();
+    return std::any_of(goods.begin(), goods.end(), [&w](QStringView g) { return w.startsWith(g); });
 }
 
 // Whether the words before `at` are a word of named_after_words, a title of
@@ -2053,6 +2071,122 @@ bool names_an_animal(const QString& text, qsizetype start, qsizetype end)
     t.end = end;
     t.text = text.mid(start, end - start);
     return animal_or_character(text, t, before.word(), before.at);
+}
+
+bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end <= start || end > text.size())
+        return false;
+    const QStringView view(text);
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\u00a0' || c == u'\n' || c == u'\r'; };
+    // The applicant's name, its closing quote and «и другие» before «против»
+    // and a state: «Бурдов против России», «Ананьев и другие против России».
+    qsizetype a = end;
+    while (a < text.size() && a - end < 4 && (blank(text.at(a)) || text.at(a) == u'»' || text.at(a) == u'"'))
+        ++a;
+    if (a > end && (view.mid(a, 6) == u"против" || view.mid(a, 4) == u"и др")) {
+        static const util::Regex versus(QStringLiteral(
+            R"(^(?:и[ \x{a0}\n]др(?:\.|угие)[ \x{a0}\n]++)?против[ \x{a0}\n]++(?:России|Российской|Украины|Турции|)"
+            R"(Грузии|Молдовы|Армении|Азербайджана|Латвии|Литвы|Эстонии|Польши|Франции|Италии|Германии|Соединённого|)"
+            R"(Соединенного|Швейцарии|Австрии|Бельгии|Нидерландов|Испании|Греции|Болгарии|Румынии|Венгрии|Чехии)(?![а-яё]))"));
+        if (versus.contains(text.mid(a, 64)))
+            return true;
+    }
+    // An author after the word of his work, his initials first, as a lawyer
+    // cites a scholar or a writer («в трудах И.А. Покровского», «в романе
+    // Л.Н. Толстого»).
+    if (start + 1 < end && text.at(start).isUpper() && text.at(start + 1) == u'.') {
+        static const QSet<QString> works = [] {
+            QSet<QString> w;
+            // No «работе» (a contractor's), no «рассказе» (a witness's).
+            for (const char* s : { "трудах", "трудами", "монографии", "монографиях", "учебнике", "учебника",
+                     "учебниках", "статье", "статьях", "лекциях", "трактате", "учении", "учение", "теории",
+                     "концепции", "взглядах", "воззрениях", "сочинениях", "романе", "романах", "роман", "поэме", "поэма",
+                     "пьесе", "пьеса", "картина", "картине", "картины" })
+                w.insert(QString::fromUtf8(s));
+            return w;
+        }();
+        // The work's title in quotes may stand between: «роман «Евгений
+        // Онегин» А.С. Пушкина».
+        qsizetype at = start;
+        while (at > 0 && blank(text.at(at - 1)))
+            --at;
+        if (at > 0 && text.at(at - 1) == u'»') {
+            const qsizetype open = text.lastIndexOf(u'«', at - 1);
+            if (open >= 0 && at - open <= 64 && !text.mid(open, at - open).contains(u'\n'))
+                at = open;
+        }
+        const WordBefore b = word_before_wrap(text, at);
+        if (b.size > 0 && works.contains(b.word()))
+            return true;
+    }
+    // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
+    // other editors' names.
+    const qsizetype from = std::max<qsizetype>(0, start - 72);
+    if (view.mid(from, start - from).contains(u"ред")) {
+        static const util::Regex editor(QStringLiteral(
+            R"((?<![а-яё])(?:под|отв\.|науч\.|общ\.)[ \x{a0}\r\n]{1,3}+ред(?:\.|акцией))"
+            R"((?:[ \x{a0}\r\n,]|(?<=[ \x{a0}])и(?=[ \x{a0}])|[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?){0,16}+$)"));
+        if (editor.contains(text.mid(from, start - from)))
+            return true;
+    }
+    // An author: a co-author or a title right after the name, no verb of a
+    // story, and the place of print cut to its letters after the title's
+    // stop with the year after it, within the entry («. М.: Статут, 2001»,
+    // «. – СПб., 1998»). Sought by the cut place's stop first.
+    qsizetype k = end;
+    if (k < text.size() && text.at(k) == u'.')
+        ++k;
+    if (!(end < text.size() && text.at(end) == u',')) {
+        const qsizetype blanks = k;
+        while (k < text.size() && k - blanks < 4 && blank(text.at(k)))
+            ++k;
+        if (k == blanks || k >= text.size()
+            || !((text.at(k) >= u'А' && text.at(k) <= u'Я') || util::one_of(text.at(k), u"Ё«\"–—")))
+            return false;
+    }
+    qsizetype e = end + 1;
+    bool place = false;
+    for (; e < text.size() && e - end < 200; ++e) {
+        const QChar c = text.at(e);
+        if (c == u'\n' && text.at(e - 1) == u'\n')
+            break;
+        if (c == u'.' && (text.at(e - 1) == u'М' || text.at(e - 1) == u'Л' || text.at(e - 1) == u'б')
+            && e + 1 < text.size() && (text.at(e + 1) == u':' || text.at(e + 1) == u',' || text.at(e + 1) == u' '))
+            place = true;
+    }
+    if (!place)
+        return false;
+    static const util::Regex printed(QStringLiteral(
+        R"(^(?=,|\.?[ \x{a0}\n]++[А-ЯЁ«"–—])[^;!?]{0,150}?\.[ \x{a0}\n](?:[–—-][ \x{a0}])?(?:М|Л|СПб|Спб)\.)"
+        R"((?:[ \x{a0}]?;[ \x{a0}]?(?:М|Л|СПб)\.)?[ \x{a0}]?[:,])"
+        R"([^;!?]{0,40}?(?<!\d)(?:1[89]|20)\d\d(?!\d))"));
+    return printed.contains(text.mid(end, e - end));
+}
+
+bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end - start < 5 || end >= text.size() || !text.at(start).isUpper() || text.at(start).unicode() < 0x400)
+        return false;
+    qsizetype e = end;
+    while (e < text.size() && e - end < 8 && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == u'\r'))
+        ++e;
+    if (e >= text.size() || text.at(e) != u'\n')
+        return false;
+    qsizetype b = e + 1;
+    while (b < text.size() && b - e < 40 && (text.at(b) == u' ' || text.at(b) == u'\t' || text.at(b) == u'\u00a0'))
+        ++b;
+    qsizetype w = b;
+    while (w < text.size() && w - b < 30 && text.at(w).isLower())
+        ++w;
+    if (w - b < 4 || (w < text.size() && text.at(w).isLetter()))
+        return false;
+    for (qsizetype k = start; k < end; ++k)
+        if (!text.at(k).isLetter())
+            return false;
+    const QString word = text.mid(start, end - start);
+    const QString next = text.mid(b, w - b);
+    return name_roles(word).empty() && (agrees_with_next_noun(word, next) || agrees_with_next_adjective(word, next));
 }
 
 namespace names_detail {
@@ -4737,13 +4871,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         i = j + 1;
                         continue;
                     }
-                    if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
+                    const bool goods = after_a_goods_word(text, toks[i].start);
+                    if (!goods && i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
                         && latin_name({ toks[i], toks[i + 1], toks[i + 2] })) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (latin_name({ toks[i], toks[i + 1] })) {
+                    if (!goods && latin_name({ toks[i], toks[i + 1] })) {
                         out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;
