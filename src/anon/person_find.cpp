@@ -2773,6 +2773,17 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 && names_detail::adjacent(text, *(first - 1), *first) && surname_slot(text, *(first - 1)))
                 --first;
             keep = { *first, *last };
+            // A lone given name takes an adjective right after it that agrees
+            // with it as its surname: «Анна Полевая», «допросить Розу Хитрую».
+            if (first == last && !first->init && name_roles(first->text).contains(NameRoles::Name)) {
+                const std::vector<Tok>& lt = line.of(text, first->start);
+                const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                if (at != lt.end() && *at == *first && at + 1 != lt.end() && !(at + 1)->init
+                    && names_detail::adjacent(text, *at, *(at + 1))
+                    && adjective_surname_with_name((at + 1)->text, at->text, true))
+                    keep.back() = *(at + 1);
+            }
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
                 const std::vector<Tok>& lt = line.of(text, keep.front().start);

@@ -369,6 +369,27 @@ TEST(PersonClasses, SurnameAndGivenNameWithACommonWord)
     });
 }
 
+// A surname of an adjective's shape the dictionary does not mark, beside a
+// given name alone, in either order and in any case; after a role word even
+// beside a given name that is a common word too. A saint's epithet and a
+// place's adjective stay in clear, and so does an adjective at a sentence's
+// start that agrees with the noun after it.
+TEST(PersonClasses, AdjectiveSurnameBesideAGivenName)
+{
+    check({
+        { "Свидетель Рыжая Анна пояснила, что Полевая Ольга ушла.", { "Рыжая Анна", "Полевая Ольга" },
+            { "Свидетель ", " пояснила, что " } },
+        { "Допросить Луговую Марию; со слов Боровой Ксении, Иван Крутой уехал.",
+            { "Луговую Марию", "Боровой Ксении", "Иван Крутой" }, { "Допросить ", "; со слов " } },
+        { "Потерпевшая Вера Лихая и свидетель Гладкая Любовь явились.", { "Вера Лихая", "Гладкая Любовь" },
+            { "Потерпевшая ", " и свидетель ", " явились." } },
+        { "Икона «Святая Анна» из храма Святой Анны; пункт пропуска Верхний Ларс.", {},
+            { "Святая Анна", "Святой Анны", "Верхний Ларс" } },
+        { "Белых пятен на одежде нет. Толстой папки при нём не было.", {}, { "Белых пятен", "Толстой папки" } },
+        { "Белых пояснила, что Толстой ушёл.", { "Белых", "Толстой" }, { " пояснила, что " } },
+    });
+}
+
 // Mentions that follow each other with nothing between them are each a
 // whole person: the same name written twice (a signature and its
 // transcript) is not read as its initials-first form across the two, and a
