@@ -2774,15 +2774,29 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 --first;
             keep = { *first, *last };
             // A lone given name takes an adjective right after it that agrees
-            // with it as its surname: «Анна Полевая», «допросить Розу Хитрую».
+            // with it as its surname («Анна Полевая», «допросить Розу
+            // Хитрую»), and, within the person found, a word of a surname's
+            // shape in its slot that is a common word too («Анна Пестова»).
             if (first == last && !first->init && name_roles(first->text).contains(NameRoles::Name)) {
                 const std::vector<Tok>& lt = line.of(text, first->start);
                 const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
                     [](const Tok& t, qsizetype start) { return t.start < start; });
+                // Not an adjective of the noun after it: «Ларс Северо-Осетинской таможни».
                 if (at != lt.end() && *at == *first && at + 1 != lt.end() && !(at + 1)->init
-                    && names_detail::adjacent(text, *at, *(at + 1))
-                    && adjective_surname_with_name((at + 1)->text, at->text, true))
+                    && names_detail::adjacent(text, *at, *(at + 1)) && !adjective_before_noun(text, *(at + 1), line)
+                    && (adjective_surname_with_name((at + 1)->text, at->text, true)
+                        || ((at + 1)->end <= end && has_surname_shape((at + 1)->text)
+                            && surname_slot(text, *(at + 1)))))
                     keep.back() = *(at + 1);
+                // So does one right before it («гр. Быстрая Вера»), and a word
+                // of a surname's shape in its slot that names no place
+                // («обязать Долгих Гиви»).
+                else if (at != lt.end() && *at == *first && at != lt.begin() && !(at - 1)->init
+                    && names_detail::adjacent(text, *(at - 1), *at)
+                    && (adjective_surname_with_name((at - 1)->text, at->text, true)
+                        || (has_surname_shape((at - 1)->text) && !is_place_word((at - 1)->text)
+                            && surname_slot(text, *(at - 1)))))
+                    keep.front() = *(at - 1);
             }
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
