@@ -2781,9 +2781,13 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 const std::vector<Tok>& lt = line.of(text, first->start);
                 const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
                     [](const Tok& t, qsizetype start) { return t.start < start; });
-                // Not an adjective of the noun after it: «Ларс Северо-Осетинской таможни».
+                // Not an adjective of the noun after it («Ларс Северо-Осетинской
+                // таможни»), a preposition no noun («Анне Лихой в суде»).
+                const auto of_noun_after = [&](std::vector<Tok>::const_iterator a) {
+                    return a + 1 != lt.end() && (a + 1)->text.size() >= 3 && adjective_before_noun(text, *a, line);
+                };
                 if (at != lt.end() && *at == *first && at + 1 != lt.end() && !(at + 1)->init
-                    && names_detail::adjacent(text, *at, *(at + 1)) && !adjective_before_noun(text, *(at + 1), line)
+                    && names_detail::adjacent(text, *at, *(at + 1)) && !of_noun_after(at + 1)
                     && (adjective_surname_with_name((at + 1)->text, at->text, true)
                         || ((at + 1)->end <= end && has_surname_shape((at + 1)->text)
                             && surname_slot(text, *(at + 1)))))
