@@ -1249,6 +1249,20 @@ TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
     });
 }
 
+// A heading in capitals cites a statute's part or clause by its letter before
+// a number or a quoted letter: the words before it are no surname, the
+// letter no initial. A surname with its initial in capitals is masked.
+TEST(PersonClasses, StatutePartsInCapitalHeadings)
+{
+    check({
+        { "ПО ОБВИНЕНИЮ ШЕВЧУК А.Ш. В СОВЕРШЕНИИ ПРЕСТУПЛЕНИЯ, ПРЕДУСМОТРЕННОГО Ч. 2 СТ. 159 УК РФ", { "ШЕВЧУК А.Ш." },
+            { "ПРЕДУСМОТРЕННОГО Ч. 2 СТ. 159" } },
+        { "В СОВЕРШЕНИИ ПРЕСТУПЛЕНИЙ, ПРЕДУСМОТРЕННЫХ П. «А» Ч. 3 СТ. 158, Ч. 1 СТ. 222 УК РФ", {},
+            { "ПРЕДУСМОТРЕННЫХ П. «А» Ч. 3" } },
+        { "СВИДЕТЕЛЬ ЛАВРОВ П. 1985 Г.Р.", { "ЛАВРОВ П." }, { "СВИДЕТЕЛЬ " } },
+    });
+}
+
 // A body's heading in capitals names its town after a plural of its staff
 // or members in the genitive («… ПРИСТАВОВ Г. САМАРЫ»): the plural and the
 // town's «Г.» are no surname with its initial, and the body's address and
