@@ -1186,6 +1186,19 @@ private:
             if (words == 2 && initials == 0
                 && (adjective_surname_at(toks, seg[0]) || adjective_surname_at(toks, seg[1])))
                 return true;
+            // Two Cyrillic words the dictionary lacks, one of a surname's
+            // shape: a name of another tongue spelt the Russian way
+            // («Исмоилов Фаррух», «Гражданин Фаррух Исмоилов»).
+            const std::size_t lead = words == 3 && is_role_word(toks[seg[0]].text) ? 1 : 0;
+            if (words - static_cast<int>(lead) == 2 && upper_words == 0) {
+                const Token& a = toks[seg[lead]];
+                const Token& b = toks[seg[lead + 1]];
+                const auto cyrillic_unknown = [](const Token& x) {
+                    return x.text.size() >= 3 && x.text.at(0).unicode() >= 0x0400 && !word_info(x.text).known;
+                };
+                if (cyrillic_unknown(a) && cyrillic_unknown(b) && (surname_shaped(a.text) || surname_shaped(b.text)))
+                    return true;
+            }
             return strong_words >= 1 && (best >= 0.3f || sum / static_cast<float>(words) >= 0.25f);
         }
         const Token& t = toks[seg[0]];
