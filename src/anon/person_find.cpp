@@ -2736,6 +2736,14 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             auto last = std::find(group.begin(), group.end(), keep.back());
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
+            // A former surname in brackets before the name, a common word
+            // too, takes the surname before it: «Назарова-Черных (Коваль)
+            // Лейла Ефимовна».
+            if (first - group.begin() >= 2 && !first->init && !(first - 1)->init && !(first - 2)->init
+                && text.at((first - 1)->start - 1) == u'(' && (first - 1)->end < text.size()
+                && text.at((first - 1)->end) == u')'
+                && (surname_beside(*(first - 2)) || has_surname_shape((first - 2)->text)))
+                first -= 2;
             const bool east_asian = is_east_asian_surname(first->text);
             while (
                 last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
@@ -2991,6 +2999,32 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
     // or adjective neither («Смирнова (Представитель)»).
     if (is_role_word(word) || is_place_word(word) || place_name(word))
         return std::nullopt;
+    // So does a given name and a patronymic right after the bracket:
+    // «Загорская (Чёрная) Айгуль Гагиковна».
+    if (!said) {
+        constexpr qsizetype kLongestWord = 30;
+        qsizetype q = p + 1;
+        const auto blanks = [&](qsizetype at) {
+            qsizetype b = at;
+            while (b < text.size() && b - at < 3 && (text.at(b) == u' ' || text.at(b) == u'\u00a0'))
+                ++b;
+            return b;
+        };
+        const auto word_end = [&](qsizetype at) {
+            qsizetype e = at;
+            while (e < text.size() && e - at <= kLongestWord && text.at(e).isLetter())
+                ++e;
+            return e;
+        };
+        q = blanks(q);
+        const qsizetype given_end = word_end(q);
+        if (q > p + 1 && given_end - q >= 2 && text.at(q).isUpper()) {
+            const qsizetype r = blanks(given_end);
+            const qsizetype patronymic_end = word_end(r);
+            said = r > given_end && patronymic_end - r <= kLongestWord
+                && has_patronymic_shape(text.mid(r, patronymic_end - r));
+        }
+    }
     if (name_roles(word).contains(NameRoles::Surn) || said)
         return OffsetPair { from, p };
     if (!may_be_surname(word))
