@@ -2809,6 +2809,18 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                         || (has_surname_shape((at - 1)->text) && !is_place_word((at - 1)->text)
                             && surname_slot(text, *(at - 1)))))
                     keep.front() = *(at - 1);
+            } else if (before_turkic_patronymic && first + 1 == last && !first->init && first->cap()
+                && (name_roles(first->text).contains(NameRoles::Name) || !known(first->text))) {
+                // A given name before a Turkic patronymic, one the dictionary
+                // lacks too, takes the word in the surname's slot right
+                // before it on its line: «у Долгих Фарруха Рауф оглы».
+                const std::vector<Tok>& lt = line.of(text, first->start);
+                const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                if (at != lt.end() && *at == *first && at != lt.begin() && !(at - 1)->init
+                    && names_detail::adjacent(text, *(at - 1), *at) && !is_place_word((at - 1)->text)
+                    && surname_slot(text, *(at - 1)))
+                    keep.front() = *(at - 1);
             }
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
