@@ -883,6 +883,25 @@ void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
     }
 }
 
+// A heading in capitals cites a part or a clause of a statute by its letter
+// and the number or the quoted letter after it: «ПРЕДУСМОТРЕННОГО Ч. 2 СТ.
+// 159», «П. «А» Ч. 2». The common words before that letter and the letter
+// are no surname with an initial.
+bool statute_part_as_initial(const QString& text, const Span& sp)
+{
+    const QString& v = sp.value;
+    if (v.size() < 5 || !v.endsWith(u'.') || (v.at(v.size() - 2) != u'Ч' && v.at(v.size() - 2) != u'П')
+        || v.at(v.size() - 3) != u' ')
+        return false;
+    qsizetype p = sp.end;
+    while (p < text.size() && p - sp.end < 3 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+        ++p;
+    if (p == sp.end || p >= text.size() || !(text.at(p).isDigit() || text.at(p) == u'«'))
+        return false;
+    const QString words = v.left(v.size() - 3);
+    return names_detail::all_upper(words) && common_words(words);
+}
+
 } // namespace
 
 // --- double surnames --------------------------------------------------------
@@ -1331,6 +1350,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // An event's place (a paid parking's, an offence's) is no one's address.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
+    std::erase_if(
+        spans, [&text](const Span& sp) { return sp.category == PERSON && statute_part_as_initial(text, sp); });
     // A pet's name the text gives («собака по кличке Дина») is no person
     // where it stands alone again («как Дина бежала»).
     if (!pets.empty())

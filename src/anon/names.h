@@ -140,6 +140,15 @@ bool agrees_with_next_noun(const QString& word, const QString& next);
 // agrees with as a noun, its name readings counted: the two make a place's
 // or a thing's name («Верхний Ларс», «Старый Оскол»), no person's.
 bool names_a_place_with(const QString& adjective, const QString& word);
+// A capitalised adjective the dictionary knows as no name part beside a word
+// that reads only as a given name and agrees with it: a surname of an
+// adjective's shape («Рыжая Анна», «Луговую Анну», «Анна Полевая»). A place's
+// adjective, an ordinal, a saint's or a ruler's epithet, a place's
+// adjective of size or side and a letter's address stay out («Святая Анна»,
+// «Пётр Первый», «Верхний Ларс», «Уважаемый Иван»), as does a given name that is a common word too («Белая
+// Роза», «Трудовая Слава») or one the dictionary lacks, unless `after_role`
+// (a role word stands before the two: «свидетель Крутая Любовь»).
+bool adjective_surname_with_name(const QString& adjective, const QString& name, bool after_role = false);
 // A word for a pet or another animal in lower case, in any case form
 // («собака», «кота», «питомцем»): a capitalised word after it is its name.
 bool is_pet_word(const QString& lower);

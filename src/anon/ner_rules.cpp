@@ -1083,6 +1083,29 @@ private:
         return (i + 1 < toks.size() && toks[i + 1].initial) || (i > 0 && toks[i - 1].initial);
     }
 
+    // An adjective beside a given name it agrees with is the surname, no
+    // quoted name's word: «Рыжая Анна», «Анна Полевая». A role word before
+    // the two lets a given name that is a common word too, or one the
+    // dictionary lacks, stand in it: «свидетель Крутая Любовь».
+    static bool adjective_surname_at(const std::vector<Token>& toks, std::size_t i)
+    {
+        const Token& t = toks[i];
+        if (t.kind != Kind::Word || !t.cap || t.upper || t.initial || word_info(t.text).adjf < 0.5f)
+            return false;
+        const auto beside = [&](std::size_t a, std::size_t b) {
+            return toks[b].kind == Kind::Word && toks[b].start - toks[a].end <= 2;
+        };
+        const auto role = [&](std::size_t k) {
+            return k > 0 && toks[k - 1].kind == Kind::Word && beside(k - 1, k) && is_role_word(toks[k - 1].text);
+        };
+        const bool quoted = i > 0 && toks[i - 1].text == u"«";
+        if (!quoted && i + 1 < toks.size() && beside(i, i + 1)
+            && adjective_surname_with_name(t.text, toks[i + 1].text, role(i)))
+            return true;
+        return i > 0 && beside(i - 1, i) && !(i > 1 && toks[i - 2].text == u"«")
+            && adjective_surname_with_name(t.text, toks[i - 1].text, role(i - 1));
+    }
+
     static Nameish nameish(const std::vector<Token>& toks, std::size_t i)
     {
         const Token& t = toks[i];
@@ -1108,6 +1131,8 @@ private:
         if (w.person > 0 || is_initial_next_to(toks, i) || surname_shaped(t.text))
             return Nameish::Weak;
         if (!w.known && !t.upper && t.text.at(0).unicode() >= 0x0400)
+            return Nameish::Weak;
+        if (adjective_surname_at(toks, i))
             return Nameish::Weak;
         return Nameish::No;
     }
@@ -1161,6 +1186,22 @@ private:
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts
                 return strong_words >= 2;
+            if (words == 2 && initials == 0
+                && (adjective_surname_at(toks, seg[0]) || adjective_surname_at(toks, seg[1])))
+                return true;
+            // Two Cyrillic words the dictionary lacks, one of a surname's
+            // shape: a name of another tongue spelt the Russian way
+            // («Исмоилов Фаррух», «Гражданин Фаррух Исмоилов»).
+            const std::size_t lead = words == 3 && is_role_word(toks[seg[0]].text) ? 1 : 0;
+            if (words - static_cast<int>(lead) == 2 && upper_words == 0) {
+                const Token& a = toks[seg[lead]];
+                const Token& b = toks[seg[lead + 1]];
+                const auto cyrillic_unknown = [](const Token& x) {
+                    return x.text.size() >= 3 && x.text.at(0).unicode() >= 0x0400 && !word_info(x.text).known;
+                };
+                if (cyrillic_unknown(a) && cyrillic_unknown(b) && (surname_shaped(a.text) || surname_shaped(b.text)))
+                    return true;
+            }
             return strong_words >= 1 && (best >= 0.3f || sum / static_cast<float>(words) >= 0.25f);
         }
         const Token& t = toks[seg[0]];
@@ -1194,6 +1235,13 @@ private:
         }
         if ((column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end))
             || sheets_heading(chunk, t.start, t.end))
+            return false;
+        // At a sentence's start, a surname that is an adjective too agrees
+        // with the noun after it as that adjective: «Белых пятен не
+        // обнаружено», «Толстой папки при нём не было».
+        if (t.sent_start && w.adjf > 0 && seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word
+            && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
+            && agrees_as_noun(t.text, toks[seg[0] + 1].text))
             return false;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);

@@ -2913,6 +2913,14 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             auto last = std::find(group.begin(), group.end(), keep.back());
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
+            // A former surname in brackets before the name, a common word
+            // too, takes the surname before it: «Назарова-Черных (Коваль)
+            // Лейла Ефимовна».
+            if (first - group.begin() >= 2 && !first->init && !(first - 1)->init && !(first - 2)->init
+                && text.at((first - 1)->start - 1) == u'(' && (first - 1)->end < text.size()
+                && text.at((first - 1)->end) == u')'
+                && (surname_beside(*(first - 2)) || has_surname_shape((first - 2)->text)))
+                first -= 2;
             const bool east_asian = is_east_asian_surname(first->text);
             while (
                 last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
@@ -2950,6 +2958,47 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 && names_detail::adjacent(text, *(first - 1), *first) && surname_slot(text, *(first - 1)))
                 --first;
             keep = { *first, *last };
+            // A lone given name takes an adjective right after it that agrees
+            // with it as its surname («Анна Полевая», «допросить Розу
+            // Хитрую»), and, within the person found, a word of a surname's
+            // shape in its slot that is a common word too («Анна Пестова»).
+            if (first == last && !first->init && name_roles(first->text).contains(NameRoles::Name)) {
+                const std::vector<Tok>& lt = line.of(text, first->start);
+                const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                // Not an adjective of the noun after it («Ларс Северо-Осетинской
+                // таможни»), a preposition no noun («Анне Лихой в суде»).
+                const auto of_noun_after = [&](std::vector<Tok>::const_iterator a) {
+                    return a + 1 != lt.end() && (a + 1)->text.size() >= 3 && adjective_before_noun(text, *a, line);
+                };
+                if (at != lt.end() && *at == *first && at + 1 != lt.end() && !(at + 1)->init
+                    && names_detail::adjacent(text, *at, *(at + 1)) && !of_noun_after(at + 1)
+                    && (adjective_surname_with_name((at + 1)->text, at->text, true)
+                        || ((at + 1)->end <= end && has_surname_shape((at + 1)->text)
+                            && surname_slot(text, *(at + 1)))))
+                    keep.back() = *(at + 1);
+                // So does one right before it («гр. Быстрая Вера»), and a word
+                // of a surname's shape in its slot that names no place
+                // («обязать Долгих Гиви»).
+                else if (at != lt.end() && *at == *first && at != lt.begin() && !(at - 1)->init
+                    && names_detail::adjacent(text, *(at - 1), *at)
+                    && (adjective_surname_with_name((at - 1)->text, at->text, true)
+                        || (has_surname_shape((at - 1)->text) && !is_place_word((at - 1)->text)
+                            && surname_slot(text, *(at - 1)))))
+                    keep.front() = *(at - 1);
+            } else if (before_turkic_patronymic && first + 1 == last && !first->init && first->cap()
+                && (name_roles(first->text).contains(NameRoles::Name) || !known(first->text))) {
+                // A given name before a Turkic patronymic, one the dictionary
+                // lacks too, takes the word in the surname's slot right
+                // before it on its line: «у Долгих Фарруха Рауф оглы».
+                const std::vector<Tok>& lt = line.of(text, first->start);
+                const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                if (at != lt.end() && *at == *first && at != lt.begin() && !(at - 1)->init
+                    && names_detail::adjacent(text, *(at - 1), *at) && !is_place_word((at - 1)->text)
+                    && surname_slot(text, *(at - 1)))
+                    keep.front() = *(at - 1);
+            }
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
                 const std::vector<Tok>& lt = line.of(text, keep.front().start);
@@ -3135,7 +3184,34 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
         return said_former_surname(word) ? std::optional(OffsetPair { from, p }) : std::nullopt;
     if (is_role_word(word) || is_place_word(word) || place_name(word))
         return std::nullopt;
-    if (name_roles(word).contains(NameRoles::Surn))
+    // So does a given name and a patronymic right after the bracket:
+    // «Загорская (Чёрная) Айгуль Гагиковна».
+    bool named = false;
+    {
+        constexpr qsizetype kLongestWord = 30;
+        qsizetype q = p + 1;
+        const auto blanks = [&](qsizetype at) {
+            qsizetype b = at;
+            while (b < text.size() && b - at < 3 && (text.at(b) == u' ' || text.at(b) == u'\u00a0'))
+                ++b;
+            return b;
+        };
+        const auto word_end = [&](qsizetype at) {
+            qsizetype e = at;
+            while (e < text.size() && e - at <= kLongestWord && text.at(e).isLetter())
+                ++e;
+            return e;
+        };
+        q = blanks(q);
+        const qsizetype given_end = word_end(q);
+        if (q > p + 1 && given_end - q >= 2 && text.at(q).isUpper()) {
+            const qsizetype r = blanks(given_end);
+            const qsizetype patronymic_end = word_end(r);
+            named = r > given_end && patronymic_end - r <= kLongestWord
+                && has_patronymic_shape(text.mid(r, patronymic_end - r));
+        }
+    }
+    if (name_roles(word).contains(NameRoles::Surn) || named)
         return OffsetPair { from, p };
     if (!may_be_surname(word))
         return std::nullopt;

@@ -274,6 +274,50 @@ bool names_a_place_with(const QString& adjective, const QString& word)
         && agrees_with_next(adjective, word, noun, false);
 }
 
+bool adjective_surname_with_name(const QString& adjective, const QString& name, bool after_role)
+{
+    if (adjective.size() < 4 || name.size() < 2 || !adjective.at(0).isUpper() || !name.at(0).isUpper()
+        || adjective.at(0).unicode() < 0x400 || names_detail::all_upper(adjective) || names_detail::all_upper(name))
+        return false;
+    static const int adjf = Grammemes::id_of("ADJF"), anum = Grammemes::id_of("Anum"), geox = Grammemes::id_of("Geox"),
+                     nm = Grammemes::id_of("Name"), plur = Grammemes::id_of("plur");
+    static const QSet<QString> epithets = [] {
+        QSet<QString> w;
+        for (const char* s : { "святой", "преподобный", "великий", "блаженный", "благоверный", "праведный", "пресвятой",
+                 "равноапостольный", "грозный", "мудрый", "тишайший", "тёмный", "темный", "кроткий", "красный",
+                 // and a place's, before a name part it shares: «Верхний Ларс».
+                 "верхний", "нижний", "малый", "большой", "средний", "старый", "новый", "северный", "южный",
+                 "западный", "восточный", "дальний", "ближний", "высокий",
+                 // and an address's: «Уважаемый Иван».
+                 "уважаемый", "глубокоуважаемый", "многоуважаемый", "дорогой", "милый", "любимый" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    const std::vector<Parse> b = morph().parse(util::lower(name));
+    const auto given = [](const Parse& p) { return p.tag.has(nm) && !p.predicted; };
+    if (b.empty()
+        || !(after_role ? std::any_of(b.begin(), b.end(), [](const Parse& p) { return p.tag.has(nm); })
+                        : std::all_of(b.begin(), b.end(), given)))
+        return false;
+    const std::vector<Parse> a = morph().parse(util::lower(adjective));
+    if (a.empty() || std::any_of(a.begin(), a.end(), [](const Parse& p) {
+            return p.predicted || p.tag.has(anum) || p.tag.has(geox) || epithets.contains(p.normal_form);
+        }))
+        return false;
+    for (const Parse& x : a) {
+        if (!x.tag.has(adjf) || x.tag.has(plur))
+            continue;
+        for (const Parse& y : b)
+            if (y.tag.has(nm) && !y.tag.has(plur) && x.tag.gender() == y.tag.gender()
+                && std::any_of(CASES().begin(), CASES().end(), [&](const QString& c) {
+                       const int id = Grammemes::id_of(c.toStdString());
+                       return x.tag.has(id) && y.tag.has(id);
+                   }))
+                return true;
+    }
+    return false;
+}
+
 bool is_pet_word(const QString& lower)
 {
     static const QSet<QString> words = [] {
