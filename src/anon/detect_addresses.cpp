@@ -2275,8 +2275,8 @@ void add_villages_of_districts(
     static const Regex lives(
         QStringLiteral(
             R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
-            R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
-            R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
+            R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?\s*+)"
+            R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)\s++)?$)"),
         Regex::CaseInsensitive);
     static const Regex village = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
@@ -2295,7 +2295,7 @@ void add_villages_of_districts(
         // «Нижегородской области», «Краснодарского края», «Республики Адыгея», «РТ».
         const QString region = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,30}(?:ой|ого))") + gap
             + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
-            + QStringLiteral(R"(округа)|Республики)") + gap + word
+            + QStringLiteral(R"(округа)|Респ(?:ублики|\.))") + gap + word
             + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО|НСО|МО|ЛО)(?!\w)))");
         return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
             + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
