@@ -645,9 +645,11 @@ const Compiled& address_re()
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
+        // The flat's building may come before its house: «квартире 61
+        // корпуса 3 дома 82А по ул. …».
         const QString inverted_def = no_word_before + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))")
             + number
-            + sep
+            + sep + QStringLiteral("(?:(?=корп)") + house + sep + QStringLiteral(")?")
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
             + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
@@ -659,7 +661,7 @@ const Compiled& address_re()
             + QStringLiteral("){0,3}")
             // A participle may stand before the street: «дома № 12,
             // расположенного по ул. Ленина».
-            + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
+            + QStringLiteral(R"((?:,?(?&wrap)(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
             + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:") + street + u'|' + weak + u'|'
             + untyped_oblique
             // A comma may close the house's parts, and a line break stand
