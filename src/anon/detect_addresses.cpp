@@ -983,8 +983,9 @@ const Compiled& address_caps_re()
                 QStringLiteral("ГОРОД|РАБОЧИЙ[ \\t\\x{a0}]ПОС[ЕЁ]ЛОК|ПОС[ЕЁ]ЛОК[ \\t\\x{a0}]ГОРОДСКОГО[ \\t\\x{a0}]ТИПА|ПОСЕЛОК|"
                                "ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД»;
-            // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials).
-            + QStringLiteral(R"((?:(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
+            // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials),
+            // nor is a letter glued to a village's kind: «ДОЛГИХ С.В. ПРОЖИВАЕТ» holds initials.
+            + QStringLiteral(R"((?:(?<!(?<![А-ЯЁ])[СДПХ]\.)(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\w\-])|)")
             // So may it be without its kind: «Н.НОВГОРОД», «В. НОВГОРОД».
             + QStringLiteral(R"([НВСБМ]\.[ \t\x{a0}]?[А-ЯЁ]{4,30}+(?=[ \t\x{a0}]*+,)|)")

@@ -2517,6 +2517,15 @@ TEST(AddressClasses, CapitalsWithTheSettlementAfterTheHouse)
     expect_clear({
         { "АДРЕС: Г. ТВЕРЬ, УЛ. МИРА, Д. 5, КВ 3, С ИВАНОВЫМ НЕ ЗНАКОМ", { "ИВАНОВЫМ НЕ ЗНАКОМ" } },
     });
+    // Initials glued together after a surname are no settlement's kind and
+    // a cut first word («С.В.», «П.И.»), whatever word follows them.
+    expect_found({
+        { "Горбунов С.В. ПРОЖИВАЕТ ПО УЛ. ОВРАЖНОЙ, 12-40 В СЪЁМНОЙ КВАРТИРЕ", "УЛ. ОВРАЖНОЙ, 12-40",
+            { "ПРОЖИВАЕТ ПО", "В СЪЁМНОЙ" } },
+        { "Горбунов П.И. ЖИЛ НА УЛ. ОВРАЖНОЙ В ДОМЕ 12, КВ. 40 ДО 2020 ГОДА", "УЛ. ОВРАЖНОЙ В ДОМЕ 12, КВ. 40",
+            { "ЖИЛ НА", "ДО 2020" } },
+        { "АДРЕС: Г. Н. НОВГОРОД, УЛ. ОВРАЖНАЯ, Д. 12", "Г. Н. НОВГОРОД, УЛ. ОВРАЖНАЯ, Д. 12", {} },
+    });
 }
 
 // A tab parts a cell from its label: neither a street written name-first nor
