@@ -391,13 +391,14 @@ const Compiled& address_re()
         // Its lower-case lead stays on the first line: «ул. им. К.Э.⏎Циолковского, д. 8».
         // So may it after its lower-case lead alone («ул. имени⏎Пушкина»),
         // and go on for three words after the break («ул. Героя⏎Советского
-        // Союза Петрова»), whatever unit of the house follows.
+        // Союза Петрова»), whatever unit of the house follows, «в» perhaps
+        // before it («по ул. Карла⏎Маркса, в доме 5»).
         const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}(?:") + word
             + QStringLiteral("(?:") + h + QStringLiteral("++") + word + QStringLiteral("){0,2}(?:") + h
             + QStringLiteral("++") + lower_word + QStringLiteral("){0,2}|") + lower_word
             + QStringLiteral(R"()(?>\h*+\r?\n\h*+))") + word + QStringLiteral("(?:") + h
             + QStringLiteral("++") + word
-            + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:у[ \t\u00a0\r\n]+)?)")
+            + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:[ув][ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|влд|уч|корп|стр|кв|соор|лит|оф|пом)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|)")
             + QStringLiteral(R"(з/у|д/в|владени|здани|участ|строени|сооружени|\d)))");
         // The person a street is named after may keep the initials after
