@@ -364,9 +364,17 @@ const Compiled& address_re()
         // part's word is none of them: «пр-кт Мира дом 88» holds no street
         // «Мира дом 88». Only a short word is cut with a dot («им.», «акад.»):
         // a longer one ends its sentence («за проезд сигнала. Считаю …»).
-        const QString lower_word = QStringLiteral(
-            R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
-            R"(владение|уч|участок|зд|здание|около|примерно|после|через|более|менее|свыше)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
+        // Between a name's words only a cut word of two small letters goes on
+        // («им.»): a longer one ends the sentence, «по улице Лесной слышали
+        // крики. Она …», «… Набережной один. Гр. …».
+        const auto lower_cut_at = [](int longest) {
+            return QStringLiteral(
+                       R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
+                       R"(владение|уч|участок|зд|здание|около|примерно|после|через|более|менее|свыше)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{%1})\.)?)")
+                .arg(longest + 1);
+        };
+        const QString lower_word = part("lw");
+        const QString lower_mid = part("lwm");
         // A full stop after a name's word of three small letters or more
         // ends the sentence, and the name with it: «по ул. Тверской. 14
         // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
@@ -375,7 +383,7 @@ const Compiled& address_re()
         const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.)(?<!\d\.))");
         // A number with its fraction after the name is the house written
         // without a comma: «ул. Советская 14/3-27».
-        const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_word
+        const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_mid
             + h + QStringLiteral("+){0,2}") + word + QStringLiteral(R"((?!/\d)){0,3})");
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
@@ -383,13 +391,14 @@ const Compiled& address_re()
         // Its lower-case lead stays on the first line: «ул. им. К.Э.⏎Циолковского, д. 8».
         // So may it after its lower-case lead alone («ул. имени⏎Пушкина»),
         // and go on for three words after the break («ул. Героя⏎Советского
-        // Союза Петрова»), whatever unit of the house follows.
+        // Союза Петрова»), whatever unit of the house follows, «в» perhaps
+        // before it («по ул. Карла⏎Маркса, в доме 5»).
         const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}(?:") + word
             + QStringLiteral("(?:") + h + QStringLiteral("++") + word + QStringLiteral("){0,2}(?:") + h
             + QStringLiteral("++") + lower_word + QStringLiteral("){0,2}|") + lower_word
             + QStringLiteral(R"()(?>\h*+\r?\n\h*+))") + word + QStringLiteral("(?:") + h
             + QStringLiteral("++") + word
-            + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:у[ \t\u00a0\r\n]+)?)")
+            + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:[ув][ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|влд|уч|корп|стр|кв|соор|лит|оф|пом)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|)")
             + QStringLiteral(R"(з/у|д/в|владени|здани|участ|строени|сооружени|\d)))");
         // The person a street is named after may keep the initials after
@@ -637,9 +646,11 @@ const Compiled& address_re()
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
+        // The flat's building may come before its house: «квартире 61
+        // корпуса 3 дома 82А по ул. …».
         const QString inverted_def = no_word_before + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))")
             + number
-            + sep
+            + sep + QStringLiteral("(?:(?=корп)") + house + sep + QStringLiteral(")?")
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
             + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
@@ -651,7 +662,7 @@ const Compiled& address_re()
             + QStringLiteral("){0,3}")
             // A participle may stand before the street: «дома № 12,
             // расположенного по ул. Ленина».
-            + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
+            + QStringLiteral(R"((?:,?(?&wrap)(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
             + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:") + street + u'|' + weak + u'|'
             + untyped_oblique
             // A comma may close the house's parts, and a line break stand
@@ -789,15 +800,17 @@ const Compiled& address_re()
         // A phrase in oblique cases names its settlement last: «… по улице
         // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
         // city's name of two words only after an adjective's ending.
+        // A line may break anywhere in it, as in running text: «… в⏎г.
+        // Твери», «в г. Старом⏎Осколе», «…, в⏎квартире 131».
         const QString in_city
             = QStringLiteral(
-                  R"((?:(?<city_in_from>)(?>\h{1,4}+|\h{0,4}+\r?\n\h{0,16}+(?=в\h))(?:(?:в\h{1,4}+)?)")
-            + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.\h?п)\.\h?|)")
+                  R"((?:(?<city_in_from>)(?>\h{1,4}+|\h{0,4}+\r?\n\h{0,16}+(?=в\h))(?:(?:в\h{0,4}+(?:\r?\n\h*+)?(?<=\s))?)")
+            + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.\h?п)\.\h?(?:\r?\n\h*+)?|)")
             + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
             + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)\h{1,4}+пос[её]лк[аеу]))")
             + QStringLiteral(R"(\h{1,4}+))")
             + QStringLiteral(
-                R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
+                R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{0,2}+(?:\r?\n\h*+)?(?<=\s)(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
             + QStringLiteral(R"()?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
             // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
@@ -812,7 +825,7 @@ const Compiled& address_re()
         // Москве, в квартире 77»; and the boxes or plots a partnership
         // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148», «ул.
         // Энгельса, ГСК № 5, гараж 12».
-        const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в\h{1,4}+)?)")
+        const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в(?&wrap))?)")
             + QStringLiteral(R"((?=квартир|кв\.|комнат|ком\.))") + house + QStringLiteral(")?");
         const QString partnership_houses
             = QStringLiteral(R"((?:(?<=[»"”\d])(?:)") + sep + house + QStringLiteral("){1,3})?");
@@ -848,7 +861,7 @@ const Compiled& address_re()
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}(?:\h*+[,;]|\h{1,2}+[–—-]\h))))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("kind_gap", kind_gap) + define("wrap", QStringLiteral(R"((?>\h{1,2}+|\h{0,2}+\r?\n\h{0,16}+))"))
-            + define("word", word_def) + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
+            + define("word", word_def) + define("lw", lower_cut_at(5)) + define("lwm", lower_cut_at(2)) + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
@@ -971,8 +984,9 @@ const Compiled& address_caps_re()
                 QStringLiteral("ГОРОД|РАБОЧИЙ[ \\t\\x{a0}]ПОС[ЕЁ]ЛОК|ПОС[ЕЁ]ЛОК[ \\t\\x{a0}]ГОРОДСКОГО[ \\t\\x{a0}]ТИПА|ПОСЕЛОК|"
                                "ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД»;
-            // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials).
-            + QStringLiteral(R"((?:(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
+            // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials),
+            // nor is a letter glued to a village's kind: «ДОЛГИХ С.В. ПРОЖИВАЕТ» holds initials.
+            + QStringLiteral(R"((?:(?<!(?<![А-ЯЁ])[СДПХ]\.)(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\w\-])|)")
             // So may it be without its kind: «Н.НОВГОРОД», «В. НОВГОРОД».
             + QStringLiteral(R"([НВСБМ]\.[ \t\x{a0}]?[А-ЯЁ]{4,30}+(?=[ \t\x{a0}]*+,)|)")
@@ -2274,8 +2288,8 @@ void add_villages_of_districts(
     static const Regex lives(
         QStringLiteral(
             R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
-            R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
-            R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
+            R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?\s*+)"
+            R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)\s++)?$)"),
         Regex::CaseInsensitive);
     static const Regex village = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
@@ -2294,7 +2308,7 @@ void add_villages_of_districts(
         // «Нижегородской области», «Краснодарского края», «Республики Адыгея», «РТ».
         const QString region = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,30}(?:ой|ого))") + gap
             + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
-            + QStringLiteral(R"(округа)|Республики)") + gap + word
+            + QStringLiteral(R"(округа)|Респ(?:ублики|\.))") + gap + word
             + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО|НСО|МО|ЛО)(?!\w)))");
         return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
             + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region

@@ -2222,8 +2222,12 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
     std::vector<Tok> out;
     const auto at = [&text](qsizetype i) { return text.at(i).unicode(); };
     // An initial, a letter and its dot with no letter before, ending at `e`.
+    // Nor a digit: a house's letter ends its sentence («д. 32Б. Шубин О.Р.»).
+    const auto opens_initial = [&](qsizetype i) {
+        return i == a || (!span_letter(at(i - 1)) && !(at(i - 1) >= u'0' && at(i - 1) <= u'9'));
+    };
     const auto initial_before = [&](qsizetype e) {
-        return e - 2 >= a && at(e - 1) == u'.' && span_capital(at(e - 2)) && (e - 2 == a || !span_letter(at(e - 3)));
+        return e - 2 >= a && at(e - 1) == u'.' && span_capital(at(e - 2)) && opens_initial(e - 2);
     };
     // The last initial written without its dot after another, a capital at
     // `i` no letter, digit or dot follows: «Петров П.П», «А.С,», or after one
@@ -2245,7 +2249,7 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
         return p == b || util::one_of(text.at(p), u"\r\n|,;)");
     };
     for (qsizetype i = a; i < b;) {
-        if (span_capital(at(i)) && i + 1 < b && at(i + 1) == u'.' && (i == a || !span_letter(at(i - 1)))) {
+        if (span_capital(at(i)) && i + 1 < b && at(i + 1) == u'.' && opens_initial(i)) {
             out.push_back(Tok { i, i + 2, text.mid(i, 2), true });
             i += 2;
             continue;
