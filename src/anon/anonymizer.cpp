@@ -19,9 +19,11 @@ namespace {
 
 const QString kManualSource = QStringLiteral("manual");
 
-// A word character for the "never inside a word" edges of a search.
-const QString kNotAfterWord = QStringLiteral("(?<![\\wА-Яа-яЁё])");
-const QString kNotBeforeWord = QStringLiteral("(?![\\wА-Яа-яЁё])");
+// A word character for the "never inside a word" edges of a search: a letter
+// or a digit. An underscore is a form's blank, and a value written on it
+// («__Петров Иван__») is met again there.
+const QString kNotAfterWord = QStringLiteral("(?<![\\p{L}\\p{N}])");
+const QString kNotBeforeWord = QStringLiteral("(?![\\p{L}\\p{N}])");
 
 Span make_span(const QString& text, qsizetype s, qsizetype e, const QString& category, const QString& source)
 {

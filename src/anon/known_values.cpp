@@ -46,9 +46,10 @@ bool gap_char(QChar c)
 {
     return c == u' ' || c == u'\t' || c == QChar(0x00A0);
 }
+// As the search's edges in Anonymizer::find_all: an underscore is no word's.
 bool word_char(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    return c.isLetterOrNumber();
 }
 
 } // namespace

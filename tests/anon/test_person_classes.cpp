@@ -382,6 +382,12 @@ TEST(PersonClasses, MentionsSideBySide)
             { "Члены комиссии " } },
         { "Ms Jane Doe Mr John Smith attended.", { "Jane Doe", "John Smith" }, { "Ms ", " Mr ", " attended." } },
         { "Dr Anna Berg Prof Paul Klee Mrs Ann Lee", { "Anna Berg", "Paul Klee", "Ann Lee" }, { " Prof ", " Mrs " } },
+        // Two parties' names in two columns: a patronymic closes the left
+        // one's, the surname after the wide blanks opens the next.
+        { "ПРОДАВЕЦ                          ПОКУПАТЕЛЬ\nЗарецкий Тимофей Аркадьевич        Колесникова Вера Сергеевна",
+            { "Зарецкий Тимофей Аркадьевич", "Колесникова Вера Сергеевна" }, { "ПРОДАВЕЦ", "ПОКУПАТЕЛЬ" } },
+        { "Зарецкий Тимофей Аркадьевич    Пономарёва Инна Олеговна", { "Зарецкий Тимофей Аркадьевич", "Пономарёва Инна Олеговна" },
+            {} },
     });
 }
 
@@ -940,6 +946,14 @@ TEST(PersonClasses, NamePartsInCellsOfTheirOwn)
             { "Левченко", "Дарина", "Тимуровна" }, { "Пол ___ жен. ___" } },
         { "Фамилия / Surname ____ GORBUNOVA ____ Имя / Given names ____ ALISA ____\nДата ____ 01.02.2020 ____",
             { "GORBUNOVA", "ALISA" }, { "Surname", "Given names", "01.02.2020" } },
+        // The full name on a blank line of the form above them, the
+        // underscores glued to it: met again whole, not by its parts.
+        { "Я, _____________Сафиуллин Марат Ренатович_____________\n          (фамилия, имя, отчество)\n"
+          "1. Фамилия __САФИУЛЛИН__   2. Имя __МАРАТ__   3. Отчество __РЕНАТОВИЧ__",
+            { "Сафиуллин Марат Ренатович", "САФИУЛЛИН", "МАРАТ", "РЕНАТОВИЧ" }, { "(фамилия, имя, отчество)" } },
+        { "Я, _____________Хайбуллин Ильдар Рустемович_____________\n"
+          "1. Фамилия ХАЙБУЛЛИН   2. Имя ИЛЬДАР   3. Отчество РУСТЕМОВИЧ",
+            { "Хайбуллин Ильдар Рустемович", "ХАЙБУЛЛИН", "ИЛЬДАР", "РУСТЕМОВИЧ" }, {} },
         // Several labels with their values on one line, wide blanks between.
         { "Фамилия: ЮСУПОВА          Имя: ДИЛЯРА          Отчество: ФАРИДОВНА\nСтатус: заявитель",
             { "ЮСУПОВА", "ДИЛЯРА", "ФАРИДОВНА" }, { "Имя:", "Отчество:", "Статус: заявитель" } },
