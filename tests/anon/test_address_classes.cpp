@@ -3518,6 +3518,24 @@ TEST(AddressClasses, MunicipalUnitsShortRegionsAndStations)
     });
 }
 
+// An address on a form's blank that wraps onto the next blank line, the
+// underscores glued to it: each line's piece an address, the underscores and
+// the caption under them in clear; a line after it that holds no house
+// stays clear.
+TEST(AddressClasses, WrappedOnAFormsBlankLines)
+{
+    const char* form = "проживает по адресу:\n___450077, г. Уфа, ул. Менделеева,__________\n"
+                       "___д. 12Б, кв. 40__________\n   (адрес места жительства)";
+    expect_found({
+        { form, "450077, г. Уфа, ул. Менделеева", { ",__________", "(адрес места жительства)" } },
+        { form, "д. 12Б, кв. 40", { "__________\n   (адрес" } },
+        { "Адрес: ___г. Уфа, ул. Менделеева, д. 3,_______\n___корп. 2, кв. 9____", "корп. 2, кв. 9", {} },
+    });
+    expect_clear({
+        { "Адрес: ___г. Уфа, ул. Менделеева, д. 3,_______\n___подпись заявителя____", { "подпись заявителя" } },
+    });
+}
+
 // An address written out in words, its street after a comma and a line
 // break («… корпус 1,⏎по улице им. Н.Г. Чернышевского в городе Саратове»);
 // a house before another phrase stays clear. An address wrapped in a form's
