@@ -42,8 +42,14 @@ QString without_reply_marks(QString text)
         qsizetype i = line;
         while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
             ++i;
-        while (i < n && (text.at(i) == u'>'))
-            text[i++] = u' ';
+        // A reply quoted twice or more has its marks apart: «> > д. 5».
+        for (qsizetype k = i; k < n && (text.at(k) == u'>' || text.at(k) == u' ');)
+            if (text.at(k) == u'>') {
+                text[k++] = u' ';
+                i = k;
+            } else {
+                ++k;
+            }
         const qsizetype lf = text.indexOf(u'\n', i);
         line = lf < 0 ? n : lf + 1;
     }
