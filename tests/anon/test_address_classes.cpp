@@ -3536,6 +3536,19 @@ TEST(AddressClasses, WrappedOnAFormsBlankLines)
     });
 }
 
+// A city's «г.» in the next column after a passport's issue date, a run of
+// blanks between, opens the address; the year's «г.» one blank after the
+// date stays the date's.
+TEST(AddressClasses, ACitysWordAfterAnIssueDateInTheNextColumn)
+{
+    expect_found({
+        { "паспорт 45 18 207394 выд. 17.04.2018  г. Тверь, ул. Мира, д. 3", "г. Тверь, ул. Мира, д. 3", {} },
+        { "1  Лосев    45 18 207394    выд. 17.04.2018    г.о. Мытищи, ул. Мира, д. 3, кв. 5",
+            "г.о. Мытищи, ул. Мира, д. 3, кв. 5", {} },
+    });
+    expect_no_address({ { "паспорт 45 18 207394, выдан 17.04.2018 г. ОВД Тверского района", { "г. ОВД" } } });
+}
+
 // An address written out in words, its street after a comma and a line
 // break («… корпус 1,⏎по улице им. Н.Г. Чернышевского в городе Саратове»);
 // a house before another phrase stays clear. An address wrapped in a form's
