@@ -1,6 +1,7 @@
 #include "anon/detectors.h"
 
 #include "anon/detect_common.h"
+#include "anon/morph.h"
 #include "anon/spans.h"
 #include "util/text.h"
 
@@ -472,6 +473,67 @@ qsizetype JoinedText::joined(qsizetype original) const
     return std::lower_bound(at.begin(), at.end(), original) - at.begin();
 }
 
+namespace {
+
+// The width a text layer cut its lines at, whatever fell there (a register
+// printed so, in capitals: «… ЗАЛОГОДАТЕЛЬ: КОЛЕСНИЧЕНК⏎О ВАЛЕНТИНА …»): the
+// length most of its lines have, eight of them at least, forty characters
+// or more; else 0.
+qsizetype fixed_width(const QString& text)
+{
+    constexpr int kLines = 8;
+    constexpr qsizetype kNarrowest = 40, kWidest = 200;
+    if (text.size() < kLines * kNarrowest)
+        return 0;
+    std::vector<int> count(static_cast<std::size_t>(kWidest + 1), 0);
+    int lines = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - at - (end > at && text.at(end - 1) == u'\r');
+        if (length > 0) {
+            ++lines;
+            if (length >= kNarrowest && length <= kWidest)
+                ++count[static_cast<std::size_t>(length)];
+        }
+        at = end + 1;
+    }
+    const auto most = std::max_element(count.begin(), count.end());
+    return *most >= kLines && 2 * *most >= lines ? most - count.begin() : 0;
+}
+
+// Whether the line break at `lf` cuts a word at the text's fixed width: the
+// line before is so long, a letter on each side, and the two halves make a
+// word or a name part that either alone is not («КРАСН⏎ОЯРСК», «Э⏎ДУАРД»);
+// a cut between two words of their own stays («ВЫ⏎ДАН» may be either, and
+// is left).
+bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
+{
+    constexpr qsizetype kLongestWord = 40;
+    const qsizetype end = lf > 0 && text.at(lf - 1) == u'\r' ? lf - 1 : lf;
+    if (end < 1 || lf + 1 >= text.size() || !text.at(end - 1).isLetter() || !text.at(lf + 1).isLetter())
+        return false;
+    const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
+    if (end - start != width)
+        return false;
+    qsizetype a = end;
+    while (a > start && end - a < kLongestWord && text.at(a - 1).isLetter())
+        --a;
+    qsizetype b = lf + 1;
+    while (b < text.size() && b - lf < kLongestWord && text.at(b).isLetter())
+        ++b;
+    const QString left = util::lower(text.mid(a, end - a));
+    const QString right = util::lower(text.mid(lf + 1, b - lf - 1));
+    const QString word = left + right;
+    // The whole may be a name part the dictionary guesses by its shape
+    // («Колесниченко»); a half counts as a word only as the dictionary
+    // holds it.
+    return (known(word) || !name_roles(word).empty()) && !(known(left) && known(right));
+}
+
+} // namespace
+
 std::optional<JoinedText> join_broken_words(const QString& text)
 {
     constexpr char16_t kSoftHyphen = 0x00AD;
@@ -504,11 +566,16 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         }
         copied = to;
     };
+    const qsizetype width = fixed_width(text);
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c == kSoftHyphen) {
             skip(i, line_break(i + 1));
             i = copied - 1;
+            continue;
+        }
+        if (c == u'\n' && width > 0 && cut_at_width(text, i, width)) {
+            skip(i > 0 && text.at(i - 1) == u'\r' ? i - 1 : i, i + 1);
             continue;
         }
         if ((c != u'-' && c != 0x2010) || i == 0 || !text.at(i - 1).isLetter())

@@ -391,6 +391,28 @@ TEST(PersonClasses, MentionsSideBySide)
     });
 }
 
+// A register printed at a fixed width, its lines cut wherever the width
+// fell: a name cut inside a word is read whole across the cut, and so is an
+// address; the words around stay in clear.
+TEST(PersonClasses, NamesCutAtARegistersFixedWidth)
+{
+    const char* reg = "РЕЕСТР ОБРАЩЕНИЙ ГРАЖДАН ЗА ПЕРИОД С 01.03.2025 ПО 07.0\n"
+        "3.2025 (ВЫГРУЗКА). 1. ЗАЯВИТЕЛЬ: ПОНОМАРЕНКО ГАЛИНА СЕР\n"
+        "ГЕЕВНА, 11.04.1961 Г.Р., АДРЕС: 450077, Г. УФА, УЛ. МЕН\n"
+        "ДЕЛЕЕВА, Д. 12, КВ. 40. ПРЕДМЕТ: ЖАЛОБА НА ШУМ В ПОДЪЕЗ\n"
+        "ДЕ. 2. ЗАЯВИТЕЛЬ: ХАБИРОВ ЭДУАРД ВАЛЕРЬЕВИЧ, 03.02.1979\n"
+        "Г.Р., АДРЕС: 450022, Г. УФА, УЛ. ЗОРГЕ, Д. 5, КВ. 81. П\n"
+        "РЕДМЕТ: ПРОТЕЧКА КРОВЛИ. 3. ЗАЯВИТЕЛЬ: ЛИСИЦЫНА ОЛЬГА Ф\n"
+        "ЁДОРОВНА, 21.09.1985 Г.Р., АДРЕС: 450059, Г. УФА, УЛ. Р\n"
+        "ЯЗАНСКАЯ, Д. 8, КВ. 3. ПРЕДМЕТ: ВЫВОЗ МУСОРА НЕ ПРОИЗВО\n"
+        "ДИТСЯ ВТОРУЮ НЕДЕЛЮ ПОДРЯД.";
+    check({
+        { reg, { "ПОНОМАРЕНКО ГАЛИНА СЕР\nГЕЕВНА", "ХАБИРОВ ЭДУАРД ВАЛЕРЬЕВИЧ", "ЛИСИЦЫНА ОЛЬГА Ф\nЁДОРОВНА",
+                   "450077, Г. УФА, УЛ. МЕН\nДЕЛЕЕВА, Д. 12, КВ. 40", "450059, Г. УФА, УЛ. Р\nЯЗАНСКАЯ, Д. 8, КВ. 3" },
+            { "ПРЕДМЕТ: ЖАЛОБА НА ШУМ В ПОДЪЕЗ", "ЗАЯВИТЕЛЬ:", "ВЫВОЗ МУСОРА НЕ ПРОИЗВО" } },
+    });
+}
+
 // A surname that is a common noun opening a sentence or a line before a
 // given name and patronymic, where the text confirms it: the name alone on
 // its line or in its cell, or the noun met again as the surname; words of
