@@ -713,7 +713,19 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         std::size_t j = i;
         for (; j < lines.size(); ++j) {
             Piece l {}, r {};
-            const qsizetype c = split_line(text, lines[j], l, r);
+            qsizetype c = split_line(text, lines[j], l, r);
+            // Inside the block a left part may come nearer the right one,
+            // two blanks before the right one's column at least («ул. Белинско-
+            // ская обл., …»).
+            if (c < 0 && j > i) {
+                const qsizetype at = lines[j].start + col;
+                if (at + 1 < lines[j].end && blank(text.at(at - 1)) && blank(text.at(at - 2)) && !blank(text.at(at))
+                    && !blank(text.at(lines[j].start))) {
+                    l = trimmed(text, lines[j].start, at);
+                    r = trimmed(text, at, lines[j].end);
+                    c = col;
+                }
+            }
             const bool alone = c < 0 && l.end > l.start && l.end - lines[j].start < col - 1;
             if (!alone && (c < 0 || std::abs(c - col) > 3))
                 break;
@@ -738,8 +750,21 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             continue;
         // The break is sought inside the span alone.
         const qsizetype inside = QStringView(text).mid(sp.start, sp.end - sp.start).indexOf(u'\n');
-        if (inside < 0)
+        if (inside < 0) {
+            // One read on its line over the blanks into the right column
+            // («д. 24, кв. 118          ул. Кунавина») ends with the left one.
+            for (const auto& [from, to, col] : blocks) {
+                if (sp.start < from || sp.end > to)
+                    continue;
+                const qsizetype at = text.lastIndexOf(u'\n', sp.start) + 1 + col;
+                if (sp.start < at - 2 && at < sp.end && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
+                    const Piece p = trimmed(text, sp.start, at);
+                    sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+                }
+                break;
+            }
             continue;
+        }
         const qsizetype br = sp.start + inside;
         for (const auto& [from, to, col] : blocks) {
             if (sp.start < from || sp.end > to)

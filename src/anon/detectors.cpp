@@ -532,6 +532,31 @@ bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
     return (known(word) || !name_roles(word).empty()) && !(known(left) && known(right));
 }
 
+// Whether the word ending at `i` stands in a right column, a run of four
+// blanks or more between it and its line's start, and the next line's text
+// at `after` begins left of that column: there it is the left column's,
+// where no half of the word goes on («…, 623406, Свердлов-⏎обл., г. …      ская
+// обл.»). Read back a line's length at most.
+bool in_right_column(const QString& text, qsizetype i, qsizetype after)
+{
+    constexpr qsizetype kLine = 240, kSlack = 3;
+    int run = 0;
+    for (qsizetype k = i - 1; k >= 0 && i - k < kLine && text.at(k) != u'\n'; --k)
+        if (text.at(k) != u' ') {
+            run = 0;
+        } else if (++run == 4) {
+            qsizetype line = k;
+            while (line > 0 && i - line < kLine && text.at(line - 1) != u'\n')
+                --line;
+            qsizetype column = k;
+            while (column < i && text.at(column) == u' ')
+                ++column;
+            const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
+            return k > line && after - next_line < column - line - kSlack;
+        }
+    return false;
+}
+
 } // namespace
 
 std::optional<JoinedText> join_broken_words(const QString& text)
@@ -581,7 +606,7 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         if ((c != u'-' && c != 0x2010) || i == 0 || !text.at(i - 1).isLetter())
             continue;
         const qsizetype after = line_break(i + 1);
-        if (after == i + 1 || after >= n || !text.at(after).isLetter())
+        if (after == i + 1 || after >= n || !text.at(after).isLetter() || in_right_column(text, i, after))
             continue;
         // A lower-case continuation is one word; a capital begins the second
         // part of a double name, which keeps its hyphen.

@@ -3536,6 +3536,31 @@ TEST(AddressClasses, WrappedOnAFormsBlankLines)
     });
 }
 
+// Two parties' addresses side by side, a hyphen cutting a word at the
+// right column's edge and the left part coming within three blanks of the
+// right one: each column's pieces are its addresses, none read across; an
+// address whose line goes on under its own column keeps its hyphen's word.
+TEST(AddressClasses, PartiesAddressesInTwoColumnsCutByHyphens)
+{
+    const char* parties = "ПРОДАВЕЦ                                     ПОКУПАТЕЛЬ\n"
+                          "Лосев Игорь Петрович                         Котова Анна Ильинична\n"
+                          "адрес: 453100, Республика                    адрес: 450022, Респуб-\n"
+                          "Башкортостан, г. Стерлитамак, ул. Вокзаль-   лика Башкортостан, г. Уфа,\n"
+                          "ная, д. 12, кв. 40                           ул. Зорге, д. 5, кв. 81\n"
+                          "тел. нет                                     тел. нет";
+    expect_found({
+        { parties, "453100, Республика", {} },
+        { parties, "Башкортостан, г. Стерлитамак, ул. Вокзаль-", {} },
+        { parties, "ная, д. 12, кв. 40", {} },
+        { parties, "450022, Респуб-", {} },
+        { parties, "лика Башкортостан, г. Уфа,", {} },
+        { parties, "ул. Зорге, д. 5, кв. 81", { "тел. нет" } },
+        { "Адрес места жительства:     150000, г. Ярославль, ул. Чайковско-\n"
+          "                            го, д. 30, кв. 7\nТелефон:                    нет",
+            "150000, г. Ярославль, ул. Чайковско-\n                            го, д. 30, кв. 7", { "нет" } },
+    });
+}
+
 // A city's «г.» in the next column after a passport's issue date, a run of
 // blanks between, opens the address; the year's «г.» one blank after the
 // date stays the date's.
