@@ -504,18 +504,24 @@ qsizetype fixed_width(const QString& text)
 }
 
 // Whether the line break at `lf` cuts a word at the text's fixed width: the
-// line before is so long, a letter on each side, and the two halves make a
-// word or a name part that either alone is not («КРАСН⏎ОЯРСК», «Э⏎ДУАРД»);
-// a cut between two words of their own stays («ВЫ⏎ДАН» may be either, and
-// is left).
+// line before is so long, and the break stands before a comma or a dot, or
+// between two letters whose halves make a word or a name part that either
+// alone is not («КРАСН⏎ОЯРСК», «Э⏎ДУАРД»); a cut between two words of their
+// own stays («ВЫ⏎ДАН» may be either, and is left).
 bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
 {
     constexpr qsizetype kLongestWord = 40;
     const qsizetype end = lf > 0 && text.at(lf - 1) == u'\r' ? lf - 1 : lf;
-    if (end < 1 || lf + 1 >= text.size() || !text.at(end - 1).isLetter() || !text.at(lf + 1).isLetter())
+    if (end < 1 || lf + 1 >= text.size() || !text.at(end - 1).isLetterOrNumber())
         return false;
     const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
     if (end - start != width)
+        return false;
+    // A comma or a dot opens no line: the cut fell right before it («Д. 151⏎,
+    // КВ. 39», «УЛ⏎. МИРА»).
+    if (text.at(lf + 1) == u',' || text.at(lf + 1) == u'.')
+        return true;
+    if (!text.at(end - 1).isLetter() || !text.at(lf + 1).isLetter())
         return false;
     qsizetype a = end;
     while (a > start && end - a < kLongestWord && text.at(a - 1).isLetter())
