@@ -1458,8 +1458,11 @@ TEST(AnonQuality, UnseenDocumentsZZE)
 // by blanks and a questionnaire with boxes and lists numbered «1)» and «а)»
 // (ZZF). First measurement: 89.4 % (534 of 597) of values fully masked,
 // persons 0.931, addresses 0.755, document numbers 0.858, 24 masks on no
-// value, 3 running on past a value.
+// value, 3 running on past a value. After its classes of persons,
+// addresses and birth dates were mended: 95.3 % (569 of 597), persons
+// 0.986, addresses 0.957, document numbers 0.885, 24 masks on no value, 3
+// running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZF)
 {
-    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.88, 0.92, 0.74, 0.84, 26 });
+    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.95, 0.98, 0.95, 0.88, 26 });
 }
