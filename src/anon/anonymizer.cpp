@@ -20,9 +20,11 @@ namespace {
 
 const QString kManualSource = QStringLiteral("manual");
 
-// A word character for the "never inside a word" edges of a search.
-const QString kNotAfterWord = QStringLiteral("(?<![\\wА-Яа-яЁё])");
-const QString kNotBeforeWord = QStringLiteral("(?![\\wА-Яа-яЁё])");
+// A word character for the "never inside a word" edges of a search: a letter
+// or a digit. An underscore is a form's blank, and a value written on it
+// («__Петров Иван__») is met again there.
+const QString kNotAfterWord = QStringLiteral("(?<![\\p{L}\\p{N}])");
+const QString kNotBeforeWord = QStringLiteral("(?![\\p{L}\\p{N}])");
 
 Span make_span(const QString& text, qsizetype s, qsizetype e, const QString& category, const QString& source)
 {
@@ -742,7 +744,19 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         std::size_t j = i;
         for (; j < lines.size(); ++j) {
             Piece l {}, r {};
-            const qsizetype c = split_line(text, lines[j], l, r);
+            qsizetype c = split_line(text, lines[j], l, r);
+            // Inside the block a left part may come nearer the right one,
+            // two blanks before the right one's column at least («ул. Белинско-
+            // ская обл., …»).
+            if (c < 0 && j > i) {
+                const qsizetype at = lines[j].start + col;
+                if (at + 1 < lines[j].end && blank(text.at(at - 1)) && blank(text.at(at - 2)) && !blank(text.at(at))
+                    && !blank(text.at(lines[j].start))) {
+                    l = trimmed(text, lines[j].start, at);
+                    r = trimmed(text, at, lines[j].end);
+                    c = col;
+                }
+            }
             const bool alone = c < 0 && l.end > l.start && l.end - lines[j].start < col - 1;
             if (!alone && (c < 0 || std::abs(c - col) > 3))
                 break;
@@ -767,8 +781,21 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             continue;
         // The break is sought inside the span alone.
         const qsizetype inside = QStringView(text).mid(sp.start, sp.end - sp.start).indexOf(u'\n');
-        if (inside < 0)
+        if (inside < 0) {
+            // One read on its line over the blanks into the right column
+            // («д. 24, кв. 118          ул. Кунавина») ends with the left one.
+            for (const auto& [from, to, col] : blocks) {
+                if (sp.start < from || sp.end > to)
+                    continue;
+                const qsizetype at = text.lastIndexOf(u'\n', sp.start) + 1 + col;
+                if (sp.start < at - 2 && at < sp.end && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
+                    const Piece p = trimmed(text, sp.start, at);
+                    sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+                }
+                break;
+            }
             continue;
+        }
         const qsizetype br = sp.start + inside;
         for (const auto& [from, to, col] : blocks) {
             if (sp.start < from || sp.end > to)
@@ -808,26 +835,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
 // «ВЫ⏎ДАН»).
 void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
 {
-    constexpr qsizetype kNarrowest = 40, kWidest = 200; // the widths a register is cut at
-    constexpr int kLines = 8, kCutWords = 3;
-    // The lines' lengths counted in one pass with nothing kept: most texts
-    // end here.
-    std::array<int, kWidest - kNarrowest + 1> widths {};
-    int long_lines = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf(u'\n', at);
-        if (end < 0)
-            end = text.size();
-        const qsizetype length = end - at;
-        long_lines += length >= kNarrowest / 2;
-        if (length >= kNarrowest && length <= kWidest)
-            ++widths[static_cast<std::size_t>(length - kNarrowest)];
-        at = end + 1;
-    }
-    const auto widest = std::max_element(widths.begin(), widths.end());
-    if (*widest < kLines || *widest * 2 < long_lines)
+    constexpr int kCutWords = 3;
+    // Most texts end here, after one count of their lines' lengths.
+    const qsizetype width = fixed_width(text);
+    if (width == 0)
         return;
-    const qsizetype width = kNarrowest + (widest - widths.begin());
     const std::vector<Piece> lines = lines_of(text);
     // A text justified to one width breaks its lines between words too; a
     // cut one also opens a line with a mark the line above lost its word to
@@ -1157,7 +1169,16 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
     add_column_addresses(text, spans);
-    add_fixed_width_values(text, spans);
+    // A register cut at a fixed width is told by its lines as they came, before
+    // any of its cut words were joined; its values are put back on the text read.
+    if (joined) {
+        std::vector<Span> cut;
+        add_fixed_width_values(original, cut);
+        for (const Span& sp : cut)
+            spans.push_back(make_span(text, joined->joined(sp.start), joined->joined(sp.end), sp.category, sp.source));
+    } else {
+        add_fixed_width_values(text, spans);
+    }
 
     // The person finder reads every line's tokens once; the recogniser's
     // persons are cut into mentions on those same tokens, not on each line

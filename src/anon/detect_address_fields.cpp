@@ -34,11 +34,12 @@ Part part_of_one(QStringView label)
         QStringView label;
         Part part;
     };
-    static const std::array<Named, 50> labels { {
+    static const std::array<Named, 52> labels { {
         { u"государство", Part::Country }, { u"страна", Part::Country }, { u"регион", Part::Region },
         { u"субъект", Part::Region }, { u"субъект рф", Part::Region }, { u"субъект российской федерации", Part::Region },
         { u"наименование субъекта российской федерации", Part::Region }, { u"область", Part::Region },
-        { u"край", Part::Region }, { u"республика", Part::Region }, { u"район", Part::Region },
+        { u"край", Part::Region }, { u"республика", Part::Region }, { u"респ.", Part::Region },
+        { u"обл.", Part::Region }, { u"район", Part::Region },
         { u"муниципальный район", Part::Region }, { u"городской округ", Part::Region },
         { u"муниципальное образование", Part::Region }, { u"муниципальный округ", Part::Region },
         { u"внутригородская территория", Part::Region }, { u"поселение", Part::Region },
@@ -90,6 +91,9 @@ bool label_may_begin(const QString& t, qsizetype i)
         --k;
     if (k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t' || i - k >= 2)
         return true;
+    // A form's blank before it closes the field before: «город __КАЗАНЬ__ улица __…__».
+    if (k > 1 && t.at(k - 1) == u'_' && t.at(k - 2) == u'_')
+        return true;
     const qsizetype number_end = k;
     while (k > 0 && i - k < kReach && (t.at(k - 1).isDigit() || t.at(k - 1) == u'.' || t.at(k - 1) == u')'))
         --k;
@@ -124,7 +128,8 @@ bool has_shape(Part part, QStringView v)
 // The part a label names, read in the folded text: a number opening it
 // («14.», «1.9)») and a bracketed remark («Населённый пункт (город)») left
 // out; several labels joined by slashes («дом / корпус / квартира»,
-// «Здание/сооружение») name the finest of theirs.
+// «Здание/сооружение») or by commas (a form's «дом, корп., кв.») name the
+// finest of theirs.
 Part part_of(QStringView label)
 {
     label = label.trimmed();
@@ -149,8 +154,9 @@ Part part_of(QStringView label)
         label = label.left(open).trimmed();
     }
     Part best = Part::None;
+    const QChar joint = label.contains(u'/') ? u'/' : u',';
     for (qsizetype from = 0; from <= label.size();) {
-        qsizetype to = label.indexOf(u'/', from);
+        qsizetype to = label.indexOf(joint, from);
         if (to < 0)
             to = label.size();
         const Part p = part_of_one(label.mid(from, to - from).trimmed());
@@ -284,6 +290,50 @@ qsizetype heading_fields(const QString& t, const QString& folded, TableRow& row,
     return row.next;
 }
 
+// A form's line of labels, each value on a blank of underscores after its
+// label («респ. __ТАТАРСТАН__ город __КАЗАНЬ__», «улица __МИРА__ дом, корп.,
+// кв. __5 КВ. 7__»), perhaps after an address's own label and its colon
+// («Новый адрес: …», «Откуда прибыл: …»); after another label (a place of
+// birth's) the line gives none. Whether the line is such.
+bool blank_fields(const QString& t, const QString& folded, qsizetype a, qsizetype b, std::size_t column,
+    std::vector<Field>& out)
+{
+    // The runs of two underscores or more, in order.
+    constexpr std::size_t kRuns = 2 * kFieldsInCell;
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype i = a; i + 1 < b && runs.size() < kRuns; ++i)
+        if (t.at(i) == u'_' && t.at(i + 1) == u'_') {
+            qsizetype e = i;
+            while (e < b && t.at(e) == u'_')
+                ++e;
+            runs.emplace_back(i, e);
+            i = e;
+        }
+    if (runs.size() < 2 || runs.size() % 2 != 0)
+        return false;
+    // The label before the first blank, after a colon perhaps.
+    const QStringView head = QStringView(folded).mid(a, runs.front().first - a);
+    qsizetype label = a;
+    if (const qsizetype colon = head.lastIndexOf(u':'); colon >= 0) {
+        static const std::array<QStringView, 5> of_address { u"адрес", u"прибыл", u"жительств", u"пребыван",
+            u"регистрац" };
+        const QStringView lead = head.left(colon);
+        if (std::none_of(of_address.begin(), of_address.end(), [&lead](QStringView w) { return lead.contains(w); }))
+            return false;
+        label = a + colon + 1;
+    }
+    std::vector<Field> found;
+    for (std::size_t r = 0; r < runs.size(); r += 2) {
+        const qsizetype from = r == 0 ? label : runs[r - 1].second;
+        const Part part = part_of(QStringView(folded).mid(from, runs[r].first - from));
+        if (part == Part::None)
+            return false;
+        push_value(t, folded, part, runs[r].second, runs[r + 1].first, column, found);
+    }
+    out.insert(out.end(), found.begin(), found.end());
+    return true;
+}
+
 void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
 {
     const auto blank = [&t](qsizetype i) { return is_blank(t, i); };
@@ -317,6 +367,8 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const auto [a, b] = cells[k];
         const QStringView cell = QStringView(folded).mid(a, b - a);
+        if (blank_fields(t, folded, a, b, k, out))
+            continue;
         const qsizetype colon = cell.left(kLongestLabel + 12).indexOf(u':');
         if (const auto [dots, after] = leader_in(t, a, b); dots > a && (colon < 0 || a + colon > dots)) {
             const Part part = part_of(QStringView(folded).mid(a, dots - a));

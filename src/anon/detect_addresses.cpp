@@ -4362,7 +4362,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
         for (const auto& m : found) {
             // An address never begins with a space or comma, so stripping
-            // both ends only trims its end.
+            // both ends only trims its end; a form's underscores after it
+            // («кв. 19____») are the blank's, not its flat's.
             const qsizetype city = m.matched(QStringLiteral("last_city")) ? m.start(QStringLiteral("last_city")) : -1;
             // The city closing an address after its house («…, 74–212,
             // Северодвинск») is a place's name, a person's surname after it
@@ -4374,7 +4375,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
-            QString val = util::strip(whole, QStringLiteral(" ,"));
+            QString val = util::strip(whole, QStringLiteral(" ,_"));
             if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size())
                 val = util::strip(val.left(counted), QStringLiteral(" ,"));
             val.truncate(without_list_item(text, m.start(), val));
@@ -4456,10 +4457,49 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             }
         lead_read = std::max(lead_read, last);
     }
+    // A form's value wrapped onto its next blank line, the underscores glued
+    // to it on both sides of the break («ул. Мира,______⏎___д. 5, кв. 7___»):
+    // the underscores around the break read as blanks, and an address found
+    // over them is cut back into its lines' pieces.
+    std::vector<std::pair<qsizetype, qsizetype>> blank_breaks;
+    for (qsizetype p = text.indexOf(u"_\n"); p >= 0; p = text.indexOf(u"_\n", p + 2)) {
+        constexpr qsizetype kReach = 200;
+        qsizetype s = p;
+        while (s > 0 && p - s < kReach && text.at(s - 1) == u'_')
+            --s;
+        qsizetype e = p + 2;
+        while (e < text.size() && e - p < kReach && (text.at(e) == u' ' || text.at(e) == u'\t'))
+            ++e;
+        const qsizetype under = e;
+        while (e < text.size() && e - p < kReach && text.at(e) == u'_')
+            ++e;
+        if (p - s < 1 || e - under < 2 || s == 0 || text.at(s - 1).isSpace())
+            continue;
+        static const Regex house(QStringLiteral(R"(^(?:д\.|дом|кв\.|корп\.|стр\.)[ \x{a0}]?\d)"));
+        if (!house.match_at(QStringView(folded.folded).mid(e, 16).toString(), 0))
+            continue;
+        if (!read)
+            read = text;
+        for (qsizetype k = s; k < e; ++k)
+            if (text.at(k) == u'_')
+                (*read)[k] = u' ';
+        blank_breaks.emplace_back(s, e);
+    }
     if (read) {
         // Read in the copy, the values taken back from the text.
         const std::size_t before = out.size();
         add(matches_in(*read, address_re().on(ascii), windows));
+        for (std::size_t k = before, end = out.size(); k < end; ++k) {
+            for (const auto& [s, e] : blank_breaks)
+                if (out[k].start < s && e < out[k].end) {
+                    qsizetype left = s;
+                    while (left > out[k].start && util::one_of(text.at(left - 1), u" ,"))
+                        --left;
+                    out.push_back(Span { e, out[k].end, ADDRESS, QString(), out[k].source });
+                    out[k].end = left;
+                    break;
+                }
+        }
         for (std::size_t k = before; k < out.size(); ++k)
             out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
     } else {

@@ -321,11 +321,72 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
 
 } // namespace
 
+// A form's date on its blank with the caption «(дата рождения)» under it on
+// the next line, where the date stands («____12.03.1985____   ____г. Сочи____⏎
+//  (дата рождения)            (место рождения)»): the caption's brackets
+// meet the date's columns, or come within a few places of them.
+void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Span>& out)
+{
+    constexpr qsizetype kSlack = 6;
+    constexpr qsizetype kLine = 240;
+    const QString& folded = f.folded;
+    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0); };
+    for (const qsizetype at : f.places_of(u"рожд")) {
+        if (!QStringView(folded).mid(at, 8).startsWith(u"рождения"))
+            continue;
+        qsizetype open = at;
+        while (open > 0 && at - open < 4 && blank(open - 1))
+            --open;
+        if (open == at || open < 5 || QStringView(folded).mid(open - 4, 4) != u"дата")
+            continue;
+        open -= 4;
+        while (open > 0 && blank(open - 1))
+            --open;
+        if (open == 0 || t.at(open - 1) != u'(')
+            continue;
+        --open;
+        qsizetype close = at + 8;
+        while (close < t.size() && blank(close))
+            ++close;
+        if (close >= t.size() || t.at(close) != u')')
+            continue;
+        const qsizetype ls = t.lastIndexOf(u'\n', open) + 1;
+        if (ls < 2 || open - ls > kLine)
+            continue;
+        qsizetype pe = ls - 1;
+        if (pe > 0 && t.at(pe - 1) == u'\r')
+            --pe;
+        qsizetype ps = pe;
+        while (ps > 0 && pe - ps < kLine && t.at(ps - 1) != u'\n')
+            --ps;
+        if (ps > 0 && t.at(ps - 1) != u'\n')
+            continue;
+        // Columns count alike on both lines only where no tab sets them.
+        if (QStringView(t).mid(ps, pe - ps).contains(u'\t') || QStringView(t).mid(ls, open - ls).contains(u'\t'))
+            continue;
+        const qsizetype from = open - ls - kSlack, to = close + 1 - ls + kSlack;
+        for (qsizetype k = ps; k < pe; ++k) {
+            if (!t.at(k).isDigit() || (k > ps && t.at(k - 1).isLetterOrNumber()))
+                continue;
+            qsizetype e = k;
+            while (e < pe && e - k < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
+                ++e;
+            const QStringView v = QStringView(t).mid(k, e - k);
+            const bool date = v.size() >= 8 && v.count(u'.') == 2 && v.at(v.size() - 5) == u'.'
+                && (v.at(1) == u'.' || v.at(2) == u'.') && (e == pe || !t.at(e).isLetterOrNumber());
+            if (date && year_ending_at(t, e) == e - 4 && e - ps > from && k - ps < to)
+                out.push_back(Span { k, e, BIRTHDATE, v.toString(), QStringLiteral("regex:20") });
+            k = e;
+        }
+    }
+}
+
 void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     add_birth_dates_in_words(text, out);
     add_dates_after_a_name_in_two_scripts(text, out);
     add_dates_under_an_aligned_heading(text, f, out);
+    add_dates_over_a_caption(text, f, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))

@@ -623,8 +623,11 @@ const Compiled& passport_issue_re()
                              // before a capital or a digit («выдан, ГУ МВД …»).
                              R"((?>[ \t\x{a0}]{0,8}(?::|,(?=[ \t\x{a0}]{0,8}(?-i:[А-ЯЁ\d«]))|[.…]{2,80}+)?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})"
                              R"((?:(?-i:[а-яё]{2,20}+(?:,?[ \x{a0}][а-яё]{1,20}+){0,3}+,?)[ \t\x{a0}]{3,64}+)?)?))");
+        // The year's «г.» one blank after it or past a line's break; past a
+        // run of blanks it is a city's in the next column («выд. 17.04.2018
+        // г. Тверь, …»).
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
-            + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
+            + QStringLiteral(R"()(?:[ \x{a0}]?+(?:\r?\n[ \t\x{a0}]{0,8}+)?г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
         // 2011 г.).
         const QString value_date = QStringLiteral(R"((?:«\d{1,2}»(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))"

@@ -744,7 +744,11 @@ Windows birth_windows(const Folded& f, bool)
     const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = p[i];
-        if (i > 0 && (c >= 0x80 || (c != u'\n' && c != u',' && c != u';' && c != u':' && c != u'|' && c != u'\t')))
+        // A form's blank opens a field too, its underscores glued to the
+        // name: «дочери ___Лосевой Анны Игоревны___, ___21.03.2016___».
+        const bool blank_field = c == u'_' && i > 0 && p[i - 1] == u'_' && i + 1 < t.size() && t.at(i + 1).isUpper();
+        if (i > 0 && !blank_field
+            && (c >= 0x80 || (c != u'\n' && c != u',' && c != u';' && c != u':' && c != u'|' && c != u'\t')))
             continue;
         // A row at the text's very start opens after its bar too.
         qsizetype j = i == 0 && c != u'\n' && c != u'|' && c != u'\t' ? 0 : i + 1;
@@ -767,6 +771,9 @@ Windows birth_windows(const Folded& f, bool)
                     ++j;
             }
         }
+        // A cell of an export may hold the name in quotes («;"Рябова Анна Ильинична";»).
+        if (j + 1 < t.size() && t.at(j) == u'"')
+            ++j;
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
@@ -2571,9 +2578,9 @@ void add_requisite_detectors(DetectorTable& t)
     // г.⏎⏎Гр. Тарасенко В.П.», «от 01.02.2025 гр. Иванов»), and a blank line
     // parts a date from any label.
     t.add(20, BIRTHDATE,
-        // A date may be written with slashes: «12/03/1985 г.р.».
+        // A date may be written with slashes: «12/03/1985 г.р.», and on a
+        // form's blank: «__12.03.1985__ г.р.».
         QStringLiteral("(?P<v>(?:") + date
-            // A form's underscores may close the date's field («__12.03.1985__ г.р.»).
             + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)_{0,30}+[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
                              // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
@@ -2609,7 +2616,7 @@ void add_requisite_detectors(DetectorTable& t)
         // обратился в суд» is an event's; so is a date a verb in the past
         // follows past its comma («…, 12.03.2024, подал иск»), not «пол».
         const QString closes
-            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|│┃║\t)\r\n]))")
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?_{0,30}+[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|│┃║\t)\r\n]))")
             + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
                              R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
         // A household register's row names the person's kinship or standing
@@ -2619,10 +2626,15 @@ void add_requisite_detectors(DetectorTable& t)
             R"(брат|сестра|внучка|внук|бабушка|дедушка|племянница|племянник|тёща|теща|тесть|свекровь|свёкор|свекор|)"
             R"(зять|невестка|сноха|отчим|мачеха|пасынок|падчерица|собственник|собственница|наниматель|)"
             R"(квартиросъёмщик|квартиросъемщик)(?![а-яё])\)?)?)");
+        // A former surname in brackets after the surname: «Рябова (Котова) Анна …».
+        const QString maiden = QStringLiteral(R"((?:[ \x{a0}]{1,8}+\([А-ЯЁ][а-яё]{1,30}+\))?)");
+        // A cell's quotes may close the name («"Рябова Анна Ильинична";12.03.1985;»),
+        // and a form's blanks stand around the name and the date («___Рябовой
+        // Анны Ильиничны___, ___12.03.2019___»).
         t.add(30, BIRTHDATE,
-            QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
-                + particle + u')' + standing
-                + QStringLiteral(R"([ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
+            QStringLiteral("(?|") + word + maiden + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end
+                + u'|' + particle + u')' + standing
+                + QStringLiteral(R"("?_{0,30}+[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,30}+(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
                 + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|│┃║\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);

@@ -1,6 +1,7 @@
 #include "anon/detectors.h"
 
 #include "anon/detect_common.h"
+#include "anon/morph.h"
 #include "anon/spans.h"
 #include "util/text.h"
 
@@ -471,6 +472,99 @@ qsizetype JoinedText::joined(qsizetype original) const
     return std::lower_bound(at.begin(), at.end(), original) - at.begin();
 }
 
+namespace {
+
+
+// Whether the line break at `lf` cuts a word at the text's fixed width: the
+// line before is so long, and the break stands before a comma or a dot, or
+// between two letters whose halves make a word or a name part that either
+// alone is not («КРАСН⏎ОЯРСК», «Э⏎ДУАРД»); a cut between two words of their
+// own stays («ВЫ⏎ДАН» may be either, and is left).
+bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
+{
+    constexpr qsizetype kLongestWord = 40;
+    const qsizetype end = lf > 0 && text.at(lf - 1) == u'\r' ? lf - 1 : lf;
+    if (end < 1 || lf + 1 >= text.size() || !text.at(end - 1).isLetterOrNumber())
+        return false;
+    const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
+    if (end - start != width)
+        return false;
+    // A comma or a dot opens no line: the cut fell right before it («Д. 151⏎,
+    // КВ. 39», «УЛ⏎. МИРА»).
+    if (text.at(lf + 1) == u',' || text.at(lf + 1) == u'.')
+        return true;
+    if (!text.at(end - 1).isLetter() || !text.at(lf + 1).isLetter())
+        return false;
+    qsizetype a = end;
+    while (a > start && end - a < kLongestWord && text.at(a - 1).isLetter())
+        --a;
+    qsizetype b = lf + 1;
+    while (b < text.size() && b - lf < kLongestWord && text.at(b).isLetter())
+        ++b;
+    const QString left = util::lower(text.mid(a, end - a));
+    const QString right = util::lower(text.mid(lf + 1, b - lf - 1));
+    const QString word = left + right;
+    // The whole may be a name part the dictionary guesses by its shape
+    // («Колесниченко»); a half counts as a word only as the dictionary
+    // holds it.
+    return (known(word) || !name_roles(word).empty()) && !(known(left) && known(right));
+}
+
+// Whether the word ending at `i` stands in a right column, a run of four
+// blanks or more between it and its line's start, and the next line's text
+// at `after` begins left of that column: there it is the left column's,
+// where no half of the word goes on («…, 623406, Свердлов-⏎обл., г. …      ская
+// обл.»). Read back a line's length at most.
+bool in_right_column(const QString& text, qsizetype i, qsizetype after)
+{
+    constexpr qsizetype kLine = 240, kSlack = 3;
+    int run = 0;
+    for (qsizetype k = i - 1; k >= 0 && i - k < kLine && text.at(k) != u'\n'; --k)
+        if (text.at(k) != u' ') {
+            run = 0;
+        } else if (++run == 4) {
+            qsizetype line = k;
+            while (line > 0 && i - line < kLine && text.at(line - 1) != u'\n')
+                --line;
+            qsizetype column = k;
+            while (column < i && text.at(column) == u' ')
+                ++column;
+            const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
+            return k > line && after - next_line < column - line - kSlack;
+        }
+    return false;
+}
+
+} // namespace
+
+// The width a text layer cut its lines at, whatever fell there (a register
+// printed so, in capitals: «… ЗАЛОГОДАТЕЛЬ: КОЛЕСНИЧЕНК⏎О ВАЛЕНТИНА …»): the
+// length most of its lines have, eight of them at least, forty characters
+// or more; else 0.
+qsizetype fixed_width(const QString& text)
+{
+    constexpr int kLines = 8;
+    constexpr qsizetype kNarrowest = 40, kWidest = 200;
+    if (text.size() < kLines * kNarrowest)
+        return 0;
+    std::vector<int> count(static_cast<std::size_t>(kWidest + 1), 0);
+    int lines = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - at - (end > at && text.at(end - 1) == u'\r');
+        if (length > 0) {
+            ++lines;
+            if (length >= kNarrowest && length <= kWidest)
+                ++count[static_cast<std::size_t>(length)];
+        }
+        at = end + 1;
+    }
+    const auto most = std::max_element(count.begin(), count.end());
+    return *most >= kLines && 2 * *most >= lines ? most - count.begin() : 0;
+}
+
 std::optional<JoinedText> join_broken_words(const QString& text)
 {
     constexpr char16_t kSoftHyphen = 0x00AD;
@@ -503,6 +597,7 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         }
         copied = to;
     };
+    const qsizetype width = fixed_width(text);
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c == kSoftHyphen) {
@@ -510,10 +605,14 @@ std::optional<JoinedText> join_broken_words(const QString& text)
             i = copied - 1;
             continue;
         }
+        if (c == u'\n' && width > 0 && cut_at_width(text, i, width)) {
+            skip(i > 0 && text.at(i - 1) == u'\r' ? i - 1 : i, i + 1);
+            continue;
+        }
         if ((c != u'-' && c != 0x2010) || i == 0 || !text.at(i - 1).isLetter())
             continue;
         const qsizetype after = line_break(i + 1);
-        if (after == i + 1 || after >= n || !text.at(after).isLetter())
+        if (after == i + 1 || after >= n || !text.at(after).isLetter() || in_right_column(text, i, after))
             continue;
         // A word is never broken before its last letter alone: a lone small
         // letter opening the next line is a word of its own, the line before

@@ -96,6 +96,9 @@ struct JoinedText {
     qsizetype joined(qsizetype original) const;
 };
 std::optional<JoinedText> join_broken_words(const QString& text);
+// The width a text layer cut every line at whatever fell there (a register
+// printed so), or 0.
+qsizetype fixed_width(const QString& text);
 
 // «Name», "Name", “Name”, „Name“ on one line, 1 to 80 characters; group 1 is the name.
 const util::Regex& QUOTED_NAME_RE();

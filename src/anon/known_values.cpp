@@ -46,9 +46,10 @@ bool gap_char(QChar c)
 {
     return c == u' ' || c == u'\t' || c == QChar(0x00A0);
 }
+// As the search's edges in Anonymizer::find_all: an underscore is no word's.
 bool word_char(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    return c.isLetterOrNumber();
 }
 
 } // namespace
@@ -382,9 +383,17 @@ std::vector<std::pair<QString, char>> forms_of(const Entity& e)
     std::vector<std::pair<QString, char>> out;
     // A person's short surname alone has two letters («Ли»).
     const qsizetype least = e.category == PERSON ? 2 : 3;
+    // A part of an address that is a bare name, a form's field's or a
+    // column's piece («НАБЕРЕЖНЫЕ ЧЕЛНЫ», «ЛЕСНОЙ»), names the place itself
+    // where it is met again: a birthplace, an office's town, a common word.
+    const auto bare_name = [&e](const QString& t) {
+        return e.category == ADDRESS && std::all_of(t.begin(), t.end(), [](QChar c) {
+            return c.isLetter() || c == u' ' || c == u'-';
+        });
+    };
     for (const auto& [f, short_name] : forms) {
         const QString t = util::strip(f);
-        if (util::code_points(t) >= least && !too_long_to_seek(t, e.category == PERSON))
+        if (util::code_points(t) >= least && !too_long_to_seek(t, e.category == PERSON) && !bare_name(t))
             out.emplace_back(t, short_name);
     }
     return out;

@@ -4782,7 +4782,13 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             if (i + 3 <= n && marked[i] && marked[i + 1] && marked[i + 2]) {
                 const std::vector<Tok> win3(
                     toks.begin() + static_cast<std::ptrdiff_t>(i), toks.begin() + static_cast<std::ptrdiff_t>(i + 3));
-                if (adjacent_in_a_row(text, win3) && full_triplet(win3)) {
+                // A patronymic before a run of four blanks or more closes its
+                // column: the word after it opens the next one, as two
+                // parties' names side by side do («Котов Олег Ильич
+                // Рябова Анна Ильинична»).
+                const bool column_closed
+                    = patronymic_tok(win3[1]) && !names_detail::in_one_column(win3[1], win3[2]);
+                if (adjacent_in_a_row(text, win3) && !column_closed && full_triplet(win3)) {
                     out.push_back(widened(text, { win3.front().start, win3.back().end }));
                     i += 3;
                     continue;

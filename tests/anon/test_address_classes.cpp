@@ -3590,6 +3590,62 @@ TEST(AddressClasses, MunicipalUnitsShortRegionsAndStations)
     });
 }
 
+// An address on a form's blank that wraps onto the next blank line, the
+// underscores glued to it: each line's piece an address, the underscores and
+// the caption under them in clear; a line after it that holds no house
+// stays clear.
+TEST(AddressClasses, WrappedOnAFormsBlankLines)
+{
+    const char* form = "проживает по адресу:\n___450077, г. Уфа, ул. Менделеева,__________\n"
+                       "___д. 12Б, кв. 40__________\n   (адрес места жительства)";
+    expect_found({
+        { form, "450077, г. Уфа, ул. Менделеева", { ",__________", "(адрес места жительства)" } },
+        { form, "д. 12Б, кв. 40", { "__________\n   (адрес" } },
+        { "Адрес: ___г. Уфа, ул. Менделеева, д. 3,_______\n___корп. 2, кв. 9____", "корп. 2, кв. 9", {} },
+    });
+    expect_clear({
+        { "Адрес: ___г. Уфа, ул. Менделеева, д. 3,_______\n___подпись заявителя____", { "подпись заявителя" } },
+    });
+}
+
+// Two parties' addresses side by side, a hyphen cutting a word at the
+// right column's edge and the left part coming within three blanks of the
+// right one: each column's pieces are its addresses, none read across; an
+// address whose line goes on under its own column keeps its hyphen's word.
+TEST(AddressClasses, PartiesAddressesInTwoColumnsCutByHyphens)
+{
+    const char* parties = "ПРОДАВЕЦ                                     ПОКУПАТЕЛЬ\n"
+                          "Лосев Игорь Петрович                         Котова Анна Ильинична\n"
+                          "адрес: 453100, Республика                    адрес: 450022, Респуб-\n"
+                          "Башкортостан, г. Стерлитамак, ул. Вокзаль-   лика Башкортостан, г. Уфа,\n"
+                          "ная, д. 12, кв. 40                           ул. Зорге, д. 5, кв. 81\n"
+                          "тел. нет                                     тел. нет";
+    expect_found({
+        { parties, "453100, Республика", {} },
+        { parties, "Башкортостан, г. Стерлитамак, ул. Вокзаль-", {} },
+        { parties, "ная, д. 12, кв. 40", {} },
+        { parties, "450022, Респуб-", {} },
+        { parties, "лика Башкортостан, г. Уфа,", {} },
+        { parties, "ул. Зорге, д. 5, кв. 81", { "тел. нет" } },
+        { "Адрес места жительства:     150000, г. Ярославль, ул. Чайковско-\n"
+          "                            го, д. 30, кв. 7\nТелефон:                    нет",
+            "150000, г. Ярославль, ул. Чайковско-\n                            го, д. 30, кв. 7", { "нет" } },
+    });
+}
+
+// A city's «г.» in the next column after a passport's issue date, a run of
+// blanks between, opens the address; the year's «г.» one blank after the
+// date stays the date's.
+TEST(AddressClasses, ACitysWordAfterAnIssueDateInTheNextColumn)
+{
+    expect_found({
+        { "паспорт 45 18 207394 выд. 17.04.2018  г. Тверь, ул. Мира, д. 3", "г. Тверь, ул. Мира, д. 3", {} },
+        { "1  Лосев    45 18 207394    выд. 17.04.2018    г.о. Мытищи, ул. Мира, д. 3, кв. 5",
+            "г.о. Мытищи, ул. Мира, д. 3, кв. 5", {} },
+    });
+    expect_no_address({ { "паспорт 45 18 207394, выдан 17.04.2018 г. ОВД Тверского района", { "г. ОВД" } } });
+}
+
 // An address written out in words, its street after a comma and a line
 // break («… корпус 1,⏎по улице им. Н.Г. Чернышевского в городе Саратове»);
 // a house before another phrase stays clear. An address wrapped in a form's

@@ -1460,11 +1460,10 @@ TEST(AnonQuality, UnseenDocumentsZZE)
 // by blanks and a questionnaire with boxes and lists numbered «1)» and «а)»
 // (ZZF). First measurement: 89.4 % (534 of 597) of values fully masked,
 // persons 0.931, addresses 0.755, document numbers 0.858, 24 masks on no
-// value, 3 running on past a value.
-// ZZF after its classes of papers' numbers and requisites were mended: 93.1 %
-// (556 of 597), persons 0.931, addresses 0.787, document numbers 0.980, 24
+// value, 3 running on past a value. After its classes were mended: 97.8 %
+// (584 of 597), persons 0.986, addresses 0.957, document numbers 0.986, 23
 // masks on no value, one running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZF)
 {
-    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.92, 0.92, 0.78, 0.97, 25 });
+    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.97, 0.98, 0.95, 0.98, 25 });
 }

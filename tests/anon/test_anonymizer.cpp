@@ -401,7 +401,8 @@ TEST(AnonymizerText, TolerantSearchAndLineParts)
             out.push_back(s.start);
         return out;
     };
-    EXPECT_EQ(starts("  Иванов ", false), (std::vector<qsizetype>{0, 8, 48, 60}));
+    // An underscore is a form's blank, no letter of a word: «Иванов_» is met.
+    EXPECT_EQ(starts("  Иванов ", false), (std::vector<qsizetype>{0, 8, 35, 48, 60}));
     EXPECT_EQ(starts("Иван Иванов", false), (std::vector<qsizetype>{43}));
     EXPECT_TRUE(starts("Иван Иванов", true).empty());
     EXPECT_EQ(starts("И.И. Иванов", false), (std::vector<qsizetype>{55}));
