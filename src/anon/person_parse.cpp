@@ -122,19 +122,34 @@ struct TurkicPatronymic {
 
 std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vector<QString>& words)
 {
+    // Written in capitals or with the capital a name's words get when read
+    // from capitals («ИСЛОМ УГЛИ», «Ислом Угли») too: the name is read back
+    // with its capital alone, the particle in small letters.
     static const util::Regex re(
-        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ "
-                       "\\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи)(?![\\wА-Яа-яЁё])"));
+        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+|[А-ЯЁ]{2,}+)[ \\t\\x{a0}]+"
+                       "((?i:оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи))"
+                       "(?![\\wА-Яа-яЁё])"));
     const auto m = re.search(text);
     if (!m)
         return std::nullopt;
-    const auto it = std::find(words.begin(), words.end(), m->group(1));
+    const QString father = m->group(1);
+    const bool capitals = father.size() > 1 && father.at(1).isUpper();
+    const auto it = std::find_if(words.begin(), words.end(),
+        [&](const QString& w) { return w.compare(father, Qt::CaseInsensitive) == 0; });
     if (it == words.end())
         return std::nullopt;
     words.erase(it);
-    const QString particle = m->group(2);
+    // A particle in capitals is a word of the name's tokens too.
+    if (capitals) {
+        const auto word = std::find_if(words.begin(), words.end(),
+            [&](const QString& w) { return w.compare(m->group(2), Qt::CaseInsensitive) == 0; });
+        if (word != words.end())
+            words.erase(word);
+    }
+    const QString particle = util::lower(m->group(2));
+    const QString name = capitals ? father.left(1) + util::lower(father.mid(1)) : father;
     const bool daughter = particle == u"кызы" || particle == u"гызы" || particle == u"қизи" || particle == u"кизи";
-    return TurkicPatronymic { m->group(1) + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc };
+    return TurkicPatronymic { name + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc };
 }
 
 } // namespace

@@ -479,6 +479,17 @@ TEST(ParsePerson, NamesBeyondTheDictionarysMarks)
         EXPECT_EQ(inflect_person(rs[0], rs[0].case_).remove(u' '), QString::fromUtf16(c.mention).remove(u' '))
             << line(rs[0]).toStdString();
     }
+    // In capitals a Turkic patronymic keeps its particle (it was lost, and
+    // the name came back without it or with the particle as its patronymic).
+    const std::pair<const char16_t*, const char16_t*> capitals[] = {
+        { u"РАХИМОВ БОБУР ИСЛОМ УГЛИ", u"Рахимов Бобур Ислом угли" },
+        { u"АЛИЕВОЙ СЕВИНДЖ ИЛЬХАМ КЫЗЫ", u"Алиева Севиндж Ильхам кызы" },
+    };
+    for (const auto& [mention, display] : capitals) {
+        const auto rs = parse_person(QString::fromUtf16(mention));
+        ASSERT_FALSE(rs.empty()) << QString::fromUtf16(mention).toStdString();
+        EXPECT_EQ(rs[0].display(), QString::fromUtf16(display)) << line(rs[0]).toStdString();
+    }
 }
 
 // A surname of the commonest shape that the dictionary lacks declines by the
