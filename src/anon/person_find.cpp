@@ -2738,12 +2738,29 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     // At its line's or its cell's end it may open a name or a body's name
     // carried to the next line («гражданин Киргизской⏎Республики»): the
-    // finders of those take it.
+    // finders of those take it. A line going on in small letters carries
+    // no name on, unless its first word is the noun or adjective the word
+    // agrees with («гражданин Киргизской⏎республики»): «Свидетель Белый⏎
+    // пояснил» is the surname alone, as on one line.
     qsizetype e = t.end;
     while (e < text.size() && e < t.end + 8 && util::one_of(text.at(e), u" \t\u00a0"))
         ++e;
-    if (e == text.size() || text.at(e) == u'\n' || text.at(e) == u'\r' || text.at(e) == u'|')
+    if (e == text.size() || text.at(e) == u'|')
         return false;
+    if (text.at(e) == u'\n' || text.at(e) == u'\r') {
+        constexpr qsizetype kLongestWord = 30;
+        qsizetype q = e;
+        while (q < text.size() && q < e + 8 && util::one_of(text.at(q), u" \t\u00a0\r\n"))
+            ++q;
+        qsizetype w = q;
+        while (w < text.size() && w - q < kLongestWord && text.at(w).isLetter())
+            ++w;
+        if (w - q < 2 || !text.at(q).isLower())
+            return false;
+        const QString next = text.mid(q, w - q);
+        if (agrees_with_next_noun(t.text, next) || agrees_with_next_adjective(t.text, next))
+            return false;
+    }
     if (is_role_word(t.text) || is_car_make(t.text))
         return false;
     // A region's adjective before its unit, written short too: «адвокатов
