@@ -895,20 +895,37 @@ void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
     }
 }
 
-// A heading in capitals cites a part or a clause of a statute by its letter
-// and the number or the quoted letter after it: «ПРЕДУСМОТРЕННОГО Ч. 2 СТ.
-// 159», «П. «А» Ч. 2». The common words before that letter and the letter
-// are no surname with an initial.
+// Common words in capitals before a letter with its dot that is no
+// initial: a statute's part or clause before its number or quoted letter
+// («ПРЕДУСМОТРЕННОГО Ч. 2 СТ. 159», «П. «А» Ч. 2»), or a settlement's
+// kind before its name («УРОЖЕНЦА Г. ТУЛЫ», «ПРОЖИВАЮЩЕГО Д. ИВАНОВКА»).
+// The words and the letter are no surname with an initial.
 bool statute_part_as_initial(const QString& text, const Span& sp)
 {
+    constexpr qsizetype kLongestWord = 30;
     const QString& v = sp.value;
-    if (v.size() < 5 || !v.endsWith(u'.') || (v.at(v.size() - 2) != u'Ч' && v.at(v.size() - 2) != u'П')
-        || v.at(v.size() - 3) != u' ')
+    if (v.size() < 5 || !v.endsWith(u'.') || v.at(v.size() - 3) != u' ')
+        return false;
+    const QChar letter = v.at(v.size() - 2);
+    const bool part = letter == u'Ч' || letter == u'П';
+    const bool settlement = util::one_of(letter, u"ГСДП");
+    if (!part && !settlement)
         return false;
     qsizetype p = sp.end;
     while (p < text.size() && p - sp.end < 3 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
         ++p;
-    if (p == sp.end || p >= text.size() || !(text.at(p).isDigit() || text.at(p) == u'«'))
+    if (p == sp.end || p >= text.size())
+        return false;
+    bool follows = part && (text.at(p).isDigit() || text.at(p) == u'«');
+    if (!follows && settlement && text.at(p).isUpper()) {
+        qsizetype e = p;
+        while (e < text.size() && e - p < kLongestWord && (text.at(e).isUpper() || text.at(e) == u'-'))
+            ++e;
+        const QString name = text.mid(p, e - p);
+        follows = e - p >= 3 && (e == text.size() || !text.at(e).isLetter())
+            && is_place_word(name.left(1) + util::lower(name.mid(1)));
+    }
+    if (!follows)
         return false;
     const QString words = v.left(v.size() - 3);
     return names_detail::all_upper(words) && common_words(words);

@@ -1350,8 +1350,9 @@ TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
 }
 
 // A heading in capitals cites a statute's part or clause by its letter before
-// a number or a quoted letter: the words before it are no surname, the
-// letter no initial. A surname with its initial in capitals is masked.
+// a number or a quoted letter, or a settlement's kind before its name: the
+// words before it are no surname, the letter no initial. A surname with its
+// initial in capitals is masked.
 TEST(PersonClasses, StatutePartsInCapitalHeadings)
 {
     check({
@@ -1360,6 +1361,10 @@ TEST(PersonClasses, StatutePartsInCapitalHeadings)
         { "В СОВЕРШЕНИИ ПРЕСТУПЛЕНИЙ, ПРЕДУСМОТРЕННЫХ П. «А» Ч. 3 СТ. 158, Ч. 1 СТ. 222 УК РФ", {},
             { "ПРЕДУСМОТРЕННЫХ П. «А» Ч. 3" } },
         { "СВИДЕТЕЛЬ ЛАВРОВ П. 1985 Г.Р.", { "ЛАВРОВ П." }, { "СВИДЕТЕЛЬ " } },
+        // A settlement's kind before its name is no initial either.
+        { "ГУСЕВА ОЛЬГА ПЕТРОВНА, УРОЖЕНКА Г. КОСТРОМЫ, ПРОЖИВАЕТ ОДНА", { "ГУСЕВА ОЛЬГА ПЕТРОВНА" },
+            { "УРОЖЕНКА Г. КОСТРОМЫ, ПРОЖИВАЕТ" } },
+        { "ПОДСУДИМЫЙ ГУСЕВ Г. ПОЯСНИЛ", { "ГУСЕВ Г." }, { "ПОЯСНИЛ" } },
     });
 }
 
