@@ -526,7 +526,9 @@ QString surname_nominative_by_shape(const QString& word, const QString& gender, 
     return shape_nominative(word, gender, static_cast<int>(it - cases.begin()));
 }
 
-bool has_surname_shape(const QString& word)
+namespace {
+
+bool surname_shape(const QString& word)
 {
     // An Azerbaijani surname in «-заде», which no case changes: «Гусейн-заде»,
     // «Тагизаде», «МЕХТИ-ЗАДЕ».
@@ -550,6 +552,16 @@ bool has_surname_shape(const QString& word)
             if (!shape_nominative(word, gender, c).isEmpty())
                 return true;
     return false;
+}
+
+} // namespace
+
+bool has_surname_shape(const QString& word)
+{
+    // Asked of the same words by many finders, a word that has no such shape
+    // tried in twelve readings each time.
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, surname_shape);
 }
 
 bool has_patronymic_shape(const QString& word)
