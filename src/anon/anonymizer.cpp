@@ -900,7 +900,7 @@ void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
 // («ПРЕДУСМОТРЕННОГО Ч. 2 СТ. 159», «П. «А» Ч. 2»), or a settlement's
 // kind before its name («УРОЖЕНЦА Г. ТУЛЫ», «ПРОЖИВАЮЩЕГО Д. ИВАНОВКА»).
 // The words and the letter are no surname with an initial.
-bool statute_part_as_initial(const QString& text, const Span& sp)
+bool letter_after_common_capitals(const QString& text, const Span& sp)
 {
     constexpr qsizetype kLongestWord = 30;
     const QString& v = sp.value;
@@ -1388,17 +1388,17 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // An event's place (a paid parking's, an offence's) is no one's address.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
-    std::erase_if(
-        spans, [&text](const Span& sp) { return sp.category == PERSON && statute_part_as_initial(text, sp); });
     // A pet's name the text gives («собака по кличке Дина») is no person
     // where it stands alone again («как Дина бежала»).
     if (!pets.empty())
         std::erase_if(spans, [&pets](const Span& sp) { return sp.category == PERSON && names_a_pet(sp.value, pets); });
-    // Nor is an author, an editor or an applicant the text cites, nor the
-    // adjective of a body's name wrapped before its noun.
+    // Nor is an author, an editor or an applicant the text cites, the
+    // adjective of a body's name wrapped before its noun, nor common words in
+    // capitals before a statute's or a settlement's letter.
     std::erase_if(spans, [&text](const Span& sp) {
         return sp.category == PERSON
-            && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end));
+            && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end)
+                || letter_after_common_capitals(text, sp));
     });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first

@@ -2164,29 +2164,51 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
     return printed.contains(text.mid(end, e - end));
 }
 
+namespace {
+
+// The word in small letters alone that opens the line after `end`, blanks
+// alone between them and the break; empty where the line goes on there or
+// the next one opens otherwise.
+QString small_word_after_break(const QString& text, qsizetype end)
+{
+    constexpr qsizetype kBlanks = 8, kIndent = 40, kLongestWord = 30;
+    qsizetype e = end;
+    while (e < text.size() && e - end < kBlanks && util::one_of(text.at(e), u" \t\u00a0\r"))
+        ++e;
+    if (e >= text.size() || text.at(e) != u'\n')
+        return {};
+    qsizetype b = e + 1;
+    while (b < text.size() && b - e < kIndent && util::one_of(text.at(b), u" \t\u00a0"))
+        ++b;
+    qsizetype w = b;
+    while (w < text.size() && w - b < kLongestWord && text.at(w).isLower())
+        ++w;
+    if (w == b || (w < text.size() && text.at(w).isLetter()))
+        return {};
+    return text.mid(b, w - b);
+}
+
+// Whether `word` agrees with `next` as an adjective before its noun or its
+// adjective.
+bool agrees_with_next(const QString& word, const QString& next)
+{
+    return agrees_with_next_noun(word, next) || agrees_with_next_adjective(word, next);
+}
+
+} // namespace
+
 bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsizetype end)
 {
     if (end - start < 5 || end >= text.size() || !text.at(start).isUpper() || text.at(start).unicode() < 0x400)
         return false;
-    qsizetype e = end;
-    while (e < text.size() && e - end < 8 && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == u'\r'))
-        ++e;
-    if (e >= text.size() || text.at(e) != u'\n')
-        return false;
-    qsizetype b = e + 1;
-    while (b < text.size() && b - e < 40 && (text.at(b) == u' ' || text.at(b) == u'\t' || text.at(b) == u'\u00a0'))
-        ++b;
-    qsizetype w = b;
-    while (w < text.size() && w - b < 30 && text.at(w).isLower())
-        ++w;
-    if (w - b < 4 || (w < text.size() && text.at(w).isLetter()))
+    const QString next = small_word_after_break(text, end);
+    if (next.size() < 4)
         return false;
     for (qsizetype k = start; k < end; ++k)
         if (!text.at(k).isLetter())
             return false;
     const QString word = text.mid(start, end - start);
-    const QString next = text.mid(b, w - b);
-    return name_roles(word).empty() && (agrees_with_next_noun(word, next) || agrees_with_next_adjective(word, next));
+    return name_roles(word).empty() && agrees_with_next(word, next);
 }
 
 namespace names_detail {
@@ -2748,17 +2770,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     if (e == text.size() || text.at(e) == u'|')
         return false;
     if (text.at(e) == u'\n' || text.at(e) == u'\r') {
-        constexpr qsizetype kLongestWord = 30;
-        qsizetype q = e;
-        while (q < text.size() && q < e + 8 && util::one_of(text.at(q), u" \t\u00a0\r\n"))
-            ++q;
-        qsizetype w = q;
-        while (w < text.size() && w - q < kLongestWord && text.at(w).isLetter())
-            ++w;
-        if (w - q < 2 || !text.at(q).isLower())
-            return false;
-        const QString next = text.mid(q, w - q);
-        if (agrees_with_next_noun(t.text, next) || agrees_with_next_adjective(t.text, next))
+        const QString next = small_word_after_break(text, t.end);
+        if (next.size() < 2 || agrees_with_next(t.text, next))
             return false;
     }
     if (is_role_word(t.text) || is_car_make(t.text))
