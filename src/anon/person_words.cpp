@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace verdolina::anon {
@@ -228,6 +229,18 @@ bool is_car_make(const QString& word)
 
 namespace {
 
+// Whether two readings hold one grammatical case.
+bool share_a_case(const Tag& a, const Tag& b)
+{
+    static const std::array<int, 6> ids = [] {
+        std::array<int, 6> out {};
+        for (std::size_t k = 0; k < out.size(); ++k)
+            out[k] = Grammemes::id_of(CASES()[k].toStdString());
+        return out;
+    }();
+    return std::any_of(ids.begin(), ids.end(), [&](int id) { return a.has(id) && b.has(id); });
+}
+
 // A capitalised adjective and a lower-case word of part of speech `pos`
 // after it that agree in case, number and (in the singular) gender.
 bool agrees_with_next(const QString& word, const QString& next, int pos, bool lower_next = true)
@@ -242,11 +255,7 @@ bool agrees_with_next(const QString& word, const QString& next, int pos, bool lo
             continue;
         for (const Parse& y : b)
             if (y.tag.has(pos)
-                && std::any_of(CASES().begin(), CASES().end(),
-                    [&](const QString& c) {
-                        const int id = Grammemes::id_of(c.toStdString());
-                        return x.tag.has(id) && y.tag.has(id);
-                    })
+                && share_a_case(x.tag, y.tag)
                 && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
                 return true;
     }
@@ -309,10 +318,7 @@ bool adjective_surname_with_name(const QString& adjective, const QString& name, 
             continue;
         for (const Parse& y : b)
             if (y.tag.has(nm) && !y.tag.has(plur) && x.tag.gender() == y.tag.gender()
-                && std::any_of(CASES().begin(), CASES().end(), [&](const QString& c) {
-                       const int id = Grammemes::id_of(c.toStdString());
-                       return x.tag.has(id) && y.tag.has(id);
-                   }))
+                && share_a_case(x.tag, y.tag))
                 return true;
     }
     return false;
