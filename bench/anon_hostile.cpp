@@ -137,6 +137,10 @@ int register_hostile_texts()
                            "533 ВЫДАН ТВЕРСКИМ РУВД Г. МОСКВЫ 22.05.2003 К/П\n"
                            "772-004, АДРЕС: Г. МОСКВА, УЛ. ТВЕРСКАЯ, Д. 27,К\n"
                            ". 118, ТЕЛ. 8-902-941-17-66. ЗАЙМ 24 000 РУБ. НА\n") },
+        // A caption under a date and a closing quote before initials, on one
+        // line with no break and no opening quote: each read back as far as its reach.
+        { "birth_captions_line", QStringLiteral("____12.03.1985____ (дата рождения) ") },
+        { "closing_quotes_initials", QStringLiteral("книга» А.С. Пушкина, ") },
         { "one_line",
             QStringLiteral("Истец Иванов Иван Иванович (паспорт 4510 123456 выдан ОВД Тверского района г. Москвы "
                            "12.03.2010, код подразделения 770-001), проживающий по адресу: г. Москва, ул. Ленина, "

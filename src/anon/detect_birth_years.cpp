@@ -350,8 +350,9 @@ void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Spa
             ++close;
         if (close >= t.size() || t.at(close) != u')')
             continue;
-        const qsizetype ls = t.lastIndexOf(u'\n', open) + 1;
-        if (ls < 2 || open - ls > kLine)
+        // The caption's line start, sought no further back than a line reads.
+        const qsizetype ls = find_back_within(t, u'\n', open, kLine + 1) + 1;
+        if (ls < 2)
             continue;
         qsizetype pe = ls - 1;
         if (pe > 0 && t.at(pe - 1) == u'\r')

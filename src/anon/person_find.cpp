@@ -2112,8 +2112,8 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
         while (at > 0 && blank(text.at(at - 1)))
             --at;
         if (at > 0 && text.at(at - 1) == u'»') {
-            const qsizetype open = text.lastIndexOf(u'«', at - 1);
-            if (open >= 0 && at - open <= 64 && !text.mid(open, at - open).contains(u'\n'))
+            const qsizetype open = detect::find_back_within(text, u'«', at - 1, 63);
+            if (open >= 0 && !text.mid(open, at - open).contains(u'\n'))
                 at = open;
         }
         const WordBefore b = word_before_wrap(text, at);
