@@ -3904,15 +3904,18 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
     }
 }
 
-// A paper's series and its number, the groups «s» and «n» of a match, as
-// two values: the word between them stays in clear.
-void add_series_and_number(const QString& text, const util::RegexMatch& m, std::vector<Span>& out)
+// A paper's series and its number, the groups «s» and «n» of a match that
+// took them, as two values: the word between them stays in clear. A
+// passport's are passport values of its own detector.
+void add_series_and_number(const QString& text, const util::RegexMatch& m, std::vector<Span>& out, bool passport = false)
 {
-    for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
-        const qsizetype s = m.start(g);
-        const qsizetype e = m.end(g);
-        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-    }
+    for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") })
+        if (m.matched(g)) {
+            const qsizetype s = m.start(g);
+            const qsizetype e = m.end(g);
+            out.push_back(passport ? Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") }
+                                   : Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
 }
 
 // Whose passport names the series or number whose word is at `at`
@@ -4020,14 +4023,6 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
                        R"((?:[,)]\h{0,3}+(?:\r?\n\h{0,8}+)?(?:за\h{1,8}+)?|\h{1,3}+за\h{1,8}+)(?:№|номер\w{0,2}+))"
                        R"(\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<n>\d{6})(?![\d\-/]|[.,]\d))"),
         true);
-    // Two passport values, the words between in clear.
-    const auto add_passport = [&text, &out](const util::RegexMatch& m) {
-        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
-            const qsizetype s = m.start(g);
-            const qsizetype e = m.end(g);
-            out.push_back(Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") });
-        }
-    };
     static const Regex passport_parts(QStringLiteral(R"(^\d{2}\h?\d{2}$)"));
     static const Compiled number_first(
         QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
@@ -4123,12 +4118,12 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         const auto m = lettered.on(ascii).search(text, at);
         if (!m || !digits_ok(*m)) {
             if (const auto p = passport ? issued_between.on(ascii).match_at(text, at) : std::nullopt)
-                add_passport(*p);
+                add_series_and_number(text, *p, out, true);
             continue;
         }
         if (passport && m->end(QStringLiteral("n")) - m->start(QStringLiteral("n")) == 6
             && passport_parts.contains(m->group(QStringLiteral("s"))))
-            add_passport(*m);
+            add_series_and_number(text, *m, out, true);
         else
             add_series_and_number(text, *m, out);
     }
@@ -5083,14 +5078,6 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
     static const Compiled number_first(QStringLiteral(R"(\G(?:номер\w{0,2}+|№))") + label_end + number + QStringLiteral("(?:")
             + between + QStringLiteral(R"(сери[яиюей](?:\h{1,3}+паспорта)?)") + after_label + series + QStringLiteral(")?"),
         true);
-    const auto take = [&text, &out](const util::RegexMatch& m) {
-        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") })
-            if (m.matched(g)) {
-                const qsizetype s = m.start(g);
-                const qsizetype e = m.end(g);
-                out.push_back(Span { s, e, PASSPORT, text.mid(s, e - s), QStringLiteral("regex:12") });
-            }
-    };
     // «паспорта» right after the label's word: read no further elsewhere.
     const auto names_passport = [&f](qsizetype at, qsizetype word) {
         qsizetype i = at + word;
@@ -5101,11 +5088,11 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
     for (const qsizetype at : f.places_of(u"сери"))
         if (names_passport(at, 4))
             if (const auto m = series_first.on(ascii).match_at(text, at))
-                take(*m);
+                add_series_and_number(text, *m, out, true);
     for (const qsizetype at : f.places_of(u"номер"))
         if (names_passport(at, 5))
             if (const auto m = number_first.on(ascii).match_at(text, at))
-                take(*m);
+                add_series_and_number(text, *m, out, true);
 }
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
