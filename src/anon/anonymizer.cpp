@@ -1049,7 +1049,13 @@ bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
         --from;
     if (from > 0 && text.at(from - 1) == u'\n')
         from -= from > 1 && text.at(from - 2) == u'\r' ? 2 : 1;
-    while (from > 0 && at - from < 60 && !util::one_of(text.at(from - 1), u".!?\n"))
+    // The dot of an initial ends no sentence: «Собака владельца Гапонова
+    // И.Т. по кличке Буран».
+    const auto initial_dot = [&text](qsizetype dot) {
+        return dot >= 1 && text.at(dot) == u'.' && text.at(dot - 1).isUpper()
+            && (dot == 1 || !text.at(dot - 2).isLetter());
+    };
+    while (from > 0 && at - from < 60 && (!util::one_of(text.at(from - 1), u".!?\n") || initial_dot(from - 1)))
         --from;
     for (qsizetype i = from; i < at;) {
         if (!text.at(i).isLetter()) {

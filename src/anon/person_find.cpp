@@ -1681,15 +1681,22 @@ bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& 
 bool names_the_animal(const QString& animal, const Tok& t)
 {
     const NameRoles roles = name_roles(t.text);
-    if (roles.contains(NameRoles::Surn) ? !roles.contains(NameRoles::Name) : has_surname_shape(t.text))
-        return false;
-    static const int noun = Grammemes::id_of("NOUN");
+    // A surname that is a common noun too names the animal only by that
+    // noun in the animal's case («собака Жук»): the owner's stands in the
+    // genitive («собака Жука»), and «собака Смирнова» has no such noun.
+    const bool surname
+        = roles.contains(NameRoles::Surn) ? !roles.contains(NameRoles::Name) : has_surname_shape(t.text);
+    static const int noun = Grammemes::id_of("NOUN"), surn = Grammemes::id_of("Surn"),
+                     name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
     const std::vector<Parse> a = morph().parse(animal);
-    const std::vector<Parse> b = morph().parse(t.text);
+    const std::vector<Parse> b = morph().parse(surname ? util::lower(t.text) : t.text);
     for (const Parse& x : a)
         if (x.tag.has(noun))
             for (const Parse& y : b)
-                if (!x.tag.grammatical_case().empty() && x.tag.grammatical_case() == y.tag.grammatical_case()
+                if ((!surname
+                        || (!y.predicted && y.tag.has(noun) && !y.tag.has(surn) && !y.tag.has(name)
+                            && !y.tag.has(patr)))
+                    && !x.tag.grammatical_case().empty() && x.tag.grammatical_case() == y.tag.grammatical_case()
                     && x.tag.number() == y.tag.number())
                     return true;
     return false;
