@@ -1399,12 +1399,13 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     if (!pets.empty())
         std::erase_if(spans, [&pets](const Span& sp) { return sp.category == PERSON && names_a_pet(sp.value, pets); });
     // Nor is an author, an editor or an applicant the text cites, the
-    // adjective of a body's name wrapped before its noun, nor common words in
-    // capitals before a statute's or a settlement's letter.
+    // adjective of a body's name wrapped before its noun or of a settlement's
+    // before its unit words, nor common words in capitals before a statute's
+    // or a settlement's letter.
     std::erase_if(spans, [&text](const Span& sp) {
         return sp.category == PERSON
             && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end)
-                || letter_after_common_capitals(text, sp));
+                || letter_after_common_capitals(text, sp) || before_municipal_unit(text, sp.start, sp.end));
     });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first

@@ -168,6 +168,11 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end);
 // a body's or a thing's name wrapped («Ответчик: Центральный⏎районный суд»,
 // «Федеральная⏎антимонопольная служба»), no surname.
 bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsizetype end);
+// The one word at [start, end) of `text` is the adjective of a rural or
+// urban settlement's or a municipal district's name before its unit words
+// («администрацией Горицкого сельского поселения», «Горицкий сельсовет»),
+// no surname.
+bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
 bool is_latin_letter(QChar c);
 // A Latin word in lower case ASCII, each letter with diacritics by its base

@@ -2218,6 +2218,76 @@ bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsi
     return name_roles(word).empty() && agrees_with_next(word, next);
 }
 
+bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end)
+{
+    constexpr qsizetype kGap = 3, kIndent = 40, kLongestWord = 16;
+    if (end - start < 4 || !text.at(start).isUpper() || text.at(start).unicode() < 0x400)
+        return false;
+    for (qsizetype k = start; k < end; ++k)
+        if (!text.at(k).isLetter())
+            return false;
+    // The next word in small letters, past a few blanks or one line break.
+    const auto word_after = [&text](qsizetype e) -> QString {
+        const qsizetype from = e;
+        while (e < text.size() && e - from < kGap && util::one_of(text.at(e), u" \t\u00a0"))
+            ++e;
+        if (e < text.size() && (text.at(e) == u'\n' || text.at(e) == u'\r')) {
+            e += text.at(e) == u'\r' && e + 1 < text.size() && text.at(e + 1) == u'\n' ? 2 : 1;
+            const qsizetype b = e;
+            while (e < text.size() && e - b < kIndent && util::one_of(text.at(e), u" \t\u00a0"))
+                ++e;
+        }
+        if (e == from)
+            return {};
+        qsizetype w = e;
+        while (w < text.size() && w - e < kLongestWord && text.at(w).isLower())
+            ++w;
+        return text.mid(e, w - e);
+    };
+    // Adjectives' endings told apart by their last two letters, «ый» and
+    // «ой» as «ий», «ым» as «им».
+    const auto ending = [](const QString& w) {
+        QString e = util::lower(w.right(2));
+        if (e == u"ый" || e == u"ой")
+            e = QStringLiteral("ий");
+        else if (e == u"ым")
+            e = QStringLiteral("им");
+        return e;
+    };
+    const QString next = word_after(end);
+    if (next.size() < 6)
+        return false;
+    const QString own = ending(text.mid(start, end - start));
+    // «Горицкого сельского поселения», «Зуевский муниципальный округ».
+    if (next.startsWith(u"сельск") || next.startsWith(u"городск") || next.startsWith(u"муниципальн")) {
+        const QString unit = word_after(text.indexOf(next, end) + next.size());
+        return own == ending(next)
+            && (unit.startsWith(u"посел") || unit.startsWith(u"округ") || unit.startsWith(u"район")
+                || unit.startsWith(u"совет"));
+    }
+    // «Горицкого сельсовета», «Горицкое поселение»: the adjective's ending
+    // for the unit's case.
+    static const QHash<QString, QStringList> endings = [] {
+        QHash<QString, QStringList> m;
+        for (const char* stem : { "сельсовет", "поссовет" }) {
+            const QString s = QString::fromUtf8(stem);
+            m.insert(s, { QStringLiteral("ий") });
+            m.insert(s + u'а', { QStringLiteral("го") });
+            m.insert(s + u'у', { QStringLiteral("му") });
+            m.insert(s + QStringLiteral("ом"), { QStringLiteral("им") });
+            m.insert(s + u'е', { QStringLiteral("ом") });
+        }
+        m.insert(QStringLiteral("поселение"), { QStringLiteral("ое") });
+        m.insert(QStringLiteral("поселения"), { QStringLiteral("го") });
+        m.insert(QStringLiteral("поселению"), { QStringLiteral("му") });
+        m.insert(QStringLiteral("поселением"), { QStringLiteral("им") });
+        m.insert(QStringLiteral("поселении"), { QStringLiteral("ом") });
+        return m;
+    }();
+    const auto it = endings.constFind(next);
+    return it != endings.constEnd() && it->contains(own);
+}
+
 namespace names_detail {
 
 OffsetPair line_bounds(const QString& text, qsizetype pos)
