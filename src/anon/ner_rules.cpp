@@ -215,6 +215,12 @@ std::vector<Token> tokenize(const QString& text)
             next_starts = closes;
             if (prev && prev->kind == Kind::Number && prev->sent_start)
                 next_starts = true;  // «1. Иванов ...»: a numbered item
+            // A number closing its sentence after a common word, a blank
+            // after its dot: «Приеду после 17. Машина у дома».
+            if (prev && prev->kind == Kind::Number && i >= 2 && out[i - 2].kind == Kind::Word && !out[i - 2].cap
+                && !is_abbreviation(out[i - 2].text) && out[i - 2].end < prev->start && prev->end == t.start
+                && i + 1 < out.size() && out[i + 1].start > t.end && out[i + 1].kind == Kind::Word)
+                next_starts = true;
         }
     }
     return out;
