@@ -1125,6 +1125,36 @@ bool dictionary_company(const QString& value)
     });
 }
 
+// The one-word persons right after «на» whose word names a street of an
+// address found in the text («ул. Радищева», «улица Радищева»).
+void erase_streets_named_again(const QString& text, std::vector<Span>& spans)
+{
+    const auto after_na = [&text](const Span& sp) {
+        if (sp.category != PERSON || sp.start < 3 || sp.value.size() < 4
+            || !std::all_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isLetter(); }))
+            return false;
+        const qsizetype p = sp.start - 1;
+        if (!util::one_of(text.at(p), u" \n\u00a0") || text.at(p - 1) != u'а' || text.at(p - 2) != u'н')
+            return false;
+        return p < 3 || !text.at(p - 3).isLetter();
+    };
+    if (std::none_of(spans.begin(), spans.end(), after_na))
+        return;
+    QSet<QString> streets;
+    for (const Span& sp : spans)
+        if (sp.category == ADDRESS)
+            for (const QStringView kind : { QStringView(u"ул. "), QStringView(u"улица ") })
+                for (qsizetype at = sp.value.indexOf(kind); at >= 0; at = sp.value.indexOf(kind, at + 1)) {
+                    qsizetype b = at + kind.size(), e = b;
+                    while (e < sp.value.size() && e - b < 30 && sp.value.at(e).isLetter())
+                        ++e;
+                    if (e > b && sp.value.at(b).isUpper())
+                        streets.insert(sp.value.mid(b, e - b));
+                }
+    if (!streets.isEmpty())
+        std::erase_if(spans, [&](const Span& sp) { return after_na(sp) && streets.contains(sp.value); });
+}
+
 // Whether a person's span is one word, a pet's name in any case («Дина»,
 // «Дину», «Диной»), not a longer name that begins so («Динара»).
 bool names_a_pet(const QString& value, const std::vector<QString>& pets)
@@ -1398,6 +1428,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // where it stands alone again («как Дина бежала»).
     if (!pets.empty())
         std::erase_if(spans, [&pets](const Span& sp) { return sp.category == PERSON && names_a_pet(sp.value, pets); });
+    // Nor is a street the text names with its kind in an address («ул.
+    // Радищева, д. 28») met again by its name alone after «на» («салон на
+    // Радищева»).
+    erase_streets_named_again(text, spans);
     // Nor is an author, an editor or an applicant the text cites, the
     // adjective of a body's name wrapped before its noun or of a settlement's
     // before its unit words, nor common words in capitals before a statute's
