@@ -400,10 +400,12 @@ void unseen_documents(const char* name, const Floors& f)
 // and date 0.500, 9 masks on no value. The classes of its misses were then
 // mended (so it is no longer an honest figure): every value masked, 2 masks
 // on no value; after the round that kept the text, still every value, 1
-// mask on no value. The floors sit a little below that.
+// mask on no value. The floors sit a little below that. After the masks on
+// no value were mended across the sets (a street named again alone): every
+// value, no mask on no value.
 TEST(AnonQuality, UnseenDocumentsA)
 {
-    unseen_documents("anon_docs_unseen_a.jsonl", { 0.98, 0.98, 0.97, 0.97, 3 });
+    unseen_documents("anon_docs_unseen_a.jsonl", { 0.98, 0.98, 0.97, 0.97, 1 });
 }
 
 // A second such set: a criminal sentence, a tenancy of premises in a
@@ -1379,10 +1381,12 @@ TEST(AnonQuality, UnseenDocumentsZZ)
 // two of ZZA's masks running on past a value.
 // ZZA after its classes were mended: 97.5 % (358 of 367), persons 1.000,
 // addresses 0.954, document numbers 0.667, 10 masks on no value, none
-// running on past a value.
+// running on past a value. After the masks on no value were mended across
+// the sets (pets' names, a rural settlement's adjective): the same values,
+// 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZA)
 {
-    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.97, 0.99, 0.95, 0.65, 11 });
+    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.97, 0.99, 0.95, 0.65, 8 });
 }
 
 // ZZB after its classes were mended: 99.8 % (412 of 413), persons 1.000,
@@ -1462,8 +1466,10 @@ TEST(AnonQuality, UnseenDocumentsZZE)
 // persons 0.931, addresses 0.755, document numbers 0.858, 24 masks on no
 // value, 3 running on past a value. After its classes were mended: 97.8 %
 // (584 of 597), persons 0.986, addresses 0.957, document numbers 0.986, 23
-// masks on no value, one running on past a value.
+// masks on no value, one running on past a value; after the masks on no
+// value were mended across the sets (a common word after a sentence's
+// closing number), 22.
 TEST(AnonQuality, UnseenDocumentsZZF)
 {
-    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.97, 0.98, 0.95, 0.98, 25 });
+    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.97, 0.98, 0.95, 0.98, 23 });
 }
