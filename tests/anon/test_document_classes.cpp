@@ -2174,6 +2174,36 @@ TEST(DocumentClasses, PaperNumbersWrappedDownTheirCells)
     });
 }
 
+// A paper's number alone in a cell of a table set by blanks, under the
+// paper's heading (its «№» wrapped below it), after another value and a
+// comma in its cell too; another country's plate under a plate's heading. A
+// licence's or a case's column and one of sums keep their numbers.
+TEST(DocumentClasses, PaperNumbersUnderTheirHeadingInATableSetByBlanks)
+{
+    expect_rows({
+        { "№   Ф.И.О.                Диплом            Свидетельство\n"
+          "                                            №\n"
+          "1   Орлов Пётр Ильич      ВСГ 1102938       КВА-25-001174\n"
+          "2   Ершов Иван Павлович   ВСГ 1102939       КВА-25-001175",
+            { "КВА-25-001174", "КВА-25-001175", "ВСГ 1102938" }, { "Свидетельство" } },
+        { "№   Спортсмен         Разряд,       Страховой полис   Сумма\n"
+          "                      книжка №\n"
+          "1   Котов А.С.        2 юн., 0318   ВТР-77-0051234    15 000\n"
+          "2   Рябов И.П.        КМС, 0522     ВТР-77-0051235    12 500",
+            { "0318", "0522", "ВТР-77-0051234", "ВТР-77-0051235" }, { "2 юн.,", "КМС,", "15 000", "12 500" } },
+        { "п/п  Водитель         ТС, г/н           Green Card\n"
+          "1    Котов А.С.       Opel Astra        PL/012/55201734\n"
+          "                      KTB-512\n"
+          "2    Рябов И.П.       BMW 320           нет\n"
+          "                      GR-4410",
+            { "PL/012/55201734", "KTB-512", "GR-4410" }, { "Opel Astra", "BMW 320", "Green Card" } },
+        { "№   Ф.И.О.          Лицензия №        Дело №\n"
+          "1   Котов А.С.      ЛО-77-0112345     2-1450/2024\n"
+          "2   Рябов И.П.      ЛО-77-0112346     2-1451/2024",
+            {}, { "ЛО-77-0112345", "ЛО-77-0112346", "2-1450/2024", "2-1451/2024" } },
+    });
+}
+
 TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
 {
     expect_rows(
