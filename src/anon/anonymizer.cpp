@@ -529,8 +529,10 @@ void column_papers(const QString& source, const Column& column, std::vector<Span
         if (p.end - p.start > kLongestCell)
             continue;
         const QString cell = source.mid(p.start, p.end - p.start);
+        // A year alone is the paper's year of issue («Диплом, год» over «2015»).
+        const bool year = cell.size() == 4 && (cell.startsWith(u"19") || cell.startsWith(u"20"));
         if (papers) {
-            if (std::count_if(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }) >= 4
+            if (!year && std::count_if(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }) >= 4
                 && paper_number.match_at(cell, 0))
                 out.push_back(make_span(source, p.start, p.end, MANUAL, QStringLiteral("regex:23")));
         } else if (foreign_plate.match_at(cell, 0)) {
