@@ -486,7 +486,8 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
 // №» over «1 юн., 0412», «ОСАГО» over «PL/011/5520…»), and a plate of
 // another country under a plate's heading («ТС, г/н» over «ABC 123»): no
 // label beside them names them. A register's, a licence's or a case's
-// column keeps its numbers.
+// column keeps its numbers, and so does a patent's, which may be an
+// invention's.
 void column_papers(const QString& source, const Column& column, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestHeading = 80;
@@ -497,12 +498,16 @@ void column_papers(const QString& source, const Column& column, std::vector<Span
     if (cut <= 0 || cut > kLongestHeading)
         return;
     static const util::Regex paper_heading(QStringLiteral(
-        R"((?<![а-яё])(?:свидетельств|удостоверени|полис|книжк|диплом|сертификат|осаго|green card|грин-?карт|виз[аы]|патент))"));
+        R"((?<![а-яё])(?:свидетельств|удостоверени|полис|книжк|диплом|сертификат|осаго|green card|грин-?карт|виз[аы]))"));
     static const util::Regex register_heading(QStringLiteral(
         R"((?<![а-яё])(?:лиценз|дел[оа]|договор|запис|акт[аы]?(?![а-яё])|приказ|сч[её]т|заказ|протокол|реестр))"));
     static const util::Regex plate_heading(QStringLiteral(
         R"((?<![а-яё])(?:г/н|госномер|гос\.[ \x{a0}]?номер|грз|рег\.[ \x{a0}]?знак|регистрационный знак))"));
+    // A heading holds no digit: a row read first where the heading was set
+    // apart by a rule («12 | … | паспорт …, патент») heads nothing.
     const QString head = column.text.left(cut).toLower();
+    if (std::any_of(head.begin(), head.end(), [](QChar c) { return c.isDigit(); }))
+        return;
     const bool papers = paper_heading.contains(head) && !register_heading.contains(head);
     if (!papers && !plate_heading.contains(head))
         return;
@@ -781,8 +786,10 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // cells: only the first finds its postcode.
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
-                for (const Column& column : columns)
+                for (const Column& column : columns) {
                     column_phones(text, column, found);
+                    column_papers(text, column, found);
+                }
             }
             i = j;
             continue;
