@@ -481,6 +481,71 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
     }
 }
 
+// A paper's number alone in a cell of a column set by blanks under the
+// paper's heading («Свидетельство⏎№» over «АБВ-12-003456», «Разряд,⏎книжка
+// №» over «1 юн., 0412», «ОСАГО» over «PL/011/5520…»), and a plate of
+// another country under a plate's heading («ТС, г/н» over «ABC 123»): no
+// label beside them names them. A register's, a licence's or a case's
+// column keeps its numbers, and so does a patent's, which may be an
+// invention's.
+void column_papers(const QString& source, const Column& column, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestHeading = 80;
+    constexpr qsizetype kLongestCell = 24;
+    if (column.at.size() < 2)
+        return;
+    const qsizetype cut = column.text.indexOf(QStringLiteral("\n\n"));
+    if (cut <= 0 || cut > kLongestHeading)
+        return;
+    static const util::Regex paper_heading(QStringLiteral(
+        R"((?<![а-яё])(?:свидетельств|удостоверени|полис|книжк|диплом|сертификат|осаго|green card|грин-?карт|виз[аы]))"));
+    static const util::Regex register_heading(QStringLiteral(
+        R"((?<![а-яё])(?:лиценз|дел[оа]|договор|запис|акт[аы]?(?![а-яё])|приказ|сч[её]т|заказ|протокол|реестр))"));
+    static const util::Regex plate_heading(QStringLiteral(
+        R"((?<![а-яё])(?:г/н|госномер|гос\.[ \x{a0}]?номер|грз|рег\.[ \x{a0}]?знак|регистрационный знак))"));
+    // A heading holds no digit: a row read first where the heading was set
+    // apart by a rule («12 | … | паспорт …, патент») heads nothing.
+    const QString head = column.text.left(cut).toLower();
+    if (std::any_of(head.begin(), head.end(), [](QChar c) { return c.isDigit(); }))
+        return;
+    const bool papers = paper_heading.contains(head) && !register_heading.contains(head);
+    if (!papers && !plate_heading.contains(head))
+        return;
+    // A series of capitals, then digits in groups parted by a hyphen, a
+    // slash or a blank.
+    static const util::Regex paper_number(
+        QStringLiteral(R"(^(?:[A-ZА-ЯЁ]{1,4}+[ \-/]?)?\d{2,}+(?:[ \-/]\d{2,}+){0,3}+$)"));
+    // Latin capitals and three or four digits, parted (a model's «XC60» is
+    // not), or the digits first; a make's letters before its model's number
+    // are no plate.
+    static const util::Regex foreign_plate(QStringLiteral(
+        R"(^(?!(?:BMW|KIA|VAZ|GAZ|UAZ|ZAZ|MAN|DAF|BYD|GAC|FAW|JAC|MG)[ \-])(?:[A-Z]{1,3}[ \-]\d{3,4}(?:[ \-][A-Z]{1,3})?|\d{3,4}[ \-][A-Z]{2,3}(?:-\d)?)$)"));
+    for (std::size_t k = 1; k < column.at.size(); ++k) {
+        if (column.at[k].first <= cut)
+            continue;
+        Piece p = column.at[k].second;
+        if (p.end - p.start > kLongestCell * 2)
+            continue;
+        // The number may close its cell after another value and a comma
+        // («1 юн., 0412»).
+        if (papers)
+            if (const qsizetype comma = QStringView(source).mid(p.start, p.end - p.start).lastIndexOf(u", "); comma > 0)
+                p = trimmed(source, p.start + comma + 1, p.end);
+        if (p.end - p.start > kLongestCell)
+            continue;
+        const QString cell = source.mid(p.start, p.end - p.start);
+        // A year alone is the paper's year of issue («Диплом, год» over «2015»).
+        const bool year = cell.size() == 4 && (cell.startsWith(u"19") || cell.startsWith(u"20"));
+        if (papers) {
+            if (!year && std::count_if(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }) >= 4
+                && paper_number.match_at(cell, 0))
+                out.push_back(make_span(source, p.start, p.end, MANUAL, QStringLiteral("regex:23")));
+        } else if (foreign_plate.match_at(cell, 0)) {
+            out.push_back(make_span(source, p.start, p.end, PLATE, QStringLiteral("regex:44")));
+        }
+    }
+}
+
 // A postcode alone in the cell beside the one a piece [start, end) of an
 // address fills in a table's row, before it or after it («| 630090 | г.
 // Томск, ул.⏎| | Мира, д. 5 |»): the address's postcode, written apart.
@@ -633,8 +698,10 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         }
     }
     read_to = j;
-    for (const Column& column : columns)
+    for (const Column& column : columns) {
         column_phones(text, column, found);
+        column_papers(text, column, found);
+    }
     // A table none of whose rows goes on may be its heading and one row,
     // the next line set a character further off («Адрес» over «д. 117,⏎
     // кв. 68»): its last row may head the table read again from there.
@@ -719,8 +786,10 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // cells: only the first finds its postcode.
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
-                for (const Column& column : columns)
+                for (const Column& column : columns) {
                     column_phones(text, column, found);
+                    column_papers(text, column, found);
+                }
             }
             i = j;
             continue;

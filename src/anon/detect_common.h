@@ -817,6 +817,8 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 // A professional's register numbers, certificates and liability policy, a
 // passenger's ticket, an animal's veterinary passport and microchip.
 void add_professional_papers(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
+// A number's series in Armenian capitals or Georgian letters before it, added to it.
+void add_foreign_letter_series(const QString& text, std::vector<Span>& out);
 // Numbers the registers' words the function above tests: called while the detectors are built.
 void number_register_words();
 // Postal addresses: in the ordinary form, wholly in capitals, and abroad in

@@ -5095,6 +5095,37 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
                 add_series_and_number(text, *m, out, true);
 }
 
+// A paper of another state may bear its series in that state's letters,
+// Armenian capitals or Georgian letters («ԱԲ 0012345», «ბა 004512»), which no
+// detector reads: the series goes with the number after it, whichever
+// reader found the number.
+void add_foreign_letter_series(const QString& text, std::vector<Span>& out)
+{
+    const auto foreign_capital = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0531 && u <= 0x0556) || (u >= 0x10A0 && u <= 0x10C5) || (u >= 0x10D0 && u <= 0x10FA)
+            || (u >= 0x1C90 && u <= 0x1CBA);
+    };
+    for (Span& s : out) {
+        if ((s.category != MANUAL && s.category != PASSPORT) || s.start < 2 || !text.at(s.start).isDigit())
+            continue;
+        // Parted from it by a blank or by «№» («ԱԲ № 0012345»).
+        const auto blank_before = [&text](qsizetype at) {
+            return at > 0 && (text.at(at - 1) == u' ' || text.at(at - 1) == QChar(0xa0)) ? at - 1 : at;
+        };
+        qsizetype b = blank_before(s.start);
+        if (b > 0 && text.at(b - 1) == u'№')
+            b = blank_before(b - 1);
+        qsizetype a = b;
+        while (a > 0 && b - a < 4 && foreign_capital(text.at(a - 1)))
+            --a;
+        if (a < b && (a == 0 || !text.at(a - 1).isLetterOrNumber())) {
+            s.start = a;
+            s.value = text.mid(a, s.end - a);
+        }
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);

@@ -2653,7 +2653,13 @@ void add_requisite_detectors(DetectorTable& t)
         const QString other_shapes = QStringLiteral("(?:") + plate + QStringLiteral("{2}") + sp
             + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})") + sp + plate
             + QStringLiteral("{2}") + sp + region + QStringLiteral(R"(|(?:0[1-9]|[1-9]\d)[ \x{a0}])") + plate
-            + QStringLiteral("{2}") + QStringLiteral(R"([ \x{a0}]\d{4}(?!\d))") + u')';
+            + QStringLiteral("{2}")
+            + QStringLiteral(R"([ \x{a0}]\d{4}(?!\d))")
+            // Another country's plate after the label: Latin capitals and three
+            // or four digits, parted («LRT 512», «GR-4410»), not a make's letters
+            // before its model's number («BMW 320»).
+            + QStringLiteral(R"(|(?!(?:BMW|KIA|VAZ|GAZ|UAZ|ZAZ|MAN|DAF|BYD|GAC|FAW|JAC|MG)[ \x{a0}\-]))")
+            + QStringLiteral(R"([A-Z]{1,3}+[ \x{a0}\-]\d{3,4}+(?:[ \x{a0}\-][A-Z]{1,3}+)?)") + u')';
         // By their shape alone only spaced, in Cyrillic capitals, the trailer's
         // and the motorcycle's, never a standard's or a code's letters («ТУ
         // 1234 56», «ТК»), nor after «№» or «ГОСТ».

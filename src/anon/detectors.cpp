@@ -656,6 +656,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     add_document_values(text, folded, ascii, out);
     add_professional_papers(text, folded, ascii, out);
     add_requisite_values(text, folded, ascii, out);
+    add_foreign_letter_series(text, out);
     const std::size_t orgs = out.size();
     // Every firm's name the pattern takes is quoted: a text with no quote is
     // not searched.

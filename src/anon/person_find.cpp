@@ -3547,13 +3547,17 @@ bool turkic_particle_at(const QString& text, qsizetype at)
 namespace {
 
 // Whether the line from `b` opens with a form's label: up to three words,
-// then a colon («Дата рождения: …», «Адрес регистрации:»). Its first word
-// is no surname of the name that ends the line above.
+// then a colon («Дата рождения: …», «Адрес регистрации:»), or words in small
+// letters after the first, then a form's wide blanks before the value
+// («Дата рождения      08.05.1984»). Its first word is no surname of the
+// name that ends the line above.
 bool opens_with_label(const QString& text, qsizetype b)
 {
     constexpr int kLabelWords = 3;
     constexpr qsizetype kLongestWord = 24;
+    constexpr qsizetype kWideBlanks = 3;
     qsizetype i = b, first_end = b;
+    bool small_words = false;
     for (int words = 0; words < kLabelWords; ++words) {
         const qsizetype w = i;
         while (i < text.size() && i - w < kLongestWord
@@ -3561,9 +3565,14 @@ bool opens_with_label(const QString& text, qsizetype b)
             ++i;
         if (i == w)
             return false;
+        small_words = small_words || (words > 0 && text.at(w).isLower());
         qsizetype j = i;
-        while (j < text.size() && j - i < 2 && (text.at(j) == u' ' || text.at(j) == u'\t'))
+        while (j < text.size() && j - i < kWideBlanks && (text.at(j) == u' ' || text.at(j) == u'\t'))
             ++j;
+        if (small_words && j < text.size() && (j - i == kWideBlanks || (j > i && text.at(j - 1) == u'\t')))
+            return true;
+        if (j - i > 2)
+            return false;
         // A name's part carried over opens no label of several words
         // («Артёма⏎Станиславовича по адресу: …»).
         if (j < text.size() && text.at(j) == u':')

@@ -1430,10 +1430,12 @@ TEST(AnonQuality, UnseenDocumentsZZC)
 // addresses 0.975, document numbers 0.925, 4 masks on no value, one running
 // on past a value. After more of them were: 95.3 % (605 of 635), persons
 // 0.986, addresses 0.975, document numbers 0.928, 4 masks on no value, one
+// running on past a value. After more again: 98.3 % (624 of 635), persons
+// 0.993, addresses 0.975, document numbers 0.974, 4 masks on no value, one
 // running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZD)
 {
-    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.95, 0.98, 0.97, 0.92, 5 });
+    unseen_documents("anon_docs_unseen_zzd.jsonl", { 0.98, 0.99, 0.97, 0.97, 5 });
 }
 
 // One more set for the mending, narrative papers dense with persons' values

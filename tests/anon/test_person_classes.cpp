@@ -2204,10 +2204,15 @@ TEST(PersonClasses, RegionsCarsAndAddressLabelsAreNoPersons)
 }
 
 // A given name and patronymic ending a form's line take no word of the next
-// line that opens with a label: «Дата» of «Дата рождения:» is no surname.
+// line that opens with a label: «Дата» of «Дата рождения:» is no surname,
+// nor of a label set by a form's wide blanks before its values («Дата
+// рождения      12.03.1985      04.07.1990»).
 TEST(PersonClasses, ALabelOnTheNextLineIsNoSurname)
 {
     check({
+        { "Имя           Олег           Дарья\nОтчество      Игоревич       Тимуровна\n"
+          "Дата рождения     12.03.1985     04.07.1990\nМесто\tжительства\tг. Тверь",
+            { "Олег", "Дарья", "Игоревич", "Тимуровна", "12.03.1985", "04.07.1990" }, { "Дата рождения", "Место" } },
         { "Фамилия: ПЕТРОВА\nИмя, отчество: Наталья Петровна\nДата рождения: 12.03.1985\nМесто рождения: г. Тула",
             { "ПЕТРОВА", "Наталья Петровна" }, { "Дата рождения:", "Место рождения:" } },
         { "Имя, отчество: Олег Игоревич\nАдрес регистрации: г. Тверь, ул. Мира, д. 4", { "Олег Игоревич" },
