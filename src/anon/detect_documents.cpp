@@ -3721,6 +3721,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // A driver's one by its bare word where the series' shape
             // follows at once («заключение серии 50 ОМ № 118205»).
             R"(заключени\w{0,3}+(?=\h{1,3}+(?:сери[ия]\h{1,3}+)?\d{2}\h?(?-i:[А-ЯЁ]{2})\h?№?\h?\d{6}(?!\d))))");
+        // Its number alone after «№» where its form's code stands before
+        // it («медицинское заключение ф. 003-В/у № 418207»).
+        const QString fitness_coded = QStringLiteral(
+            R"((?:мед(?:ицинск\w{0,3}+|\.)\h{0,3}+|мед)заключени\w{0,3}+[^\d\n№.!?;]{1,200}?(?<=[\h(]))"
+            R"((?:по\h{1,3}+)?ф(?:орм[аеыу]?|\.)\h{0,3}+(?:№\h?)?\d{3}-(?-i:[А-ЯЁ]{1,2})/у(?:-\d{2})?(?![\wА-Яа-яЁё])\)?)"
+            R"(,?\h{0,3}+(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>\d{5,10})(?![\d/\-]|[.,]\d))");
         // A welder's or a welding specialist's attestation certificate, the
         // attesting body's «НАКС» after it or none: its number after «№» or
         // bare, digits or in its parts, the centre's letters, the level
@@ -3838,7 +3844,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // 0412735»).
                     R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + welder + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
+                + fitness + gap + number + u'|' + fitness_coded + u'|' + welder + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
                 // Two capitals of a permit's series before «№» are its
                 // number's; a mariner's certificate's capitals of its port
                 // after a hyphen or a slash too, «№» before them or none
