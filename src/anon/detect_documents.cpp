@@ -3760,9 +3760,10 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?|№\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<v>\d{7,10})|(?:№\h?)?(?P<v>(?-i:[A-Z]{3})(?:\h?|\h*+\r?\n\h*+)\d{7,9}|\d{2}\h?№\h?\d{7}))(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         // A pension certificate's bare number after its short label
-        // («пенс. удост. 536682», «пенсионное удост. 536682»).
+        // («пенс. удост. 536682», «пенсионное удост. 536682»), a table's
+        // blanks or bar between («Пенс. удост.        536682»).
         const QString pension = QStringLiteral(
-            R"(пенс(?:\.|ионн\w{0,3}+)(?&br0)удост(?:\.|оверени\w{0,3}+)\h{0,3}+:?\h{0,3}+(?P<v>\d{5,8})(?![\d/\-]|[.,]\d|\h{0,3}+(?:руб|р\.|₽)))");
+            R"(пенс(?:\.|ионн\w{0,3}+)(?&br0)удост(?:\.|оверени\w{0,3}+)\h{0,40}+[:|]?\h{0,8}+(?P<v>\d{5,8})(?![\d/\-]|[.,]\d|\h{0,3}+(?:руб|р\.|₽)))");
         // A diploma's series of three capitals and its seven digits, a
         // line between them too («диплом РОО⏎8740702»).
         const QString diploma = QStringLiteral(
