@@ -1461,10 +1461,11 @@ int paper_kind_of(QStringView folded)
         u"рвп", u"енп", u"улм", u"псм", u"вб" };
     if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
         return 2;
-    // A vehicle's, a machine's and a seaman's passports.
+    // A vehicle's, a machine's, a seaman's and an animal's passports.
     if (folded.contains(u"паспорт")
         && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")
-            || folded.contains(u"самоходн") || folded.contains(u"моряк")))
+            || folded.contains(u"самоходн") || folded.contains(u"моряк") || folded.contains(u"ветеринарн")
+            || folded.contains(u"животн") || folded.contains(u"собак") || folded.contains(u"кошк")))
         return 2;
     // So are a driving licence cut short and a gun licence.
     static const std::array<QStringView, 8> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в",

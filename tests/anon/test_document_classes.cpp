@@ -3079,6 +3079,10 @@ TEST(DocumentClasses, SeriesAndNumbersInCellsAndTheirPapers)
                 { "82 0714385" }, { "Серия и номер" } },
             { "| Вид документа | Серия | Номер | Дата выдачи |\n| паспорт | 45 12 | 345678 | 01.02.2015 |",
                 { "45 12", "345678", "01.02.2015" }, { "паспорт" } },
+            // An animal's passport is no person's: its date stays.
+            { "| Документ | Серия, номер | Дата выдачи |\n| Ветеринарный паспорт | RU 9630677 | 20.06.2020 |\n"
+              "| Паспорт собаки | RU 9630678 | 21.06.2020 |",
+                { "RU 9630677", "RU 9630678" }, { "20.06.2020", "21.06.2020" } },
             // Headings cut short or a bare «№» after the series', the kind
             // under «Наименование»; a gun licence's series with its small
             // letter, a driving licence cut short.
