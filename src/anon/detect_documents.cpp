@@ -1988,6 +1988,18 @@ qsizetype leader_end(const QString& t, qsizetype from, qsizetype to)
 
 // A table's title that names the passport its rows give: the passport
 // after the label of an identity paper, no digit in it.
+// A civil-status certificate's title alone on its line: «Свидетельство о
+// рождении», «СВИДЕТЕЛЬСТВО О ЗАКЛЮЧЕНИИ БРАКА», folded.
+bool civil_status_title(QStringView title)
+{
+    if (title.size() > 60 || !title.startsWith(u"свидетельств"))
+        return false;
+    static const std::array<QStringView, 8> acts { u" о рождении", u" о браке", u" о заключении брака",
+        u" о расторжении брака", u" о смерти", u" о перемене имени", u" об установлении отцовства", u" об усыновлении" };
+    return std::any_of(acts.begin(), acts.end(), [&title](QStringView a) { return title.contains(a); })
+        && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); });
+}
+
 bool passport_title(QStringView title)
 {
     if (!title.contains(u"паспорт") || std::any_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); }))
@@ -2631,6 +2643,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 passport = true;
                 paper = 1;
             }
+            // Or a civil-status certificate by its title's line alone, a
+            // foreign one's translation too («СВИДЕТЕЛЬСТВО О РОЖДЕНИИ⏎|
+            // Серия | IV-РЕ | Номер | 185182 |»); a meter's or goods'
+            // certificate is none.
+            else if ((kind == TableRow::Bars || kind == TableRow::Tabs) && civil_status_title(title))
+                paper = 2;
         }
         // The series' row is the one right above.
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
