@@ -1448,7 +1448,10 @@ enum class Field {
     // paper a row above or a cell of its own row names.
     Series,
     // The kind of a person's paper («Вид документа»).
-    Kind
+    Kind,
+    // A paper's expiry («Срок действия»): a line of its form, its date no
+    // one's.
+    Expiry
 };
 
 // The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
@@ -1663,6 +1666,8 @@ Field field_of(QStringView label)
         return Field::Office;
     if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
         return Field::IssueDate;
+    if (label == u"срок действия" || label == u"действителен до" || label == u"дата окончания срока действия")
+        return Field::Expiry;
     if (label == u"выдан" || label == u"паспорт выдан" || label.startsWith(u"орган, выдавш")
         || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа")
         || label.startsWith(u"выдавший орган") || label.startsWith(u"орган выдачи"))
