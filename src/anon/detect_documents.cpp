@@ -2076,17 +2076,31 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     int heading_paper = 0; // the paper the heading in force or its title names
     // The line above the one at `line`, a blank line passed over, where it
     // is short and no table's row: a table's title. Empty where none.
-    const auto title_above = [&t](qsizetype line) {
+    // A state's name on a line of its own over a foreign paper's fields
+    // («ПАСПОРТ⏎РЕСПУБЛИКА АРМЕНИЯ⏎Номер документа: …»): the paper's title
+    // is the line above it.
+    const auto state_line = [](QStringView v) {
+        if (v.size() > 40)
+            return false;
+        const QString l = v.toString().toLower();
+        return l.startsWith(u"республика ") || l.endsWith(u" республика") || l == u"украина" || l == u"грузия"
+            || l == u"российская федерация";
+    };
+    const auto title_above = [&t, &state_line](qsizetype line) {
         constexpr qsizetype kLongestTitle = 80;
         qsizetype end = line - 1; // the line break before `line`
-        for (int blank = 0; end > 0 && blank < 2; ++blank) {
+        for (int blank = 0, state = 0; end > 0 && blank < 2 + state; ++blank) {
             qsizetype from = t.lastIndexOf(u'\n', end - 1) + 1;
             if (end - from > kLongestTitle)
                 return std::pair<qsizetype, qsizetype> { line, line };
             const QStringView v = QStringView(t).mid(from, end - from).trimmed();
-            if (!v.isEmpty())
+            if (!v.isEmpty() && state == 0 && state_line(v)) {
+                state = 1;
+                blank = -1; // the title right above the state's line, or one blank line above
+            } else if (!v.isEmpty()) {
                 return v.contains(u'|') ? std::pair<qsizetype, qsizetype> { line, line }
                                         : std::pair<qsizetype, qsizetype> { from, end };
+            }
             end = from - 1;
         }
         return std::pair<qsizetype, qsizetype> { line, line };
@@ -2637,10 +2651,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             kind = run_kind;
             // A form's lines under the passport's title («Паспорт гражданина
             // Российской Федерации⏎Серия и номер: …»).
+            // Its name's lines between keep it the passport's
+            // («Номер документа: …⏎Фамилия: …⏎Дата выдачи: …»).
             if (const QStringView title = folded(title_above(line)); kind == -1 && title.startsWith(u"паспорт")
                 && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); })
-                && field_of(title) == Field::Passport)
+                && field_of(title) == Field::Passport) {
                 paper = 1;
+                passport = true;
+            }
             // A form's table under its paper's line, the paper after its
             // label («Документ, удостоверяющий личность: паспорт гражданина
             // Российской Федерации⏎| Серия | 36 15 |»): the passport's.
