@@ -2125,8 +2125,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
             break;
         case Field::Office:
+            // Or a foreign authority's code alone («Орган, выдавший
+            // документ: 011»).
             if ((passport || paper == 1) && b - a <= kLongestOffice
-                && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
+                && (std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); })
+                    || (v.size() >= 3 && v.size() <= 5
+                        && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
         case Field::IssueDate: {
