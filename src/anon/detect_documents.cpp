@@ -1448,7 +1448,10 @@ enum class Field {
     // paper a row above or a cell of its own row names.
     Series,
     // The kind of a person's paper («Вид документа»).
-    Kind
+    Kind,
+    // A paper's expiry («Срок действия»): a line of its form, its date no
+    // one's.
+    Expiry
 };
 
 // The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
@@ -1461,10 +1464,11 @@ int paper_kind_of(QStringView folded)
         u"рвп", u"енп", u"улм", u"псм", u"вб" };
     if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
         return 2;
-    // A vehicle's, a machine's and a seaman's passports.
+    // A vehicle's, a machine's, a seaman's and an animal's passports.
     if (folded.contains(u"паспорт")
         && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")
-            || folded.contains(u"самоходн") || folded.contains(u"моряк")))
+            || folded.contains(u"самоходн") || folded.contains(u"моряк") || folded.contains(u"ветеринарн")
+            || folded.contains(u"животн") || folded.contains(u"собак") || folded.contains(u"кошк")))
         return 2;
     // So are a driving licence cut short and a gun licence.
     static const std::array<QStringView, 8> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в",
@@ -1662,6 +1666,8 @@ Field field_of(QStringView label)
         return Field::Office;
     if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
         return Field::IssueDate;
+    if (label == u"срок действия" || label == u"действителен до" || label == u"дата окончания срока действия")
+        return Field::Expiry;
     if (label == u"выдан" || label == u"паспорт выдан" || label.startsWith(u"орган, выдавш")
         || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа")
         || label.startsWith(u"выдавший орган") || label.startsWith(u"орган выдачи"))
@@ -1987,6 +1993,18 @@ qsizetype leader_end(const QString& t, qsizetype from, qsizetype to)
 
 // A table's title that names the passport its rows give: the passport
 // after the label of an identity paper, no digit in it.
+// A civil-status certificate's title alone on its line: «Свидетельство о
+// рождении», «СВИДЕТЕЛЬСТВО О ЗАКЛЮЧЕНИИ БРАКА», folded.
+bool civil_status_title(QStringView title)
+{
+    if (title.size() > 60 || !title.startsWith(u"свидетельств"))
+        return false;
+    static const std::array<QStringView, 8> acts { u" о рождении", u" о браке", u" о заключении брака",
+        u" о расторжении брака", u" о смерти", u" о перемене имени", u" об установлении отцовства", u" об усыновлении" };
+    return std::any_of(acts.begin(), acts.end(), [&title](QStringView a) { return title.contains(a); })
+        && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); });
+}
+
 bool passport_title(QStringView title)
 {
     if (!title.contains(u"паспорт") || std::any_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); }))
@@ -2058,17 +2076,31 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     int heading_paper = 0; // the paper the heading in force or its title names
     // The line above the one at `line`, a blank line passed over, where it
     // is short and no table's row: a table's title. Empty where none.
-    const auto title_above = [&t](qsizetype line) {
+    // A state's name on a line of its own over a foreign paper's fields
+    // («ПАСПОРТ⏎РЕСПУБЛИКА АРМЕНИЯ⏎Номер документа: …»): the paper's title
+    // is the line above it.
+    const auto state_line = [](QStringView v) {
+        if (v.size() > 40)
+            return false;
+        const QString l = v.toString().toLower();
+        return l.startsWith(u"республика ") || l.endsWith(u" республика") || l == u"украина" || l == u"грузия"
+            || l == u"российская федерация";
+    };
+    const auto title_above = [&t, &state_line](qsizetype line) {
         constexpr qsizetype kLongestTitle = 80;
         qsizetype end = line - 1; // the line break before `line`
-        for (int blank = 0; end > 0 && blank < 2; ++blank) {
+        for (int blank = 0, state = 0; end > 0 && blank < 2 + state; ++blank) {
             qsizetype from = t.lastIndexOf(u'\n', end - 1) + 1;
             if (end - from > kLongestTitle)
                 return std::pair<qsizetype, qsizetype> { line, line };
             const QStringView v = QStringView(t).mid(from, end - from).trimmed();
-            if (!v.isEmpty())
+            if (!v.isEmpty() && state == 0 && state_line(v)) {
+                state = 1;
+                blank = -1; // the title right above the state's line, or one blank line above
+            } else if (!v.isEmpty()) {
                 return v.contains(u'|') ? std::pair<qsizetype, qsizetype> { line, line }
                                         : std::pair<qsizetype, qsizetype> { from, end };
+            }
             end = from - 1;
         }
         return std::pair<qsizetype, qsizetype> { line, line };
@@ -2093,8 +2125,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
             break;
         case Field::Office:
+            // Or a foreign authority's code alone («Орган, выдавший
+            // документ: 011»).
             if ((passport || paper == 1) && b - a <= kLongestOffice
-                && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
+                && (std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); })
+                    || (v.size() >= 3 && v.size() <= 5
+                        && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
         case Field::IssueDate: {
@@ -2619,10 +2655,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             kind = run_kind;
             // A form's lines under the passport's title («Паспорт гражданина
             // Российской Федерации⏎Серия и номер: …»).
+            // Its name's lines between keep it the passport's
+            // («Номер документа: …⏎Фамилия: …⏎Дата выдачи: …»).
             if (const QStringView title = folded(title_above(line)); kind == -1 && title.startsWith(u"паспорт")
                 && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); })
-                && field_of(title) == Field::Passport)
+                && field_of(title) == Field::Passport) {
                 paper = 1;
+                passport = true;
+            }
             // A form's table under its paper's line, the paper after its
             // label («Документ, удостоверяющий личность: паспорт гражданина
             // Российской Федерации⏎| Серия | 36 15 |»): the passport's.
@@ -2630,6 +2670,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 passport = true;
                 paper = 1;
             }
+            // Or a civil-status certificate by its title's line alone, a
+            // foreign one's translation too («СВИДЕТЕЛЬСТВО О РОЖДЕНИИ⏎|
+            // Серия | IV-РЕ | Номер | 185182 |»); a meter's or goods'
+            // certificate is none.
+            else if ((kind == TableRow::Bars || kind == TableRow::Tabs) && civil_status_title(title))
+                paper = 2;
         }
         // The series' row is the one right above.
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
@@ -3637,7 +3683,7 @@ int short_label_gate()
                                           u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"пропуск", u"квалификац",
                                           u"№ __", u"№__", u"донор", u"«почетн", u"«почётн", u"охране труда",
                                           u"удостоверение нотариус", u"удостоверения нотариус", u"русским языком",
-                                          u"заключение серии", u"сварщик", u"сварочн", u"аттестационн" },
+                                          u"заключение серии", u"сварщик", u"сварочн", u"аттестационн", u"сртс", u"лоа", u"лга", u"охотбилет" },
         false);
     return gate;
 }
@@ -3647,7 +3693,7 @@ int short_label_gate()
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
 // bare «больничный», «ЛН», «б/л», a military ID's and a hunter's «воен.
-// билет», «охот. билет», a veteran's «удост. ветерана», a tractor driver's
+// билет», «охот. билет», «охотбилет», a veteran's «удост. ветерана», a tractor driver's
 // certificate («удостоверение тракториста-машиниста»), a welder's
 // attestation certificate, a patent
 // attorney's registration number after his name, a sick note, a
@@ -3711,11 +3757,22 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // shapes of the others.
         const QString fitness = QStringLiteral(
             R"((?:(?:мед(?:ицинск\w{0,3}+|\.)\h{0,3}+|мед)заключени\w{0,3}+)"
-            R"((?:\h{1,3}+(?:ф(?:орм[аы]?)?\.?\h{0,3}+)?(?:№\h?)?\d{3}(?:-(?-i:[А-ЯЁ]{1,2}))?/у(?:-\d{2})?(?![\wА-Яа-яЁё]))?|)"
+            R"((?:\h{1,3}+(?:ф(?:орм[аы]?)?\.?\h{0,3}+)?(?:№\h?)?\d{3}(?:-(?-i:[А-ЯЁ]{1,2}))?/у(?:-\d{2})?(?![\wА-Яа-яЁё])|)"
+            // Or its long title, what it certifies, up to its form's code
+            // («… к владению оружием ф. 002-О/у 50 ОЗ № 0038127», «… у
+            // водителя … форма 003-В/у, серия 45 № 002317»).
+            R"([^\d\n№.!?;]{1,200}?(?<=[\h(])(?:по\h{1,3}+)?ф(?:орм[аеыу]?|\.)\h{0,3}+(?:№\h?)?\d{3}-(?-i:[А-ЯЁ]{1,2})/у)"
+            R"((?:-\d{2})?(?![\wА-Яа-яЁё])\)?,?)?|)"
             R"((?-i:УЛМ)(?![\wА-Яа-яЁё])|удостоверени\w{0,3}+\h{1,3}+личности\h{1,3}+моряк\w{0,3}+|)"
             // A driver's one by its bare word where the series' shape
             // follows at once («заключение серии 50 ОМ № 118205»).
             R"(заключени\w{0,3}+(?=\h{1,3}+(?:сери[ия]\h{1,3}+)?\d{2}\h?(?-i:[А-ЯЁ]{2})\h?№?\h?\d{6}(?!\d))))");
+        // Its number alone after «№» where its form's code stands before
+        // it («медицинское заключение ф. 003-В/у № 418207»).
+        const QString fitness_coded = QStringLiteral(
+            R"((?:мед(?:ицинск\w{0,3}+|\.)\h{0,3}+|мед)заключени\w{0,3}+[^\d\n№.!?;]{1,200}?(?<=[\h(]))"
+            R"((?:по\h{1,3}+)?ф(?:орм[аеыу]?|\.)\h{0,3}+(?:№\h?)?\d{3}-(?-i:[А-ЯЁ]{1,2})/у(?:-\d{2})?(?![\wА-Яа-яЁё])\)?)"
+            R"(,?\h{0,3}+(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>\d{5,10})(?![\d/\-]|[.,]\d))");
         // A welder's or a welding specialist's attestation certificate, the
         // attesting body's «НАКС» after it or none: its number after «№» or
         // bare, digits or in its parts, the centre's letters, the level
@@ -3737,7 +3794,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // «Л…», kept with its number («разрешение ЛОа № 0214587»).
         const QString gun_permit = QStringLiteral(
             R"(разрешени\w{0,3}+:?\s{1,3}+(?|(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+(?:№\h{0,3}+)?(?P<v>\d{6,10})|)"
-            R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d))");
+            R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d)|)"
+            // A licence to buy a gun by its series alone, a table's cell
+            // with no label («| ЛОа № 0214587 |»), or its number in the
+            // cell after its series' («| Лицензия ЛОа | 0214587 |»).
+            R"((?<![\wА-Яа-яЁё])(?|(?P<v>(?-i:Л[ОГ]а)\h{0,3}+№\h{0,3}+\d{7})|(?-i:Л[ОГ]а)\h{0,3}+\|\h{0,3}+(?P<v>\d{7})))"
+            R"((?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number, its kind between or none («виза USA
         // 41827356», «визы 25 № 1234567», «виза транзитная, однократная
@@ -3749,9 +3811,10 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?|№\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<v>\d{7,10})|(?:№\h?)?(?P<v>(?-i:[A-Z]{3})(?:\h?|\h*+\r?\n\h*+)\d{7,9}|\d{2}\h?№\h?\d{7}))(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         // A pension certificate's bare number after its short label
-        // («пенс. удост. 536682», «пенсионное удост. 536682»).
+        // («пенс. удост. 536682», «пенсионное удост. 536682»), a table's
+        // blanks or bar between («Пенс. удост.        536682»).
         const QString pension = QStringLiteral(
-            R"(пенс(?:\.|ионн\w{0,3}+)(?&br0)удост(?:\.|оверени\w{0,3}+)\h{0,3}+:?\h{0,3}+(?P<v>\d{5,8})(?![\d/\-]|[.,]\d|\h{0,3}+(?:руб|р\.|₽)))");
+            R"(пенс(?:\.|ионн\w{0,3}+)(?&br0)удост(?:\.|оверени\w{0,3}+)\h{0,40}+[:|]?\h{0,8}+(?P<v>\d{5,8})(?![\d/\-]|[.,]\d|\h{0,3}+(?:руб|р\.|₽)))");
         // A diploma's series of three capitals and its seven digits, a
         // line between them too («диплом РОО⏎8740702»).
         const QString diploma = QStringLiteral(
@@ -3812,7 +3875,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 + QStringLiteral(R"(|рег\.(?&br0)свид(?:\.|етельств\w{0,3}+))")
                 + QStringLiteral(
                     R"(|мигр\.(?&br0)карт\w{0,3}+|вид\w{0,2}+(?&br)на(?&br)ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.(?&br0)билет\w{0,3}+|)"
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.(?&br0)билет\w{0,3}+|охотбилет\w{0,3}+|)"
                     R"(удост\.(?&br)ветеран\w{0,3}+|удостоверени\w{0,3}+(?&br)тракториста(?:-машиниста)?|)"
                     // A work patent's, a school's and a college's, a
                     // military ID's, a seaman's and a machine's papers by
@@ -3821,9 +3884,10 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // «дипл. 107724 0123456», «ВБ АК 1234567», «УЛМ МК
                     // 0123456», «ПСМ RU СВ 427713», «паспорт моряка»), a
                     // qualification's certificate cut short («уд. о ПК»), a
+                    // vehicle's registration certificate's «СРТС», a
                     // migration card's «МК» before its series «46..» (a
                     // seaman's passport's series «МК» has none).
-                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
+                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ|СРТС)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
                     R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
                     R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)|)"
                     // A work-record book's «тр. книжка».
@@ -3833,7 +3897,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // 0412735»).
                     R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + welder + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
+                + fitness + gap + number + u'|' + fitness_coded + u'|' + welder + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
                 // Two capitals of a permit's series before «№» are its
                 // number's; a mariner's certificate's capitals of its port
                 // after a hyphen or a slash too, «№» before them or none
@@ -5529,7 +5593,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патент пат. внж атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
-                 u"охотнич мореходн сертификат заключени донорск рег. аттестационн"),
+                 u"охотнич мореходн сертификат заключени донорск рег. аттестационн сртс лоа лга охотбилет"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "

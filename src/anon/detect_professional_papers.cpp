@@ -210,13 +210,16 @@ const Compiled& paper_re(Paper paper)
             // номер⏎0196 в сводном государственном реестре арбитражных
             // управляющих».
             Compiled(QStringLiteral(R"((?:регистрационн\w{0,3}+|рег\.)\s{0,8}+(?:номер\w{0,3}+)?\s{0,8}+:?\s{0,8}+)")
-                    + QStringLiteral(R"((?:№\s{0,8}+)?(?P<v>\d{1,8})(?![\d/.\-])(?=\s{1,8}+(?:от\s{1,8}+)")
+                    + QStringLiteral(R"((?:№\s{0,8}+)?(?P<v>\d{1,8})(?![\d/.\-])(?:(?=(?P<r>\s{1,8}+(?:от\s{1,8}+)")
                     + date_fragment()
                     + QStringLiteral(
                         R"(\s{1,8}+)?(?:в|во)\s{1,8}+(?:[\wА-Яа-яЁё\-]{1,30}+\s{1,8}+){0,3}?реестр\w{0,3}+)")
                     + QStringLiteral(R"((?:\s{1,8}+[\wА-Яа-яЁё\-]{1,30}+){0,3}?\s{1,8}+(?:членов|оценщиков|инженеров|)")
                     + QStringLiteral(
-                        R"(управляющих|экспертов|аудиторов|медиаторов|поверенных|переводчиков)(?![\wА-Яа-яЁё])))"),
+                        R"(управляющих|экспертов|аудиторов|медиаторов|поверенных|переводчиков)(?![\wА-Яа-яЁё])))|)"
+                        // Or none named after it where the person is a member
+                        // of his body just before (member_of_body).
+                        R"((?![\wА-Яа-яЁё]|[.,/\-]\d|\s{0,3}+(?:руб|₽|р\.|коп))))"),
                 true, Regex::StartLimit),
             Compiled(status_pattern(), true, Regex::StartLimit),
         };
@@ -264,6 +267,30 @@ bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype
         return false;
     const qsizetype from = paragraph_start(fo, at, 300);
     return professions.any_in(QStringView(fo).mid(from, to - from));
+}
+
+// A registration number with no register named after it is a member's
+// where, earlier in its sentence and near, the person is named a member of
+// his body («оценщик …, член СРО «…», регистрационный № 04812 от …»).
+bool member_of_body(const QString& fo, qsizetype at)
+{
+    const qsizetype from = std::max<qsizetype>(0, at - 160);
+    QStringView before = QStringView(fo).mid(from, at - from);
+    for (const QStringView end : { u";", u"\n", u". " })
+        if (const qsizetype k = before.lastIndexOf(end); k >= 0)
+            before = before.mid(k + end.size());
+    const qsizetype member = before.lastIndexOf(u"член");
+    if (member < 0 || (member > 0 && before.at(member - 1).isLetter()))
+        return false;
+    static const WordSet bodies(words_of(u"саморегулируем ассоциаци партнерств партнёрств союз палат общест"));
+    const QStringView rest = before.mid(member);
+    if (bodies.any_in(rest))
+        return true;
+    // «СРО» as a word of its own, not the head of «срок».
+    for (qsizetype k = rest.indexOf(u"сро"); k >= 0; k = rest.indexOf(u"сро", k + 1))
+        if ((k == 0 || !rest.at(k - 1).isLetter()) && (k + 3 == rest.size() || !rest.at(k + 3).isLetter()))
+            return true;
+    return false;
 }
 
 // A policy insures a professional's liability where «ответственност» is
@@ -408,7 +435,8 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
             if (paper == kRegister && !person_register(fo, m.start(), m.start(QStringLiteral("v")), m.end()))
                 continue;
             if (paper == kMember
-                && !person_register(fo, m.start(QStringLiteral("v")), m.start(QStringLiteral("v")), m.end()))
+                && ((m.start(QStringLiteral("r")) < 0 && !member_of_body(fo, m.start()))
+                    || !person_register(fo, m.start(QStringLiteral("v")), m.start(QStringLiteral("v")), m.end())))
                 continue;
             if (paper == kPolicy && !liability_policy(fo, m.start(), m.end()))
                 continue;

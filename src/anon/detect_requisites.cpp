@@ -1979,6 +1979,9 @@ bool names_other_paper(const QString& text, qsizetype from, qsizetype to)
                        R"(накладн|сертификат|паспорт|талон|пломб|сч[её]т|заказ|чек(?:а|у|ом|е|и|ов)?(?![а-яё])|)"
                        R"(дел[оау](?![а-яё])|акт(?:а|у|ом|е|ы|ов)?(?![а-яё])|сери[яиюей](?![а-яё])|)"
                        R"(ро[хс][а-яё]{0,2}+(?![а-яё])|рха?(?![а-яё])|л[ог]а(?![а-яё]))|)"
+                       // A medical form's code: a certificate of fitness to
+                       // hold guns («… к владению оружием ф. 002-О/у 50 ОЗ №»).
+                       R"(\d{3}-[а-яё]{1,2}/у(?![а-яё])|)"
                        R"(\.[ \t\x{a0}]++(?-i:[А-ЯЁ]))"),
         true);
     return other.contains(text.mid(from, std::min<qsizetype>(to - from, 120)));
