@@ -1606,6 +1606,13 @@ Field field_of(QStringView label)
     constexpr qsizetype kLongestLabel = 60;
     if (label.size() > kLongestLabel)
         return Field::None;
+    // A form's item number before the label («1. Фамилия», «12) Имя»).
+    qsizetype digits = 0;
+    while (digits < label.size() && digits < 2 && label.at(digits).isDigit())
+        ++digits;
+    if (digits > 0 && digits + 1 < label.size() && (label.at(digits) == u'.' || label.at(digits) == u')')
+        && label.at(digits + 1) == u' ')
+        label = label.mid(digits + 2).trimmed();
     const auto cut = [&label](qsizetype at) {
         if (at >= 0)
             label = label.left(at).trimmed();
