@@ -580,9 +580,10 @@ constexpr int kOfficeSteps = 200;
 const Compiled& passport_issue_re()
 {
     static const Compiled re = [] {
-        // Blanks, a line break and the blanks after it, as far as a value's
-        // parts are ever set apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+        // Blanks (a form's blank of underscores among them), a line break
+        // and the blanks after it, as far as a value's parts are ever set
+        // apart.
+        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,40}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         // Before the first label a bracket may open the requisites
         // («паспорт 4510 123456 (выдан …)»).
         // Or a table's bar: the office in a cell of its own after the
@@ -595,7 +596,7 @@ const Compiled& passport_issue_re()
         // that line, a run of blanks after it («Документ, удостов.   паспорт
         // 4510 123456⏎личность   выдан …»).
         const QString first_gap = QStringLiteral(
-            R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
+            R"((?>[ \t\x{a0}_]{0,40}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
             R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64}\(?)?))"
             R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
@@ -2601,6 +2602,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 }
                 if (field == Field::Office || field == Field::IssueDate)
                     w = form_value_end(t, f.folded, ascii, v, w, field == Field::Office);
+                // A form's blank of underscores after a passport's office or
+                // date closes it, the next label after it («выдан ____ОВД
+                // …____ код подразделения ____…»).
+                if (const qsizetype blank = QStringView(t).mid(v, w - v).indexOf(u"__");
+                    blank > 0 && (field == Field::Office || field == Field::IssueDate))
+                    w = v + blank;
                 // A blank's underscores after the value close it too
                 // («Дата рождения ____ 03.03.1983 ____»).
                 while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t' || (leader > 0 && t.at(w - 1) == u'_')))
