@@ -330,6 +330,14 @@ bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, 
         || opens_with_conjunction.match_at(text.mid(words, gap - words) + u' ', 0);
 }
 
+// Whether a piece is the country's name alone: «Российская Федерация»,
+// «Россия», «РФ».
+bool country_alone(QStringView piece)
+{
+    return piece == u"Российская Федерация" || piece == u"РОССИЙСКАЯ ФЕДЕРАЦИЯ" || piece == u"Россия" || piece == u"РОССИЯ"
+        || piece == u"РФ";
+}
+
 // The addresses of a column that run over a line into the next piece, each
 // piece of them an address of its own, as the text places them; pieces
 // parted by a wrapped label's words only (`labels`) make one.
@@ -441,6 +449,11 @@ void column_addresses(
             // So is the house's number alone below its unit («ул. Советская, д.⏎| | 56 |»).
             const bool number_below = s > sp.start && p.end > p.start && source.at(p.start).isDigit();
             if (p.end - p.start < 4 && !cut_type && !number_below)
+                continue;
+            // The country alone in the column's row above, no comma after it,
+            // is a field of its own: a form's «Гражданство   Российская
+            // Федерация» over «Место жительства   г. …».
+            if (s == sp.start && e < sp.end && country_alone(QStringView(source).mid(p.start, p.end - p.start)))
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
                 && wrapped_label_between(source, out.back().start, out.back().end, p.start))
