@@ -433,6 +433,16 @@ void column_addresses(
             [](qsizetype at, const std::pair<qsizetype, Piece>& p) { return at < p.first; });
         if (it != column.at.begin())
             --it;
+        // The country alone in a piece, no comma after it, is a field of its
+        // own (a form's «Гражданство   Российская Федерация» over «Место
+        // жительства   г. …»): the address begins below it, and the pieces
+        // above it (a place of birth) are none of it.
+        for (auto c = it; c != column.at.end() && c->first < sp.end; ++c) {
+            const Piece p = trimmed(source, c->second.start, c->second.end);
+            if (c->first + (c->second.end - c->second.start) < sp.end
+                && country_alone(QStringView(source).mid(p.start, p.end - p.start)))
+                it = std::next(c);
+        }
         for (; it != column.at.end() && it->first < sp.end; ++it) {
             const auto& [offset, piece] = *it;
             const qsizetype s = std::max(sp.start, offset);
@@ -449,11 +459,6 @@ void column_addresses(
             // So is the house's number alone below its unit («ул. Советская, д.⏎| | 56 |»).
             const bool number_below = s > sp.start && p.end > p.start && source.at(p.start).isDigit();
             if (p.end - p.start < 4 && !cut_type && !number_below)
-                continue;
-            // The country alone in the column's row above, no comma after it,
-            // is a field of its own: a form's «Гражданство   Российская
-            // Федерация» over «Место жительства   г. …».
-            if (s == sp.start && e < sp.end && country_alone(QStringView(source).mid(p.start, p.end - p.start)))
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
                 && wrapped_label_between(source, out.back().start, out.back().end, p.start))
