@@ -431,7 +431,7 @@ qsizetype under_labels(const QString& t, const QString& folded, qsizetype line, 
     return end + 1;
 }
 
-void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
+void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out, bool in_block)
 {
     const auto blank = [&t](qsizetype i) { return is_blank(t, i); };
     const auto value = [&](Part part, qsizetype a, qsizetype b, std::size_t column) {
@@ -464,9 +464,11 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
     // A form's line whose fields set apart by blanks each open with a label,
     // the first a whole word's («Район Козельский   Населённый пункт
     // Лужки», «Улица Мира  Дом 5  Кв. ____»), or a line of one field under
-    // a label of several words («Город, пгт р.п. Заокский»): a label gives
-    // the value after it in its own cell. An address's own abbreviations
-    // opening a line («ул. Мира  д. 5») are no such labels.
+    // a label of several words («Город, пгт р.п. Заокский») or, among the
+    // lines of an address's fields, under a word's with a few words after
+    // it («Район Ясногорский»): a label gives the value after it in its own
+    // cell. An address's own abbreviations opening a line («ул. Мира  д. 5»)
+    // are no such labels.
     bool prefixed = false;
     if (row.kind == TableRow::Blanks && cells.size() >= 2) {
         const qsizetype first = label_end(folded, cells[0].first, cells[0].second);
@@ -477,6 +479,14 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         const qsizetype end = label_end(folded, cells[0].first, cells[0].second);
         const QStringView label = end > 0 ? QStringView(folded).mid(cells[0].first, end - cells[0].first).trimmed() : QStringView();
         prefixed = label.contains(u' ') || label.contains(u',') || label.contains(u'/');
+        if (!prefixed && in_block && end > 0 && !label.contains(u'.')) {
+            constexpr int kFewWords = 3;
+            int words = 0;
+            const QStringView rest = QStringView(t).mid(end, cells[0].second - end).trimmed();
+            for (qsizetype i = 0; i < rest.size(); ++i)
+                words += (i == 0 || rest.at(i - 1) == u' ') && rest.at(i) != u' ';
+            prefixed = words <= kFewWords && !rest.endsWith(u'.');
+        }
     }
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const auto [a, b] = cells[k];
@@ -584,7 +594,7 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
     qsizetype done = 0; // the lines before it are read
     // The fields of the line at `line`: a table's row, or else a form's line
     // as one cell.
-    const auto read = [&](qsizetype line, std::vector<Field>& fields) {
+    const auto read = [&](qsizetype line, std::vector<Field>& fields, bool in_block) {
         fields.clear();
         if (read_row(t, line, row) == TableRow::None) {
             qsizetype end = row.next - 1;
@@ -597,7 +607,7 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
         }
         if (row.kind == TableRow::Rule)
             return;
-        fields_of(t, f.folded, row, fields);
+        fields_of(t, f.folded, row, fields, in_block);
     };
     for (const qsizetype word : at) {
         if (word < done)
@@ -635,7 +645,7 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
             done = lf < 0 ? t.size() : lf + 1;
             continue;
         }
-        read(line, found);
+        read(line, found, near_block(line));
         const TableRow::Kind kind = row.kind;
         const std::size_t cells = row.cells.size();
         done = std::max(row.next, word + 1);

@@ -223,6 +223,11 @@ TEST(AddressFieldClasses, LabelsUnderTheLinesAndFieldsSetByBlanks)
             { "д. Кривцово-Плота", "Садовая", "3" }, { "Село, деревня, аул", "Улица", "Дом" } },
         { "Улица Трудовая  была перекрыта с утра.\nРайон Ливенский  славится садами.", {},
             { "Трудовая", "Ливенский" } },
+        // One field to a line under a word's label among the address's
+        // fields; a sentence after the block stays in clear.
+        { "8. Откуда прибыл:\n   Город, пгт г. Ливны\n   Район Ливенский\n   Улица Трудовая  Дом 14А\n"
+          "Район Ливенский славится садами.",
+            { "г. Ливны", "Ливенский", "Трудовая", "14А" }, { "славится садами" } },
         // A form's column of values set by blanks: the citizenship's country
         // above the home's address is no part of it.
         { "Гражданство           Российская Федерация\nМесто жительства      302040, г. Орёл, ул. Лескова, д. 19",
