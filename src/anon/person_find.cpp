@@ -3873,6 +3873,70 @@ void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vect
             out.push_back(parts[k + 1]);
 }
 
+// The name parts on a form's blanks with their labels in brackets on the
+// line under them («__ТКАЧЕНКО__  __ОЛЕГ__⏎  (фамилия)   (имя)»): each
+// value takes the label standing most under its blank.
+void form_under_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 400;
+    constexpr std::size_t kMostLabels = 8;
+    if (lb - la > kLongestLine || lb >= text.size() || !util::holds_text(QStringView(text).mid(la, lb - la), u"__"))
+        return;
+    const qsizetype na = lb + 1;
+    qsizetype nb = text.indexOf(u'\n', na);
+    if (nb < 0)
+        nb = text.size();
+    if (nb - na > kLongestLine)
+        return;
+    // The labels' line: bracketed labels and blanks alone.
+    struct Label {
+        qsizetype from, to; // its columns
+        char field;
+    };
+    std::vector<Label> labels;
+    for (qsizetype i = na; i < nb;) {
+        if (line_blank(text.at(i)) || text.at(i) == u'\r') {
+            ++i;
+            continue;
+        }
+        const qsizetype close = text.indexOf(u')', i);
+        if (text.at(i) != u'(' || close < 0 || close >= nb || labels.size() == kMostLabels)
+            return;
+        labels.push_back(Label { i - na, close + 1 - na, name_field_label(text, i + 1, close) });
+        i = close + 1;
+    }
+    if (std::none_of(labels.begin(), labels.end(), [](const Label& l) { return l.field != 0; }))
+        return;
+    // Each value inside its blank of underscores.
+    for (qsizetype i = la; i < lb;) {
+        if (text.at(i) == u'_' || line_blank(text.at(i)) || text.at(i) == u'\r') {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < lb && text.at(j) != u'_')
+            ++j;
+        qsizetype from = i, to = j;
+        while (from > la && text.at(from - 1) == u'_')
+            --from;
+        while (to < lb && text.at(to) == u'_')
+            ++to;
+        const OffsetPair v = trimmed_line(text, i, j);
+        if (from == i || to == j)
+            return;
+        const Label* best = nullptr;
+        qsizetype most = 0;
+        for (const Label& l : labels)
+            if (const qsizetype over = std::min(to - la, l.to) - std::max(from - la, l.from); over > most) {
+                most = over;
+                best = &l;
+            }
+        if (best && best->field && form_name_word(text, v.first, v.second, best->field))
+            out.push_back(v);
+        i = j;
+    }
+}
+
 // The values of a form's cell of name parts' labels, each with one blank and
 // no colon before its value: «Фамилия КАЛИНИЧЕНКО», «имя ЛАРИСА», «Фамилия
 // ИВАНОВА Имя МАРИЯ», an item's number before them («1. Фамилия
@@ -4733,8 +4797,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             out.push_back(*spelt);
         else {
             form_blank_names(text, la, lb, out);
-            if (labels.label)
+            if (labels.label) {
                 form_label_names(text, la, lb, out);
+                form_under_names(text, la, lb, out);
+            }
             if (labels.surname_stem)
                 surname_after_its_word(text, la, lb, out);
         }

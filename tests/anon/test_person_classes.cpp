@@ -2206,6 +2206,11 @@ TEST(PersonClasses, ALabelOnTheNextLineIsNoSurname)
         // A surname on the next line still joins its name.
         { "Заявитель: Наталья Петровна\nСоколова, проживающая в г. Туле", { "Наталья Петровна\nСоколова" },
             { "Заявитель:", "проживающая" } },
+        // Name parts on a form's blanks with their labels under the line; a
+        // blank under another label stays in clear.
+        { "____ЗАБОЛОЦКАЯ___   ___ЕВГЕНИЯ___   ___РОСТИСЛАВОВНА___   ___ПАСПОРТ___\n"
+          "   (фамилия)          (имя)           (отчество)            (документ)",
+            { "ЗАБОЛОЦКАЯ", "ЕВГЕНИЯ", "РОСТИСЛАВОВНА" }, { "(фамилия)", "ПАСПОРТ", "(документ)" } },
         // A sheet's numbered labels, each with its colon, several to a line in capitals.
         { "1. Фамилия: ДРОЗДЕЦКАЯ   2. Имя: ЛАРИСА   3. Отчество: ВИТАЛЬЕВНА\n4. Пол: жен.",
             { "ДРОЗДЕЦКАЯ", "ЛАРИСА", "ВИТАЛЬЕВНА" }, { "1. Фамилия:", "2. Имя:", "3. Отчество:", "4. Пол: жен." } },
