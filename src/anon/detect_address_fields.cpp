@@ -362,69 +362,23 @@ qsizetype label_end(const QString& folded, qsizetype a, qsizetype b)
 // such.
 qsizetype under_labels(const QString& t, const QString& folded, qsizetype line, std::vector<Field>& out)
 {
-    struct Label {
-        qsizetype from, to; // its columns, brackets included
-        Part part;
-    };
-    std::vector<Label> labels;
     qsizetype end = t.indexOf(u'\n', line);
     if (end < 0)
         end = t.size();
-    if (line == 0 || end - line > TableRow::kLongestRow)
+    if (line == 0)
         return -1;
-    for (qsizetype i = line; i < end;) {
-        if (is_blank(t, i) || t.at(i) == u'\r') {
-            ++i;
-            continue;
-        }
-        const qsizetype close = t.indexOf(u')', i);
-        if (t.at(i) != u'(' || close < 0 || close >= end || close - i > kLongestLabel + 1
-            || labels.size() == kFieldsInCell)
-            return -1;
-        labels.push_back(Label { i - line, close + 1 - line, part_of(QStringView(folded).mid(i + 1, close - i - 1)) });
-        i = close + 1;
-    }
-    if (labels.size() < 2
-        || std::none_of(labels.begin(), labels.end(), [](const Label& l) { return l.part != Part::None; }))
+    const std::vector<BracketLabel> labels = bracket_labels(t, line, end, kFieldsInCell);
+    std::vector<Part> parts;
+    for (const BracketLabel& l : labels)
+        parts.push_back(part_of(QStringView(folded).mid(l.start, l.end - l.start)));
+    if (labels.size() < 2 || std::all_of(parts.begin(), parts.end(), [](Part p) { return p == Part::None; }))
         return -1;
-    // The values' line above: blanks of underscores, each value inside one,
-    // no label or colon beside them.
+    // The values' line above.
     const qsizetype above = t.lastIndexOf(u'\n', line - 2) + 1;
-    if (line - above > TableRow::kLongestRow)
-        return -1;
     std::vector<Field> found;
-    for (qsizetype i = above; i < line - 1;) {
-        if (t.at(i) == u'_' || is_blank(t, i) || t.at(i) == u'\r') {
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < line - 1 && t.at(j) != u'_' && t.at(j) != u':' && !(is_blank(t, j) && j + 1 < line - 1 && is_blank(t, j + 1)))
-            ++j;
-        qsizetype e = j;
-        while (e > i && is_blank(t, e - 1))
-            --e;
-        if (i == above || t.at(i - 1) != u'_' || j == line - 1 || t.at(j) != u'_')
-            return -1;
-        // The blank's columns: its underscores on both sides.
-        qsizetype from = i, to = j;
-        while (from > above && t.at(from - 1) == u'_')
-            --from;
-        while (to < line - 1 && t.at(to) == u'_')
-            ++to;
-        const Label* best = nullptr;
-        qsizetype most = 0;
-        for (const Label& l : labels) {
-            const qsizetype over = std::min(to - above, l.to) - std::max(from - above, l.from);
-            if (over > most) {
-                most = over;
-                best = &l;
-            }
-        }
-        if (best && best->part != Part::None)
-            push_value(t, folded, best->part, i, e, 0, found);
-        i = j;
-    }
+    for (const BlankValue& v : blank_values(t, above, line - 1, kFieldsInCell))
+        if (const BracketLabel* l = label_under(labels, v); l && parts[static_cast<std::size_t>(l - labels.data())] != Part::None)
+            push_value(t, folded, parts[static_cast<std::size_t>(l - labels.data())], v.start, v.end, 0, found);
     if (found.empty())
         return -1;
     out.insert(out.end(), found.begin(), found.end());

@@ -1334,6 +1334,69 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     return row.kind;
 }
 
+std::vector<BracketLabel> bracket_labels(const QString& t, qsizetype line, qsizetype end, std::size_t most)
+{
+    constexpr qsizetype kLongestLabel = 60;
+    std::vector<BracketLabel> labels;
+    if (end - line > TableRow::kLongestRow)
+        return labels;
+    for (qsizetype i = line; i < end;) {
+        if (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r') {
+            ++i;
+            continue;
+        }
+        const qsizetype close = t.indexOf(u')', i);
+        if (t.at(i) != u'(' || close < 0 || close >= end || close - i > kLongestLabel + 1 || labels.size() == most)
+            return {};
+        labels.push_back(BracketLabel { i - line, close + 1 - line, i + 1, close });
+        i = close + 1;
+    }
+    return labels;
+}
+
+std::vector<BlankValue> blank_values(const QString& t, qsizetype line, qsizetype end, std::size_t most)
+{
+    const auto blank = [&t](qsizetype i) {
+        return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r';
+    };
+    std::vector<BlankValue> values;
+    if (end - line > TableRow::kLongestRow)
+        return values;
+    for (qsizetype i = line; i < end;) {
+        if (t.at(i) == u'_' || blank(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < end && t.at(j) != u'_' && t.at(j) != u':')
+            ++j;
+        if (i == line || t.at(i - 1) != u'_' || j == end || t.at(j) != u'_' || values.size() == most)
+            return {};
+        qsizetype from = i, to = j, e = j;
+        while (from > line && t.at(from - 1) == u'_')
+            --from;
+        while (to < end && t.at(to) == u'_')
+            ++to;
+        while (e > i && blank(e - 1))
+            --e;
+        values.push_back(BlankValue { i, e, from - line, to - line });
+        i = j;
+    }
+    return values;
+}
+
+const BracketLabel* label_under(const std::vector<BracketLabel>& labels, const BlankValue& value)
+{
+    const BracketLabel* best = nullptr;
+    qsizetype most = 0;
+    for (const BracketLabel& l : labels)
+        if (const qsizetype over = std::min(value.to, l.to) - std::max(value.from, l.from); over > most) {
+            most = over;
+            best = &l;
+        }
+    return best;
+}
+
 const std::vector<TableRow>& Folded::table_rows() const
 {
     if (!rows_) {
@@ -2496,9 +2559,48 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             && std::count_if(t.begin() + a, t.begin() + e, [](QChar ch) { return ch.isDigit(); }) >= 6)
             take(Field::Paper, { a, e });
     };
+    // A passport's requisites on a form's blanks with their labels in
+    // brackets on the line under them («__46 09__  __731552__⏎ (серия)
+    // (номер)»), the passport named on the values' line or the one above.
+    const auto under_labels = [&](qsizetype line, qsizetype end) {
+        constexpr std::size_t kMostLabels = 8;
+        const std::vector<BracketLabel> labels = bracket_labels(t, line, end, kMostLabels);
+        if (labels.empty() || line < 2)
+            return;
+        const qsizetype above = t.lastIndexOf(u'\n', line - 2) + 1;
+        const qsizetype title = above >= 2 ? t.lastIndexOf(u'\n', above - 2) + 1 : above;
+        const QStringView named = QStringView(f.folded).mid(title, line - title);
+        if (!named.contains(u"паспорт") && !named.contains(u"удостоверяющ"))
+            return;
+        for (const BlankValue& v : blank_values(t, above, line - 1, kMostLabels)) {
+            const BracketLabel* l = label_under(labels, v);
+            if (!l || v.end <= v.start)
+                continue;
+            switch (field_of(QStringView(f.folded).mid(l->start, l->end - l->start).trimmed())) {
+            case Field::Series:
+                out.push_back(Span { v.start, v.end, PASSPORT, t.mid(v.start, v.end - v.start), QStringLiteral("regex:12") });
+                break;
+            case Field::IssueDate:
+            case Field::Office:
+                out.push_back(Span { v.start, v.end, MANUAL, t.mid(v.start, v.end - v.start), QStringLiteral("regex:12") });
+                break;
+            case Field::Code:
+                out.push_back(Span { v.start, v.end, DIVISION, t.mid(v.start, v.end - v.start), QStringLiteral("regex:14") });
+                break;
+            default:
+                break;
+            }
+        }
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
+        if (qsizetype first = line; line > 0) {
+            while (first < row.next - 1 && (t.at(first) == u' ' || t.at(first) == u'\t'))
+                ++first;
+            if (first < t.size() && t.at(first) == u'(')
+                under_labels(line, std::min(row.next - 1, t.size()));
+        }
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
             paper_above.clear();
         else {

@@ -3888,53 +3888,18 @@ void form_under_names(const QString& text, qsizetype la, qsizetype lb, std::vect
         nb = text.size();
     if (nb - na > kLongestLine)
         return;
-    // The labels' line: bracketed labels and blanks alone.
-    struct Label {
-        qsizetype from, to; // its columns
-        char field;
-    };
-    std::vector<Label> labels;
-    for (qsizetype i = na; i < nb;) {
-        if (line_blank(text.at(i)) || text.at(i) == u'\r') {
-            ++i;
-            continue;
-        }
-        const qsizetype close = text.indexOf(u')', i);
-        if (text.at(i) != u'(' || close < 0 || close >= nb || labels.size() == kMostLabels)
-            return;
-        labels.push_back(Label { i - na, close + 1 - na, name_field_label(text, i + 1, close) });
-        i = close + 1;
-    }
-    if (std::none_of(labels.begin(), labels.end(), [](const Label& l) { return l.field != 0; }))
+    const std::vector<detect::BracketLabel> labels = detect::bracket_labels(text, na, nb, kMostLabels);
+    std::vector<char> fields;
+    for (const detect::BracketLabel& l : labels)
+        fields.push_back(name_field_label(text, l.start, l.end));
+    if (std::all_of(fields.begin(), fields.end(), [](char f) { return f == 0; }))
         return;
-    // Each value inside its blank of underscores.
-    for (qsizetype i = la; i < lb;) {
-        if (text.at(i) == u'_' || line_blank(text.at(i)) || text.at(i) == u'\r') {
-            ++i;
-            continue;
+    for (const detect::BlankValue& v : detect::blank_values(text, la, lb, kMostLabels))
+        if (const detect::BracketLabel* l = detect::label_under(labels, v)) {
+            const char field = fields[static_cast<std::size_t>(l - labels.data())];
+            if (field && form_name_word(text, v.start, v.end, field))
+                out.emplace_back(v.start, v.end);
         }
-        qsizetype j = i;
-        while (j < lb && text.at(j) != u'_')
-            ++j;
-        qsizetype from = i, to = j;
-        while (from > la && text.at(from - 1) == u'_')
-            --from;
-        while (to < lb && text.at(to) == u'_')
-            ++to;
-        const OffsetPair v = trimmed_line(text, i, j);
-        if (from == i || to == j)
-            return;
-        const Label* best = nullptr;
-        qsizetype most = 0;
-        for (const Label& l : labels)
-            if (const qsizetype over = std::min(to - la, l.to) - std::max(from - la, l.from); over > most) {
-                most = over;
-                best = &l;
-            }
-        if (best && best->field && form_name_word(text, v.first, v.second, best->field))
-            out.push_back(v);
-        i = j;
-    }
 }
 
 // The values of a form's cell of name parts' labels, each with one blank and
