@@ -2572,10 +2572,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         const QStringView named = QStringView(f.folded).mid(title, line - title);
         if (!named.contains(u"паспорт") && !named.contains(u"удостоверяющ"))
             return;
+        bool took = false;
         for (const BlankValue& v : blank_values(t, above, line - 1, kMostLabels)) {
             const BracketLabel* l = label_under(labels, v);
             if (!l || v.end <= v.start)
                 continue;
+            took = true;
             switch (field_of(QStringView(f.folded).mid(l->start, l->end - l->start).trimmed())) {
             case Field::Series:
                 out.push_back(Span { v.start, v.end, PASSPORT, t.mid(v.start, v.end - v.start), QStringLiteral("regex:12") });
@@ -2591,6 +2593,23 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 break;
             }
         }
+        // The office after «выдан» opening the line under the labels
+        // («ВЫДАН ОВД …»), up to the next label or the line's end.
+        if (!took || end >= t.size())
+            return;
+        qsizetype o = end + 1;
+        qsizetype e = t.indexOf(u'\n', o);
+        if (e < 0)
+            e = t.size();
+        while (o < e && (t.at(o) == u' ' || t.at(o) == u'\t'))
+            ++o;
+        if (o = issue_label_end(f.folded, o, e); o < 0 || o >= e || !t.at(o).isLetter())
+            return;
+        e = form_value_end(t, f.folded, ascii, o, e, true);
+        while (e > o && (t.at(e - 1).isSpace() || t.at(e - 1) == u'_' || t.at(e - 1) == u','))
+            --e;
+        if (e - o >= 4)
+            out.push_back(Span { o, e, MANUAL, t.mid(o, e - o), QStringLiteral("regex:12") });
     };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
