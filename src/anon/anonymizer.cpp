@@ -681,6 +681,47 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     return j;
 }
 
+// An address wrapped over two lines of a form's blanks, each line's value
+// inside its blank («___Тульская обл., Ясногорский р-н,___⏎___г. Тула,
+// ул. Садовая, д. 5___»): the two values are read as one column, each piece
+// an address of its own, as column_addresses gives them.
+void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
+{
+    if (!text.contains(QStringView(u"__")))
+        return;
+    const std::vector<Piece> lines = lines_of(text);
+    // A line's one value inside its blank; none where it holds another.
+    const auto value_of = [&text](const Piece& line) -> std::optional<Piece> {
+        qsizetype first = line.start;
+        while (first < line.end && blank(text.at(first)))
+            ++first;
+        if (line.end - first < 4 || text.at(first) != u'_')
+            return std::nullopt;
+        const std::vector<detect::BlankValue> values = detect::blank_values(text, line.start, line.end, 2);
+        if (values.size() != 1 || values.front().end <= values.front().start)
+            return std::nullopt;
+        return Piece { values.front().start, values.front().end };
+    };
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::optional<Piece> first = value_of(lines[i]);
+        if (!first || text.at(first->end - 1) != u',')
+            continue;
+        const std::optional<Piece> second = value_of(lines[i + 1]);
+        if (!second)
+            continue;
+        Column column;
+        column.add(text, *first, false);
+        column.add(text, *second, true);
+        const std::size_t before = spans.size();
+        column_addresses(text, column, spans);
+        // The comma that closes the first line's part is none of it.
+        for (std::size_t k = before; k < spans.size(); ++k)
+            if (const Span& sp = spans[k]; sp.end - sp.start > 1 && text.at(sp.end - 1) == u',')
+                spans[k] = make_span(text, sp.start, sp.end - 1, ADDRESS, sp.source);
+        ++i;
+    }
+}
+
 // Addresses in the columns of a table or of a two-column block of text
 // (the parties' requisites side by side): an address whose second half is in
 // the same column of the next line («| … | ул. Юлиуса⏎| | Фучика, д. 133 |»,
@@ -1204,6 +1245,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
     add_column_addresses(text, spans);
+    add_blank_line_addresses(text, spans);
     // A register cut at a fixed width is told by its lines as they came, before
     // any of its cut words were joined; its values are put back on the text read.
     if (joined) {
