@@ -4536,7 +4536,11 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                 qsizetype e = s;
                 while (e < text.size() && e - s <= kLongestCell && text.at(e) != u'\n')
                     ++e;
-                const qsizetype cell_end = e;
+                // Blanks padding the line to the table's width go on past the cell.
+                qsizetype cell_end = e;
+                while (cell_end < text.size() && cell_end - s <= detect::TableRow::kLongestRow
+                    && line_blank(text.at(cell_end)))
+                    ++cell_end;
                 while (e > s && line_blank(text.at(e - 1)))
                     --e;
                 if (s > b && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
