@@ -4128,9 +4128,22 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
             i = blanks(i + 1);
         if (line.mid(i, 3) == u"на " || line.mid(i, 3) == u"на\t")
             i = blanks(i + 3);
+        // In quotes, in any case, and the new one after «на» in quotes too:
+        // «изменить фамилию «Лыков» на «Зотов»».
+        const auto opens_quote = [&line](qsizetype k) {
+            return k < line.size() && (line.at(k) == u'«' || line.at(k) == u'"' || line.at(k) == u'“');
+        };
+        const bool quoted = opens_quote(i);
+        if (quoted)
+            ++i;
         qsizetype e = i;
         while (e < line.size() && e - i <= 30 && (line.at(e).isLetter() || line.at(e) == u'-'))
             ++e;
+        const auto closes_quote = [&line](qsizetype k) {
+            return k < line.size() && (line.at(k) == u'»' || line.at(k) == u'"' || line.at(k) == u'”');
+        };
+        if (quoted && !closes_quote(e))
+            continue;
         // After a former surname's word also in ordinary case: «Пак», «Ким».
         const auto title = [&line](qsizetype a, qsizetype b) {
             return line.at(a).isUpper() && std::all_of(line.begin() + a + 1, line.begin() + b, [](QChar c) {
@@ -4138,8 +4151,21 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
             });
         };
         if (e - i < 2 || line.at(i).unicode() < 0x400
-            || !((e - i >= 3 && names_detail::all_upper(line.mid(i, e - i).toString())) || (former && title(i, e))))
+            || !((e - i >= 3 && names_detail::all_upper(line.mid(i, e - i).toString())) || ((former || quoted) && title(i, e))))
             continue;
+        if (quoted) {
+            // The new surname after the old one: «… «Лыков» на «Зотов»».
+            qsizetype n = blanks(e + 1);
+            if (line.mid(n, 3) == u"на " && opens_quote(blanks(n + 3))) {
+                const qsizetype a = blanks(n + 3) + 1;
+                qsizetype b = a;
+                while (b < line.size() && b - a <= 30 && (line.at(b).isLetter() || line.at(b) == u'-'))
+                    ++b;
+                if (b - a >= 2 && closes_quote(b) && (title(a, b) || names_detail::all_upper(line.mid(a, b - a).toString()))
+                    && form_name_word(text, la + a, la + b, 'S'))
+                    out.emplace_back(la + a, la + b);
+            }
+        }
         // Another word in capitals after it: a heading, or a name the other rules read whole.
         const qsizetype next = blanks(e);
         if (next < line.size() && line.at(next).isUpper())
