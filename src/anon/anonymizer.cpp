@@ -330,6 +330,14 @@ bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, 
         || opens_with_conjunction.match_at(text.mid(words, gap - words) + u' ', 0);
 }
 
+// Whether a piece is the country's name alone: «Российская Федерация»,
+// «Россия», «РФ».
+bool country_alone(QStringView piece)
+{
+    return piece == u"Российская Федерация" || piece == u"РОССИЙСКАЯ ФЕДЕРАЦИЯ" || piece == u"Россия" || piece == u"РОССИЯ"
+        || piece == u"РФ";
+}
+
 // The addresses of a column that run over a line into the next piece, each
 // piece of them an address of its own, as the text places them; pieces
 // parted by a wrapped label's words only (`labels`) make one.
@@ -425,6 +433,16 @@ void column_addresses(
             [](qsizetype at, const std::pair<qsizetype, Piece>& p) { return at < p.first; });
         if (it != column.at.begin())
             --it;
+        // The country alone in a piece, no comma after it, is a field of its
+        // own (a form's «Гражданство   Российская Федерация» over «Место
+        // жительства   г. …»): the address begins below it, and the pieces
+        // above it (a place of birth) are none of it.
+        for (auto c = it; c != column.at.end() && c->first < sp.end; ++c) {
+            const Piece p = trimmed(source, c->second.start, c->second.end);
+            if (c->first + (c->second.end - c->second.start) < sp.end
+                && country_alone(QStringView(source).mid(p.start, p.end - p.start)))
+                it = std::next(c);
+        }
         for (; it != column.at.end() && it->first < sp.end; ++it) {
             const auto& [offset, piece] = *it;
             const qsizetype s = std::max(sp.start, offset);
@@ -728,6 +746,47 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
                 sp = make_span(text, sp.start, found[k].end, ADDRESS, sp.source);
         }
     return j;
+}
+
+// An address wrapped over two lines of a form's blanks, each line's value
+// inside its blank («___Тульская обл., Ясногорский р-н,___⏎___г. Тула,
+// ул. Садовая, д. 5___»): the two values are read as one column, each piece
+// an address of its own, as column_addresses gives them.
+void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
+{
+    if (!text.contains(QStringView(u"__")))
+        return;
+    const std::vector<Piece> lines = lines_of(text);
+    // A line's one value inside its blank; none where it holds another.
+    const auto value_of = [&text](const Piece& line) -> std::optional<Piece> {
+        qsizetype first = line.start;
+        while (first < line.end && blank(text.at(first)))
+            ++first;
+        if (line.end - first < 4 || text.at(first) != u'_')
+            return std::nullopt;
+        const std::vector<detect::BlankValue> values = detect::blank_values(text, line.start, line.end, 2);
+        if (values.size() != 1 || values.front().end <= values.front().start)
+            return std::nullopt;
+        return Piece { values.front().start, values.front().end };
+    };
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::optional<Piece> first = value_of(lines[i]);
+        if (!first || text.at(first->end - 1) != u',')
+            continue;
+        const std::optional<Piece> second = value_of(lines[i + 1]);
+        if (!second)
+            continue;
+        Column column;
+        column.add(text, *first, false);
+        column.add(text, *second, true);
+        const std::size_t before = spans.size();
+        column_addresses(text, column, spans);
+        // The comma that closes the first line's part is none of it.
+        for (std::size_t k = before; k < spans.size(); ++k)
+            if (const Span& sp = spans[k]; sp.end - sp.start > 1 && text.at(sp.end - 1) == u',')
+                spans[k] = make_span(text, sp.start, sp.end - 1, ADDRESS, sp.source);
+        ++i;
+    }
 }
 
 // Addresses in the columns of a table or of a two-column block of text
@@ -1291,6 +1350,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
     add_column_addresses(text, spans);
+    add_blank_line_addresses(text, spans);
     // A register cut at a fixed width is told by its lines as they came, before
     // any of its cut words were joined; its values are put back on the text read.
     if (joined) {

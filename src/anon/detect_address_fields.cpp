@@ -34,7 +34,7 @@ Part part_of_one(QStringView label)
         QStringView label;
         Part part;
     };
-    static const std::array<Named, 52> labels { {
+    static const std::array<Named, 57> labels { {
         { u"государство", Part::Country }, { u"страна", Part::Country }, { u"регион", Part::Region },
         { u"субъект", Part::Region }, { u"субъект рф", Part::Region }, { u"субъект российской федерации", Part::Region },
         { u"наименование субъекта российской федерации", Part::Region }, { u"область", Part::Region },
@@ -56,6 +56,9 @@ Part part_of_one(QStringView label)
         { u"квартира", Part::House }, { u"кв.", Part::House }, { u"номер квартиры", Part::House },
         { u"помещение", Part::House }, { u"помещение в пределах здания", Part::House },
         { u"помещение в пределах здания, сооружения", Part::House }, { u"комната", Part::House },
+        // A departure sheet's «Город, пгт» and «Село, деревня, аул».
+        { u"пгт", Part::Settlement }, { u"поселок", Part::Settlement }, { u"село", Part::Settlement },
+        { u"деревня", Part::Settlement }, { u"аул", Part::Settlement },
     } };
     // The label with «ё» read as «е» and each run of blanks as one, in a
     // buffer of the longest label's size: no label is longer.
@@ -334,7 +337,55 @@ bool blank_fields(const QString& t, const QString& folded, qsizetype a, qsizetyp
     return true;
 }
 
-void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
+// Where the longest label opening a cell ends, the value following it
+// after a blank with no colon or blank of underscores between («Район
+// Козельский», «Город, пгт р.п. Заокский», «Кв. ____»): the label's words
+// are tried up to a label's length; -1 where none opens the cell.
+qsizetype label_end(const QString& folded, qsizetype a, qsizetype b)
+{
+    while (a < b && is_blank(folded, a))
+        ++a;
+    qsizetype best = -1;
+    const qsizetype last = std::min(b, a + kLongestLabel);
+    for (qsizetype p = a + 1; p <= last; ++p)
+        if ((p == b || is_blank(folded, p) || folded.at(p) == u':' || folded.at(p) == u'_')
+            && !is_blank(folded, p - 1) && part_of(QStringView(folded).mid(a, p - a)) != Part::None)
+            best = p;
+    return best;
+}
+
+// A form's values on blanks of underscores with their labels in brackets on
+// the line under them («__ТУЛЬСКАЯ ОБЛ.__  __ЯСНОГОРСКИЙ Р-Н__⏎
+// (область/край)  (район)»): each value takes the label standing most under
+// its blank, and one under another label (a place of birth's) is none.
+// Returns where the labels' line ends, or -1 where the line at `line` is no
+// such.
+qsizetype under_labels(const QString& t, const QString& folded, qsizetype line, std::vector<Field>& out)
+{
+    qsizetype end = t.indexOf(u'\n', line);
+    if (end < 0)
+        end = t.size();
+    if (line == 0)
+        return -1;
+    const std::vector<BracketLabel> labels = bracket_labels(t, line, end, kFieldsInCell);
+    std::vector<Part> parts;
+    for (const BracketLabel& l : labels)
+        parts.push_back(part_of(QStringView(folded).mid(l.start, l.end - l.start)));
+    if (labels.size() < 2 || std::all_of(parts.begin(), parts.end(), [](Part p) { return p == Part::None; }))
+        return -1;
+    // The values' line above.
+    const qsizetype above = t.lastIndexOf(u'\n', line - 2) + 1;
+    std::vector<Field> found;
+    for (const BlankValue& v : blank_values(t, above, line - 1, kFieldsInCell))
+        if (const BracketLabel* l = label_under(labels, v); l && parts[static_cast<std::size_t>(l - labels.data())] != Part::None)
+            push_value(t, folded, parts[static_cast<std::size_t>(l - labels.data())], v.start, v.end, 0, found);
+    if (found.empty())
+        return -1;
+    out.insert(out.end(), found.begin(), found.end());
+    return end + 1;
+}
+
+void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out, bool in_block)
 {
     const auto blank = [&t](qsizetype i) { return is_blank(t, i); };
     const auto value = [&](Part part, qsizetype a, qsizetype b, std::size_t column) {
@@ -364,6 +415,33 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         value(part, from, b, column);
     };
     auto& cells = row.cells;
+    // A form's line whose fields set apart by blanks each open with a label,
+    // the first a whole word's («Район Козельский   Населённый пункт
+    // Лужки», «Улица Мира  Дом 5  Кв. ____»), or a line of one field under
+    // a label of several words («Город, пгт р.п. Заокский») or, among the
+    // lines of an address's fields, under a word's with a few words after
+    // it («Район Ясногорский»): a label gives the value after it in its own
+    // cell. An address's own abbreviations opening a line («ул. Мира  д. 5»)
+    // are no such labels.
+    bool prefixed = false;
+    if (row.kind == TableRow::Blanks && cells.size() >= 2) {
+        const qsizetype first = label_end(folded, cells[0].first, cells[0].second);
+        prefixed = first > 0 && !QStringView(folded).mid(cells[0].first, first - cells[0].first).contains(u'.');
+        for (std::size_t k = 1; k < cells.size() && prefixed; ++k)
+            prefixed = label_end(folded, cells[k].first, cells[k].second) > 0;
+    } else if (row.kind == TableRow::None && cells.size() == 1) {
+        const qsizetype end = label_end(folded, cells[0].first, cells[0].second);
+        const QStringView label = end > 0 ? QStringView(folded).mid(cells[0].first, end - cells[0].first).trimmed() : QStringView();
+        prefixed = label.contains(u' ') || label.contains(u',') || label.contains(u'/');
+        if (!prefixed && in_block && end > 0 && !label.contains(u'.')) {
+            constexpr int kFewWords = 3;
+            int words = 0;
+            const QStringView rest = QStringView(t).mid(end, cells[0].second - end).trimmed();
+            for (qsizetype i = 0; i < rest.size(); ++i)
+                words += (i == 0 || rest.at(i - 1) == u' ') && rest.at(i) != u' ';
+            prefixed = words <= kFewWords && !rest.endsWith(u'.');
+        }
+    }
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const auto [a, b] = cells[k];
         const QStringView cell = QStringView(folded).mid(a, b - a);
@@ -395,6 +473,11 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
             continue;
         }
         const Part part = part_of(cell);
+        if (part == Part::None && prefixed) {
+            if (const qsizetype end = label_end(folded, a, b); end > 0 && end < b && is_blank(t, end))
+                value(part_of(QStringView(folded).mid(a, end - a)), end, b, k);
+            continue;
+        }
         if (part == Part::None || k + 1 >= cells.size())
             continue;
         const auto [va, vb] = cells[k + 1];
@@ -465,7 +548,7 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
     qsizetype done = 0; // the lines before it are read
     // The fields of the line at `line`: a table's row, or else a form's line
     // as one cell.
-    const auto read = [&](qsizetype line, std::vector<Field>& fields) {
+    const auto read = [&](qsizetype line, std::vector<Field>& fields, bool in_block) {
         fields.clear();
         if (read_row(t, line, row) == TableRow::None) {
             qsizetype end = row.next - 1;
@@ -478,10 +561,33 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
         }
         if (row.kind == TableRow::Rule)
             return;
-        fields_of(t, f.folded, row, fields);
+        fields_of(t, f.folded, row, fields, in_block);
     };
     for (const qsizetype word : at) {
-        if (word < done || !label_may_begin(t, word))
+        if (word < done)
+            continue;
+        if (word > 0 && t.at(word - 1) == u'(') {
+            // A bracketed label under a form's line of values.
+            qsizetype line = word - 1;
+            while (line > 0 && word - line < TableRow::kLongestRow && is_blank(t, line - 1))
+                --line;
+            if (line > 0 && t.at(line - 1) != u'\n')
+                continue;
+            found.clear();
+            const qsizetype end = under_labels(t, f.folded, line, found);
+            if (end < 0) {
+                const qsizetype lf = t.indexOf(u'\n', word);
+                done = lf < 0 ? t.size() : lf + 1;
+                continue;
+            }
+            const qsizetype values_line = t.lastIndexOf(u'\n', line - 2) + 1;
+            if (!near_block(values_line))
+                flush();
+            block.insert(block.end(), found.begin(), found.end());
+            done = block_end = end;
+            continue;
+        }
+        if (!label_may_begin(t, word))
             continue;
         // The line holding the word, sought back a row's length at most.
         qsizetype line = word;
@@ -493,7 +599,7 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
             done = lf < 0 ? t.size() : lf + 1;
             continue;
         }
-        read(line, found);
+        read(line, found, near_block(line));
         const TableRow::Kind kind = row.kind;
         const std::size_t cells = row.cells.size();
         done = std::max(row.next, word + 1);

@@ -324,6 +324,26 @@ struct TableRow {
 };
 TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
 
+// A form's values on blanks of underscores with their labels in brackets on
+// the line under them («__ТКАЧЕНКО__  __ОЛЕГ__⏎  (фамилия)   (имя)»).
+// A label: its columns from its line's start, brackets included, and its
+// words inside them.
+struct BracketLabel {
+    qsizetype from, to, start, end;
+};
+// The labels of the line [line, end) that holds them and blanks alone, at
+// most `most`; none where it holds anything else.
+std::vector<BracketLabel> bracket_labels(const QString& text, qsizetype line, qsizetype end, std::size_t most);
+// A value, its blanks left out, and its blank's columns from its line's start.
+struct BlankValue {
+    qsizetype start, end, from, to;
+};
+// The values of the line [line, end), each inside its blank, at most `most`;
+// none where a value stands outside a blank or holds a colon (a label's).
+std::vector<BlankValue> blank_values(const QString& text, qsizetype line, qsizetype end, std::size_t most);
+// The label standing most under a value's blank, or none.
+const BracketLabel* label_under(const std::vector<BracketLabel>& labels, const BlankValue& value);
+
 // The text with every character case-folded, offsets kept: a caseless
 // pattern can match a word only where the folded text holds the folded word.
 struct Folded {

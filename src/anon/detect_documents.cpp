@@ -580,9 +580,10 @@ constexpr int kOfficeSteps = 200;
 const Compiled& passport_issue_re()
 {
     static const Compiled re = [] {
-        // Blanks, a line break and the blanks after it, as far as a value's
-        // parts are ever set apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+        // Blanks (a form's blank of underscores among them), a line break
+        // and the blanks after it, as far as a value's parts are ever set
+        // apart.
+        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,40}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         // Before the first label a bracket may open the requisites
         // («паспорт 4510 123456 (выдан …)»).
         // Or a table's bar: the office in a cell of its own after the
@@ -595,7 +596,7 @@ const Compiled& passport_issue_re()
         // that line, a run of blanks after it («Документ, удостов.   паспорт
         // 4510 123456⏎личность   выдан …»).
         const QString first_gap = QStringLiteral(
-            R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
+            R"((?>[ \t\x{a0}_]{0,40}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
             R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64}\(?)?))"
             R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
@@ -1333,6 +1334,69 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     return row.kind;
 }
 
+std::vector<BracketLabel> bracket_labels(const QString& t, qsizetype line, qsizetype end, std::size_t most)
+{
+    constexpr qsizetype kLongestLabel = 60;
+    std::vector<BracketLabel> labels;
+    if (end - line > TableRow::kLongestRow)
+        return labels;
+    for (qsizetype i = line; i < end;) {
+        if (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r') {
+            ++i;
+            continue;
+        }
+        const qsizetype close = t.indexOf(u')', i);
+        if (t.at(i) != u'(' || close < 0 || close >= end || close - i > kLongestLabel + 1 || labels.size() == most)
+            return {};
+        labels.push_back(BracketLabel { i - line, close + 1 - line, i + 1, close });
+        i = close + 1;
+    }
+    return labels;
+}
+
+std::vector<BlankValue> blank_values(const QString& t, qsizetype line, qsizetype end, std::size_t most)
+{
+    const auto blank = [&t](qsizetype i) {
+        return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r';
+    };
+    std::vector<BlankValue> values;
+    if (end - line > TableRow::kLongestRow)
+        return values;
+    for (qsizetype i = line; i < end;) {
+        if (t.at(i) == u'_' || blank(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < end && t.at(j) != u'_' && t.at(j) != u':')
+            ++j;
+        if (i == line || t.at(i - 1) != u'_' || j == end || t.at(j) != u'_' || values.size() == most)
+            return {};
+        qsizetype from = i, to = j, e = j;
+        while (from > line && t.at(from - 1) == u'_')
+            --from;
+        while (to < end && t.at(to) == u'_')
+            ++to;
+        while (e > i && blank(e - 1))
+            --e;
+        values.push_back(BlankValue { i, e, from - line, to - line });
+        i = j;
+    }
+    return values;
+}
+
+const BracketLabel* label_under(const std::vector<BracketLabel>& labels, const BlankValue& value)
+{
+    const BracketLabel* best = nullptr;
+    qsizetype most = 0;
+    for (const BracketLabel& l : labels)
+        if (const qsizetype over = std::min(value.to, l.to) - std::max(value.from, l.from); over > most) {
+            most = over;
+            best = &l;
+        }
+    return best;
+}
+
 const std::vector<TableRow>& Folded::table_rows() const
 {
     if (!rows_) {
@@ -1610,6 +1674,13 @@ Field field_of(QStringView label)
     constexpr qsizetype kLongestLabel = 60;
     if (label.size() > kLongestLabel)
         return Field::None;
+    // A form's item number before the label («1. Фамилия», «12) Имя»).
+    qsizetype digits = 0;
+    while (digits < label.size() && digits < 2 && label.at(digits).isDigit())
+        ++digits;
+    if (digits > 0 && digits + 1 < label.size() && (label.at(digits) == u'.' || label.at(digits) == u')')
+        && label.at(digits + 1) == u' ')
+        label = label.mid(digits + 2).trimmed();
     const auto cut = [&label](qsizetype at) {
         if (at >= 0)
             label = label.left(at).trimmed();
@@ -2524,9 +2595,67 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             && std::count_if(t.begin() + a, t.begin() + e, [](QChar ch) { return ch.isDigit(); }) >= 6)
             take(Field::Paper, { a, e });
     };
+    // A passport's requisites on a form's blanks with their labels in
+    // brackets on the line under them («__46 09__  __731552__⏎ (серия)
+    // (номер)»), the passport named on the values' line or the one above.
+    const auto under_labels = [&](qsizetype line, qsizetype end) {
+        constexpr std::size_t kMostLabels = 8;
+        const std::vector<BracketLabel> labels = bracket_labels(t, line, end, kMostLabels);
+        if (labels.empty() || line < 2)
+            return;
+        const qsizetype above = t.lastIndexOf(u'\n', line - 2) + 1;
+        const qsizetype title = above >= 2 ? t.lastIndexOf(u'\n', above - 2) + 1 : above;
+        const QStringView named = QStringView(f.folded).mid(title, line - title);
+        if (!named.contains(u"паспорт") && !named.contains(u"удостоверяющ"))
+            return;
+        bool took = false;
+        for (const BlankValue& v : blank_values(t, above, line - 1, kMostLabels)) {
+            const BracketLabel* l = label_under(labels, v);
+            if (!l || v.end <= v.start)
+                continue;
+            took = true;
+            switch (field_of(QStringView(f.folded).mid(l->start, l->end - l->start).trimmed())) {
+            case Field::Series:
+                out.push_back(Span { v.start, v.end, PASSPORT, t.mid(v.start, v.end - v.start), QStringLiteral("regex:12") });
+                break;
+            case Field::IssueDate:
+            case Field::Office:
+                out.push_back(Span { v.start, v.end, MANUAL, t.mid(v.start, v.end - v.start), QStringLiteral("regex:12") });
+                break;
+            case Field::Code:
+                out.push_back(Span { v.start, v.end, DIVISION, t.mid(v.start, v.end - v.start), QStringLiteral("regex:14") });
+                break;
+            default:
+                break;
+            }
+        }
+        // The office after «выдан» opening the line under the labels
+        // («ВЫДАН ОВД …»), up to the next label or the line's end.
+        if (!took || end >= t.size())
+            return;
+        qsizetype o = end + 1;
+        qsizetype e = t.indexOf(u'\n', o);
+        if (e < 0)
+            e = t.size();
+        while (o < e && (t.at(o) == u' ' || t.at(o) == u'\t'))
+            ++o;
+        if (o = issue_label_end(f.folded, o, e); o < 0 || o >= e || !t.at(o).isLetter())
+            return;
+        e = form_value_end(t, f.folded, ascii, o, e, true);
+        while (e > o && (t.at(e - 1).isSpace() || t.at(e - 1) == u'_' || t.at(e - 1) == u','))
+            --e;
+        if (e - o >= 4)
+            out.push_back(Span { o, e, MANUAL, t.mid(o, e - o), QStringLiteral("regex:12") });
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
+        if (qsizetype first = line; line > 0) {
+            while (first < row.next - 1 && (t.at(first) == u' ' || t.at(first) == u'\t'))
+                ++first;
+            if (first < t.size() && t.at(first) == u'(')
+                under_labels(line, std::min(row.next - 1, t.size()));
+        }
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
             paper_above.clear();
         else {
@@ -2630,6 +2759,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 }
                 if (field == Field::Office || field == Field::IssueDate)
                     w = form_value_end(t, f.folded, ascii, v, w, field == Field::Office);
+                // A form's blank of underscores after a passport's office or
+                // date closes it, the next label after it («выдан ____ОВД
+                // …____ код подразделения ____…»).
+                if (const qsizetype blank = QStringView(t).mid(v, w - v).indexOf(u"__");
+                    blank > 0 && (field == Field::Office || field == Field::IssueDate))
+                    w = v + blank;
                 // A blank's underscores after the value close it too
                 // («Дата рождения ____ 03.03.1983 ____»).
                 while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t' || (leader > 0 && t.at(w - 1) == u'_')))

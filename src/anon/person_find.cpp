@@ -3959,6 +3959,35 @@ void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vect
             out.push_back(parts[k + 1]);
 }
 
+// The name parts on a form's blanks with their labels in brackets on the
+// line under them («__ТКАЧЕНКО__  __ОЛЕГ__⏎  (фамилия)   (имя)»): each
+// value takes the label standing most under its blank.
+void form_under_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 400;
+    constexpr std::size_t kMostLabels = 8;
+    if (lb - la > kLongestLine || lb >= text.size() || !util::holds_text(QStringView(text).mid(la, lb - la), u"__"))
+        return;
+    const qsizetype na = lb + 1;
+    qsizetype nb = text.indexOf(u'\n', na);
+    if (nb < 0)
+        nb = text.size();
+    if (nb - na > kLongestLine)
+        return;
+    const std::vector<detect::BracketLabel> labels = detect::bracket_labels(text, na, nb, kMostLabels);
+    std::vector<char> fields;
+    for (const detect::BracketLabel& l : labels)
+        fields.push_back(name_field_label(text, l.start, l.end));
+    if (std::all_of(fields.begin(), fields.end(), [](char f) { return f == 0; }))
+        return;
+    for (const detect::BlankValue& v : detect::blank_values(text, la, lb, kMostLabels))
+        if (const detect::BracketLabel* l = detect::label_under(labels, v)) {
+            const char field = fields[static_cast<std::size_t>(l - labels.data())];
+            if (field && form_name_word(text, v.start, v.end, field))
+                out.emplace_back(v.start, v.end);
+        }
+}
+
 // The values of a form's cell of name parts' labels, each with one blank and
 // no colon before its value: «Фамилия КАЛИНИЧЕНКО», «имя ЛАРИСА», «Фамилия
 // ИВАНОВА Имя МАРИЯ», an item's number before them («1. Фамилия
@@ -4185,9 +4214,22 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
             i = blanks(i + 1);
         if (line.mid(i, 3) == u"на " || line.mid(i, 3) == u"на\t")
             i = blanks(i + 3);
+        // In quotes, in any case, and the new one after «на» in quotes too:
+        // «изменить фамилию «Лыков» на «Зотов»».
+        const auto opens_quote = [&line](qsizetype k) {
+            return k < line.size() && (line.at(k) == u'«' || line.at(k) == u'"' || line.at(k) == u'“');
+        };
+        const bool quoted = opens_quote(i);
+        if (quoted)
+            ++i;
         qsizetype e = i;
         while (e < line.size() && e - i <= 30 && (line.at(e).isLetter() || line.at(e) == u'-'))
             ++e;
+        const auto closes_quote = [&line](qsizetype k) {
+            return k < line.size() && (line.at(k) == u'»' || line.at(k) == u'"' || line.at(k) == u'”');
+        };
+        if (quoted && !closes_quote(e))
+            continue;
         // After a former surname's word also in ordinary case: «Пак», «Ким».
         const auto title = [&line](qsizetype a, qsizetype b) {
             return line.at(a).isUpper() && std::all_of(line.begin() + a + 1, line.begin() + b, [](QChar c) {
@@ -4195,8 +4237,21 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
             });
         };
         if (e - i < 2 || line.at(i).unicode() < 0x400
-            || !((e - i >= 3 && names_detail::all_upper(line.mid(i, e - i).toString())) || (former && title(i, e))))
+            || !((e - i >= 3 && names_detail::all_upper(line.mid(i, e - i).toString())) || ((former || quoted) && title(i, e))))
             continue;
+        if (quoted) {
+            // The new surname after the old one: «… «Лыков» на «Зотов»».
+            qsizetype n = blanks(e + 1);
+            if (line.mid(n, 3) == u"на " && opens_quote(blanks(n + 3))) {
+                const qsizetype a = blanks(n + 3) + 1;
+                qsizetype b = a;
+                while (b < line.size() && b - a <= 30 && (line.at(b).isLetter() || line.at(b) == u'-'))
+                    ++b;
+                if (b - a >= 2 && closes_quote(b) && (title(a, b) || names_detail::all_upper(line.mid(a, b - a).toString()))
+                    && form_name_word(text, la + a, la + b, 'S'))
+                    out.emplace_back(la + a, la + b);
+            }
+        }
         // Another word in capitals after it: a heading, or a name the other rules read whole.
         const qsizetype next = blanks(e);
         if (next < line.size() && line.at(next).isUpper())
@@ -4593,7 +4648,11 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                 qsizetype e = s;
                 while (e < text.size() && e - s <= kLongestCell && text.at(e) != u'\n')
                     ++e;
-                const qsizetype cell_end = e;
+                // Blanks padding the line to the table's width go on past the cell.
+                qsizetype cell_end = e;
+                while (cell_end < text.size() && cell_end - s <= detect::TableRow::kLongestRow
+                    && line_blank(text.at(cell_end)))
+                    ++cell_end;
                 while (e > s && line_blank(text.at(e - 1)))
                     --e;
                 if (s > b && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
@@ -4819,8 +4878,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             out.push_back(*spelt);
         else {
             form_blank_names(text, la, lb, out);
-            if (labels.label)
+            if (labels.label) {
                 form_label_names(text, la, lb, out);
+                form_under_names(text, la, lb, out);
+            }
             if (labels.surname_stem)
                 surname_after_its_word(text, la, lb, out);
         }
