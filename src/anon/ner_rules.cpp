@@ -191,6 +191,19 @@ std::vector<Token> tokenize(const QString& text)
         }
         out.push_back(std::move(t));
     }
+    // The label «Ф.И.О.» («Ф. И. О.») heading a column or a form's field is
+    // no person's initials: the word after it is the next heading's.
+    for (std::size_t i = 0; i + 2 < out.size(); ++i) {
+        const auto is = [&](std::size_t k, char16_t c) { return out[k].initial && out[k].text.at(0) == c; };
+        if (!is(i, u'Ф') || !is(i + 1, u'И') || !is(i + 2, u'О') || out[i + 1].start - out[i].end > 1
+            || out[i + 2].start - out[i + 1].end > 1 || (out[i].start > 0 && text.at(out[i].start - 1).isLetter()))
+            continue;
+        for (std::size_t k = i; k < i + 3; ++k) {
+            out[k].kind = Kind::Punct;
+            out[k].initial = out[k].cap = false;
+        }
+        i += 2;
+    }
     // Sentence starts: the first token, the first of a line, and the token
     // after a full stop, question or exclamation mark that closes a sentence
     // (not the dot of an initial, an abbreviation or a number).
