@@ -590,15 +590,26 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     const std::vector<Piece> heads = blank_cells(text, lines[first]);
     if (heads.size() < 3)
         return first;
+    // A cell set a little further in, under its heading's words («Телефон»
+    // over «     8-925-»), is that heading's column too; one opening with a
+    // bar is a cell of a table drawn within this one's rows.
     const auto column_of = [&](const Piece& line, const Piece& piece) {
         int best = -1;
         qsizetype nearest = kSlack + 1;
-        for (std::size_t c = 0; c < heads.size(); ++c)
-            if (const qsizetype off = std::abs((piece.start - line.start) - (heads[c].start - lines[first].start));
-                off < nearest) {
+        const qsizetype at = piece.start - line.start;
+        for (std::size_t c = 0; c < heads.size(); ++c) {
+            const qsizetype head = heads[c].start - lines[first].start;
+            if (const qsizetype off = std::abs(at - head); off < nearest) {
                 nearest = off;
                 best = static_cast<int>(c);
             }
+        }
+        if (best >= 0 || is_bar(text.at(piece.start)))
+            return best;
+        for (std::size_t c = 0; c < heads.size(); ++c)
+            if (const qsizetype head = heads[c].start - lines[first].start;
+                at > head && at - head <= 2 * kSlack && at < head + (heads[c].end - heads[c].start))
+                return static_cast<int>(c);
         return best;
     };
     std::vector<Column> columns(heads.size());

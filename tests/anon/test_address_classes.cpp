@@ -1628,6 +1628,14 @@ TEST(AddressClasses, AnAddressGoingOnInATableWithoutOuterBars)
         { broken, "с. Кедровое, ул. Полевая, д.", {} },
         { broken, "17", {} },
     });
+    // Such a table under a line of fields set by blanks is no row of theirs,
+    // though its bar stands under one field's words.
+    const char* under_fields = "Дата: 02.03.2024   Вид: «Срочно»     Мест: 1\n"
+                               "-------------------------+-------------------------\n"
+                               "ОТ КОГО                  | КОМУ\n"
+                               "Адрес: г. Орёл, 5-12     | Адрес: г. Тула, ул. Мира, д. 7,\n"
+                               "                         | кв. 40\n";
+    expect_found({ { under_fields, "кв. 40", { "Мест: 1" } } });
     expect_clear({
         { "Итого | 12 | 7\n   |  | 3 |\nВсего | 15 | 7\n", { "12 | 7", "3 |", "15 | 7" } },
     });
