@@ -459,24 +459,50 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
         QStringLiteral(R"(^(?:контактный[ \x{a0}])?(?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс)?[:.]?$)"),
         util::Regex::CaseInsensitive);
     static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
-    // A mobile's code wrapped in its cell, the rest of its number in the
-    // piece below («8-925-⏎318-60-47»): each piece a phone of its own.
-    static const util::Regex code(QStringLiteral(R"(^(?:8|\+7)[ \x{a0}\-]?(?:9\d{2}|\(9\d{2}\))[ \x{a0}\-]?$)"));
     if (column.at.size() < 2)
         return;
     const Piece& head = column.at.front().second;
     if (head.end - head.start > 24 || !heading.contains(source.mid(head.start, head.end - head.start)))
         return;
-    const auto is_local = [&](std::size_t k) {
+    constexpr qsizetype kLongest = 16; // a phone's piece in its cell
+    const auto text_of = [&](std::size_t k) {
         const Piece& p = column.at[k].second;
-        return p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start));
+        return QStringView(source).mid(p.start, p.end - p.start);
+    };
+    // The digits of a piece made of a phone's marks alone, or -1.
+    const auto digits = [](QStringView piece) {
+        int n = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            if (c.isDigit())
+                ++n;
+            else if (!(c == u' ' || c == u'-' || c == u'–' || c == u'(' || c == u')' || (c == u'+' && i == 0)))
+                return -1;
+        }
+        return n;
+    };
+    // A mobile's or a town's number wrapped in its cell after its code or
+    // any of its groups, the rest in the piece below («8-925-⏎318-60-47»,
+    // «+7 915⏎610 52 07», «8-917-204-⏎11-38»): each piece a phone of its own,
+    // the two holding a whole number's eleven digits.
+    const auto wrapped = [&](std::size_t k) {
+        if (k + 1 >= column.at.size() || column.text.at(column.at[k + 1].first - 1) != u'\n'
+            || column.text.at(column.at[k + 1].first - 2) == u'\n')
+            return false;
+        const QStringView first = text_of(k), rest = text_of(k + 1);
+        if (first.size() > kLongest || rest.size() > kLongest || !(first.startsWith(u'8') || first.startsWith(u"+7")))
+            return false;
+        const int a = digits(first), b = digits(rest);
+        return a >= 1 && b >= 4 && a + b == 11 && rest.at(0).isDigit();
     };
     for (std::size_t k = 1; k < column.at.size(); ++k) {
         const Piece& p = column.at[k].second;
-        if (is_local(k))
+        if (wrapped(k)) {
+            const Piece& q = column.at[k + 1].second;
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
-        else if (k + 1 < column.at.size() && p.end - p.start <= 10 && is_local(k + 1)
-            && code.contains(source.mid(p.start, p.end - p.start)))
+            out.push_back(make_span(source, q.start, q.end, PHONE, QStringLiteral("regex:24")));
+            ++k;
+        } else if (p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start)))
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
     }
 }
