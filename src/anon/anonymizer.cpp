@@ -1851,8 +1851,14 @@ std::vector<Span> Anonymizer::extend_addresses(
                     const qsizetype from_in = std::max<qsizetype>(0, loc.start - 7);
                     const auto kind = city_word.search(text.mid(from_in, loc.start - from_in));
                     const qsizetype city = loc.start - (kind ? kind->end() - kind->start() : 0);
-                    if (city >= 2 && text.at(city - 1) == u' ' && text.at(city - 2) == u'в'
-                        && (city == 2 || !text.at(city - 3).isLetter()))
+                    // «в» may end the line above («… по договору найма в⏎  г. Коврове на ул. …»).
+                    qsizetype in = city;
+                    while (in > 0 && city - in < 16 && blank(text.at(in - 1)))
+                        --in;
+                    if (in > 0 && text.at(in - 1) == u'\n')
+                        for (--in; in > 0 && city - in < 20 && blank(text.at(in - 1));)
+                            --in;
+                    if (in >= 2 && in < city && text.at(in - 1) == u'в' && (in == 1 || !text.at(in - 2).isLetter()))
                         start = city;
                 }
             }
