@@ -614,6 +614,24 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         const qsizetype after = line_break(i + 1);
         if (after == i + 1 || after >= n || !text.at(after).isLetter() || in_right_column(text, i, after))
             continue;
+        // A street's kind cut short with a hyphen of its own and broken
+        // there («Ленинский пр-⏎т, д. 10», «Тверской б-⏎р») keeps its hyphen.
+        if (const bool kind_cut = [&] {
+                const auto word_at = [&](qsizetype from, qsizetype to, std::initializer_list<QStringView> words) {
+                    const bool whole = (from == 0 || !text.at(from - 1).isLetter()) && (to >= n || !text.at(to).isLetter());
+                    return whole && std::any_of(words.begin(), words.end(), [&](QStringView w) {
+                        return QStringView(text).mid(from, to - from) == w;
+                    });
+                };
+                if (i >= 2 && word_at(i - 2, i, { u"пр" }))
+                    return word_at(after, after + 1, { u"т", u"д" }) || word_at(after, after + 2, { u"кт" });
+                return word_at(i - 1, i, { u"б" }) && word_at(after, after + 1, { u"р" });
+            }();
+            kind_cut) {
+            skip(i + 1, after);
+            i = after - 1;
+            continue;
+        }
         // A word is never broken before its last letter alone: a lone small
         // letter opening the next line is a word of its own, the line before
         // ended by a hyphen of its own («г. Каменска-⏎о регистрации ТС …»,

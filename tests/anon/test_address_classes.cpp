@@ -3656,6 +3656,24 @@ TEST(AddressClasses, PartiesAddressesInTwoColumnsCutByHyphens)
     });
 }
 
+// A street's kind cut short with a hyphen of its own and broken at it by
+// the line, in a narrative and in a table's cell: the address reads on.
+TEST(AddressClasses, StreetKindsBrokenAtTheirOwnHyphen)
+{
+    expect_found({
+        { "проживает: г. Тверь, Солнечный пр-\nт, д. 14, кв. 3, с детьми", "г. Тверь, Солнечный пр-\nт, д. 14, кв. 3",
+            { "с детьми" } },
+        { "проживает: г. Тверь, Лесной пр-\nкт, д. 14, кв. 3, с детьми", "г. Тверь, Лесной пр-\nкт, д. 14, кв. 3",
+            { "с детьми" } },
+        { "проживает: г. Тверь, Ясный б-\nр, д. 2, кв. 8, с детьми", "г. Тверь, Ясный б-\nр, д. 2, кв. 8", { "с детьми" } },
+        { "| № | Адрес | Телефон |\n| 1 | г. Тверь, Солнечный пр- | нет |\n|   | т, д. 14, кв. 3 | |",
+            "г. Тверь, Солнечный пр-", { "нет" } },
+        { "| № | Адрес | Телефон |\n| 1 | г. Тверь, Солнечный пр- | нет |\n|   | т, д. 14, кв. 3 | |", "т, д. 14, кв. 3",
+            {} },
+    });
+    expect_clear({ { "сделано пр-\nт. е. заранее", { "пр-\nт. е. заранее" } } });
+}
+
 // A city's «г.» in the next column after a passport's issue date, a run of
 // blanks between, opens the address; the year's «г.» one blank after the
 // date stays the date's.
