@@ -455,8 +455,12 @@ void column_addresses(
 // («Телефон» over «| 45-12-90 |»): a phone, which no label before it names.
 void column_phones(const QString& source, const Column& column, std::vector<Span>& out)
 {
+    // Its kind or «номер» may come first or in brackets after it: «Мобильный
+    // телефон», «Номер телефона», «Телефон (моб.)».
     static const util::Regex heading(
-        QStringLiteral(R"(^(?:контактный[ \x{a0}])?(?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс)?[:.]?$)"),
+        QStringLiteral(R"(^(?:(?:контактный|мобильный|моб\.|сотовый|домашний|дом\.|рабочий|раб\.|номер)[ \x{a0}])?)"
+                       R"((?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс|[ \x{a0}]?\((?:моб|дом|раб|сот)[а-я]{0,6}+\.?\))?)"
+                       R"([:.]?$)"),
         util::Regex::CaseInsensitive);
     static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
     if (column.at.size() < 2)
