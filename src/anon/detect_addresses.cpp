@@ -3291,11 +3291,12 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (end > 0 && text.at(end - 1).isDigit())
             if (const auto m = rooms.match_at(text, end); m)
                 end = m->end();
-        // A hostel named between the house and its room, shortened or in
-        // brackets, perhaps on the next line: «д. 37, общ., комн. 4», «д. 37⏎
-        // (общежитие), комн. 4».
+        // A hostel named between the house and its room, shortened, by its
+        // number or in brackets, perhaps on the next line: «д. 37, общ., комн.
+        // 4», «д. 37, общ. № 2, комн. 4», «д. 37⏎(общежитие), комн. 4».
         static const Regex hostel(QStringLiteral(
-            R"((?:[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:общ\.|общежитие)|[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)"
+            R"((?:[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:общ\.|общежитие)(?:[ \x{a0}]?№[ \x{a0}]?\d{1,3}+)?|)"
+            R"([ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)"
             R"(\(общежитие\))(?=[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:ком|кв|блок|секц)))"));
         if (end > 0 && text.at(end - 1).isDigit() && !caps)
             if (const auto m = hostel.match_at(text, end); m)
