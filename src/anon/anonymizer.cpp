@@ -458,9 +458,10 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
     // Its kind or «номер» may come first or in brackets after it: «Мобильный
     // телефон», «Номер телефона», «Телефон (моб.)».
     static const util::Regex heading(
-        QStringLiteral(R"(^(?:(?:контактный|мобильный|моб\.|сотовый|домашний|дом\.|рабочий|раб\.|номер)[ \x{a0}])?)"
-                       R"((?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс|[ \x{a0}]?\((?:моб|дом|раб|сот)[а-я]{0,6}+\.?\))?)"
-                       R"([:.]?$)"),
+        QStringLiteral(
+            R"(^(?:(?:контактный|мобильный|моб\.|сотовый|домашний|дом\.|рабочий|раб\.|номер)[ \x{a0}])?)"
+            R"((?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс|[ \x{a0}]?\((?:моб|дом|раб|сот)[а-я]{0,6}+\.?\))?)"
+            R"([:.]?$)"),
         util::Regex::CaseInsensitive);
     static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
     if (column.at.size() < 2)
