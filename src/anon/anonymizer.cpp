@@ -491,8 +491,7 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
     // «+7 915⏎610 52 07», «8-917-204-⏎11-38»): each piece a phone of its own,
     // the two holding a whole number's eleven digits.
     const auto wrapped = [&](std::size_t k) {
-        if (k + 1 >= column.at.size() || column.text.at(column.at[k + 1].first - 1) != u'\n'
-            || column.text.at(column.at[k + 1].first - 2) == u'\n')
+        if (k + 1 >= column.at.size())
             return false;
         const QStringView first = text_of(k), rest = text_of(k + 1);
         if (first.size() > kLongest || rest.size() > kLongest || !(first.startsWith(u'8') || first.startsWith(u"+7")))
