@@ -621,8 +621,9 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     if (heads.size() < 3)
         return first;
     // A cell set a little further in, under its heading's words («Телефон»
-    // over «     8-925-»), is that heading's column too; one opening with a
-    // bar is a cell of a table drawn within this one's rows.
+    // over «     8-925-») or past the last heading's short word («Тел.»), is
+    // that heading's column too; one opening with a bar is a cell of a
+    // table drawn within this one's rows.
     const auto column_of = [&](const Piece& line, const Piece& piece) {
         int best = -1;
         qsizetype nearest = kSlack + 1;
@@ -637,8 +638,8 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         if (best >= 0 || is_bar(text.at(piece.start)))
             return best;
         for (std::size_t c = 0; c < heads.size(); ++c)
-            if (const qsizetype head = heads[c].start - lines[first].start;
-                at > head && at - head <= 2 * kSlack && at < head + (heads[c].end - heads[c].start))
+            if (const qsizetype head = heads[c].start - lines[first].start; at > head && at - head <= 2 * kSlack
+                && (c + 1 == heads.size() || at < head + (heads[c].end - heads[c].start)))
                 return static_cast<int>(c);
         return best;
     };
