@@ -614,6 +614,16 @@ std::vector<Piece> blank_cells(const QString& text, const Piece& line)
 std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
     std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
 {
+    // Whether a piece opens with a postcode or a town's kind, and whether
+    // the end of a column's text holds a house's or a flat's number.
+    constexpr qsizetype kHouseReach = 48;
+    static const util::Regex town_first(QStringLiteral(R"(^(?:\d{6}+,|(?:г\.|гор\.|город)[ \x{a0}]?[А-ЯЁ]))"));
+    static const util::Regex house_number(QStringLiteral(R"((?<![\w.])(?:д\.|дом|кв\.)[ \x{a0}]?\d)"));
+    const auto opens_with_town = [](const QString& source, const Piece& p) {
+        return p.end - p.start >= 4
+            && town_first.match_at(source.mid(p.start, std::min<qsizetype>(p.end - p.start, 12)), 0);
+    };
+    const auto holds_house = [](const QString& tail) { return house_number.contains(tail); };
     // A cell may begin a few characters off its column, as a short word
     // is set in the middle of its cell («Вид» over « кошка»): the nearest.
     constexpr qsizetype kSlack = 4;
@@ -666,8 +676,12 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
             // A cell whose piece above ends on a comma goes on under it
             // though the row's first cell holds the rest of its own («01.09.2016 —⏎
             // 30.06.2019» beside «г. Курск, ул. Мира,⏎д. 5»).
+            // One whose piece above holds a house already and that opens
+            // with a town or a postcode is an address of its own (the row
+            // above ended on a comma of its own).
             const bool open_above = c > 0 && last[c] + 1 == j && !columns[c].text.isEmpty()
-                && columns[c].text.back() == u',';
+                && columns[c].text.back() == u','
+                && !(opens_with_town(text, pieces[k]) && holds_house(columns[c].text.right(kHouseReach)));
             const bool on = last[c] + 1 == j && (goes_on || open_above);
             wrapped = wrapped || on;
             columns[c].add(text, pieces[k], on);

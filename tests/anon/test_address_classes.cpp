@@ -3797,6 +3797,13 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
                                 " с 03.04.2019     по месту пребывания     г. Тверь, ул. Мира, д. 2\n";
     for (const char* piece : { "Тверская обл., г. Ржев,", "ул. Ленина, д. 8, комн. 14", "г. Тверь, ул. Мира, д. 2" })
         expect_found({ { periods, piece, { "01.02.2015", "03.04.2019", "(общежитие)", "по месту пребывания" } } });
+    // A row's address after a whole one that ends on a comma of its own is
+    // an address of its own, read whole.
+    const char* const after_comma = "№   Владелец                  Адрес                                Число\n"
+                                    "1   Рябов Ефим Ильич          с. Ольховка, ул. Мира, д. 4, кв. 2,   1\n"
+                                    "2   Жукова Ия Петровна        г. Тверь, ул. Лесная, д. 9, кв. 5     2\n";
+    for (const char* piece : { "с. Ольховка, ул. Мира, д. 4, кв. 2", "г. Тверь, ул. Лесная, д. 9, кв. 5" })
+        expect_found({ { after_comma, piece, { "Владелец", "Число" } } });
     // A table drawn with box-drawing bars is read by its cells as well.
     const char* const boxed = "│ № │ Адрес                          │ Этаж │\n"
                               "├───┼────────────────────────────────┼──────┤\n"
