@@ -451,8 +451,34 @@ void column_addresses(
     }
 }
 
+// A mobile's or a town's number wrapped after its code or any of its
+// groups, the rest in the piece below («8-925-⏎318-60-47», «+7 915⏎610 52
+// 07», «8-917-204-⏎11-38»): whether `first` and `rest` so hold a whole
+// number's eleven digits, each made of a phone's marks alone.
+bool wrapped_phone(QStringView first, QStringView rest)
+{
+    constexpr qsizetype kLongest = 16; // a phone's piece in its cell
+    const auto digits = [](QStringView piece) {
+        int n = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            if (c.isDigit())
+                ++n;
+            else if (!(c == u' ' || c == u'-' || c == u'–' || c == u'(' || c == u')' || (c == u'+' && i == 0)))
+                return -1;
+        }
+        return n;
+    };
+    if (first.size() > kLongest || rest.size() > kLongest || rest.isEmpty() || !rest.at(0).isDigit()
+        || !(first.startsWith(u'8') || first.startsWith(u"+7")))
+        return false;
+    const int a = digits(first), b = digits(rest);
+    return a >= 1 && b >= 4 && a + b == 11;
+}
+
 // A local number alone in a cell of a column headed by the phone's word
-// («Телефон» over «| 45-12-90 |»): a phone, which no label before it names.
+// («Телефон» over «| 45-12-90 |»): a phone, which no label before it names;
+// and a phone wrapped in its cell, each piece a phone of its own.
 void column_phones(const QString& source, const Column& column, std::vector<Span>& out)
 {
     // Its kind or «номер» may come first or in brackets after it: «Мобильный
@@ -469,45 +495,47 @@ void column_phones(const QString& source, const Column& column, std::vector<Span
     const Piece& head = column.at.front().second;
     if (head.end - head.start > 24 || !heading.contains(source.mid(head.start, head.end - head.start)))
         return;
-    constexpr qsizetype kLongest = 16; // a phone's piece in its cell
     const auto text_of = [&](std::size_t k) {
         const Piece& p = column.at[k].second;
         return QStringView(source).mid(p.start, p.end - p.start);
     };
-    // The digits of a piece made of a phone's marks alone, or -1.
-    const auto digits = [](QStringView piece) {
-        int n = 0;
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            const QChar c = piece.at(i);
-            if (c.isDigit())
-                ++n;
-            else if (!(c == u' ' || c == u'-' || c == u'–' || c == u'(' || c == u')' || (c == u'+' && i == 0)))
-                return -1;
-        }
-        return n;
-    };
-    // A mobile's or a town's number wrapped in its cell after its code or
-    // any of its groups, the rest in the piece below («8-925-⏎318-60-47»,
-    // «+7 915⏎610 52 07», «8-917-204-⏎11-38»): each piece a phone of its own,
-    // the two holding a whole number's eleven digits.
-    const auto wrapped = [&](std::size_t k) {
-        if (k + 1 >= column.at.size())
-            return false;
-        const QStringView first = text_of(k), rest = text_of(k + 1);
-        if (first.size() > kLongest || rest.size() > kLongest || !(first.startsWith(u'8') || first.startsWith(u"+7")))
-            return false;
-        const int a = digits(first), b = digits(rest);
-        return a >= 1 && b >= 4 && a + b == 11 && rest.at(0).isDigit();
-    };
     for (std::size_t k = 1; k < column.at.size(); ++k) {
         const Piece& p = column.at[k].second;
-        if (wrapped(k)) {
+        if (k + 1 < column.at.size() && wrapped_phone(text_of(k), text_of(k + 1))) {
             const Piece& q = column.at[k + 1].second;
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
             out.push_back(make_span(source, q.start, q.end, PHONE, QStringLiteral("regex:24")));
             ++k;
         } else if (p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start)))
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
+    }
+}
+
+// A phone after its label at a piece's end in a two-column block, wrapped
+// into the piece below in its column («тел. 8-903-      тел. 8-916-⏎
+// 771-22-90        552-07-18»): its two pieces, as the text places them.
+void column_labelled_phones(const QString& source, const Column& column, std::vector<Span>& out)
+{
+    static const util::Regex labelled(
+        QStringLiteral(R"((?<![\w\-])(?:тел\.?|телефон)[:.]?[ \x{a0}]{1,2}+(\+?\d[\d \x{a0}()\-–]{0,15}+)$)"),
+        util::Regex::CaseInsensitive);
+    for (std::size_t k = 0; k + 1 < column.at.size(); ++k) {
+        const Piece& p = column.at[k].second;
+        const Piece& q = column.at[k + 1].second;
+        const QChar last = p.end > p.start ? source.at(p.end - 1) : QChar();
+        if (p.end - p.start < 6 || !(last.isDigit() || last == u'-' || last == u')'))
+            continue;
+        const qsizetype from = std::max(p.start, p.end - 32);
+        const auto m = labelled.search(source.mid(from, p.end - from));
+        if (!m)
+            continue;
+        const qsizetype code = from + m->start(1);
+        if (!wrapped_phone(
+                QStringView(source).mid(code, p.end - code), QStringView(source).mid(q.start, q.end - q.start)))
+            continue;
+        out.push_back(make_span(source, code, p.end, PHONE, QStringLiteral("regex:24")));
+        out.push_back(make_span(source, q.start, q.end, PHONE, QStringLiteral("regex:24")));
+        ++k;
     }
 }
 
@@ -824,6 +852,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             const std::size_t before = found.size();
             column_addresses(text, lefts, found, false, true);
             column_addresses(text, rights, found, true, true);
+            column_labelled_phones(text, lefts, found);
+            column_labelled_phones(text, rights, found);
             if (found.size() > before)
                 blocks.emplace_back(lines[i].start, lines[j - 1].end, col);
         }
