@@ -469,32 +469,62 @@ void column_addresses(
     }
 }
 
+// A mobile's or a town's number wrapped after its code or any of its
+// groups, the rest in the piece below («8-925-⏎318-60-47», «+7 915⏎610 52
+// 07», «8-917-204-⏎11-38»): whether `first` and `rest` so hold a whole
+// number's eleven digits, each made of a phone's marks alone.
+bool wrapped_phone(QStringView first, QStringView rest)
+{
+    constexpr qsizetype kLongest = 16; // a phone's piece in its cell
+    const auto digits = [](QStringView piece) {
+        int n = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            if (c.isDigit())
+                ++n;
+            else if (!(c == u' ' || c == u'-' || c == u'–' || c == u'(' || c == u')' || (c == u'+' && i == 0)))
+                return -1;
+        }
+        return n;
+    };
+    if (first.size() > kLongest || rest.size() > kLongest || rest.isEmpty() || !rest.at(0).isDigit()
+        || !(first.startsWith(u'8') || first.startsWith(u"+7")))
+        return false;
+    const int a = digits(first), b = digits(rest);
+    return a >= 1 && b >= 4 && a + b == 11;
+}
+
 // A local number alone in a cell of a column headed by the phone's word
-// («Телефон» over «| 45-12-90 |»): a phone, which no label before it names.
+// («Телефон» over «| 45-12-90 |»): a phone, which no label before it names;
+// and a phone wrapped in its cell, each piece a phone of its own.
 void column_phones(const QString& source, const Column& column, std::vector<Span>& out)
 {
+    // Its kind or «номер» may come first or in brackets after it: «Мобильный
+    // телефон», «Номер телефона», «Телефон (моб.)».
     static const util::Regex heading(
-        QStringLiteral(R"(^(?:контактный[ \x{a0}])?(?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс)?[:.]?$)"),
+        QStringLiteral(
+            R"(^(?:(?:контактный|мобильный|моб\.|сотовый|домашний|дом\.|рабочий|раб\.|номер)[ \x{a0}])?)"
+            R"((?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс|[ \x{a0}]?\((?:моб|дом|раб|сот)[а-я]{0,6}+\.?\))?)"
+            R"([:.]?$)"),
         util::Regex::CaseInsensitive);
     static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
-    // A mobile's code wrapped in its cell, the rest of its number in the
-    // piece below («8-925-⏎318-60-47»): each piece a phone of its own.
-    static const util::Regex code(QStringLiteral(R"(^(?:8|\+7)[ \x{a0}\-]?(?:9\d{2}|\(9\d{2}\))[ \x{a0}\-]?$)"));
     if (column.at.size() < 2)
         return;
     const Piece& head = column.at.front().second;
     if (head.end - head.start > 24 || !heading.contains(source.mid(head.start, head.end - head.start)))
         return;
-    const auto is_local = [&](std::size_t k) {
+    const auto text_of = [&](std::size_t k) {
         const Piece& p = column.at[k].second;
-        return p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start));
+        return QStringView(source).mid(p.start, p.end - p.start);
     };
     for (std::size_t k = 1; k < column.at.size(); ++k) {
         const Piece& p = column.at[k].second;
-        if (is_local(k))
+        if (k + 1 < column.at.size() && wrapped_phone(text_of(k), text_of(k + 1))) {
+            const Piece& q = column.at[k + 1].second;
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
-        else if (k + 1 < column.at.size() && p.end - p.start <= 10 && is_local(k + 1)
-            && code.contains(source.mid(p.start, p.end - p.start)))
+            out.push_back(make_span(source, q.start, q.end, PHONE, QStringLiteral("regex:24")));
+            ++k;
+        } else if (p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start)))
             out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
     }
 }
@@ -561,6 +591,34 @@ void column_papers(const QString& source, const Column& column, std::vector<Span
         } else if (foreign_plate.match_at(cell, 0)) {
             out.push_back(make_span(source, p.start, p.end, PLATE, QStringLiteral("regex:44")));
         }
+    }
+}
+
+// A phone after its label at a piece's end in a two-column block, wrapped
+// into the piece below in its column («тел. 8-903-      тел. 8-916-⏎
+// 771-22-90        552-07-18»): its two pieces, as the text places them.
+void column_labelled_phones(const QString& source, const Column& column, std::vector<Span>& out)
+{
+    static const util::Regex labelled(
+        QStringLiteral(R"((?<![\w\-])(?:тел\.?|телефон)[:.]?[ \x{a0}]{1,2}+(\+?\d[\d \x{a0}()\-–]{0,15}+)$)"),
+        util::Regex::CaseInsensitive);
+    for (std::size_t k = 0; k + 1 < column.at.size(); ++k) {
+        const Piece& p = column.at[k].second;
+        const Piece& q = column.at[k + 1].second;
+        const QChar last = p.end > p.start ? source.at(p.end - 1) : QChar();
+        if (p.end - p.start < 6 || !(last.isDigit() || last == u'-' || last == u')'))
+            continue;
+        const qsizetype from = std::max(p.start, p.end - 32);
+        const auto m = labelled.search(source.mid(from, p.end - from));
+        if (!m)
+            continue;
+        const qsizetype code = from + m->start(1);
+        if (!wrapped_phone(
+                QStringView(source).mid(code, p.end - code), QStringView(source).mid(q.start, q.end - q.start)))
+            continue;
+        out.push_back(make_span(source, code, p.end, PHONE, QStringLiteral("regex:24")));
+        out.push_back(make_span(source, q.start, q.end, PHONE, QStringLiteral("regex:24")));
+        ++k;
     }
 }
 
@@ -667,21 +725,43 @@ std::vector<Piece> blank_cells(const QString& text, const Piece& line)
 std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
     std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
 {
+    // Whether a piece opens with a postcode or a town's kind, and whether
+    // the end of a column's text holds a house's or a flat's number.
+    constexpr qsizetype kHouseReach = 48;
+    static const util::Regex town_first(QStringLiteral(R"(^(?:\d{6}+,|(?:г\.|гор\.|город)[ \x{a0}]?[А-ЯЁ]))"));
+    static const util::Regex house_number(QStringLiteral(R"((?<![\w.])(?:д\.|дом|кв\.)[ \x{a0}]?\d)"));
+    const auto opens_with_town = [](const QString& source, const Piece& p) {
+        return p.end - p.start >= 4
+            && town_first.match_at(source.mid(p.start, std::min<qsizetype>(p.end - p.start, 12)), 0);
+    };
+    const auto holds_house = [](const QString& tail) { return house_number.contains(tail); };
     // A cell may begin a few characters off its column, as a short word
     // is set in the middle of its cell («Вид» over « кошка»): the nearest.
     constexpr qsizetype kSlack = 4;
     const std::vector<Piece> heads = blank_cells(text, lines[first]);
     if (heads.size() < 3)
         return first;
+    // A cell set a little further in, under its heading's words («Телефон»
+    // over «     8-925-») or past the last heading's short word («Тел.»), is
+    // that heading's column too; one opening with a bar is a cell of a
+    // table drawn within this one's rows.
     const auto column_of = [&](const Piece& line, const Piece& piece) {
         int best = -1;
         qsizetype nearest = kSlack + 1;
-        for (std::size_t c = 0; c < heads.size(); ++c)
-            if (const qsizetype off = std::abs((piece.start - line.start) - (heads[c].start - lines[first].start));
-                off < nearest) {
+        const qsizetype at = piece.start - line.start;
+        for (std::size_t c = 0; c < heads.size(); ++c) {
+            const qsizetype head = heads[c].start - lines[first].start;
+            if (const qsizetype off = std::abs(at - head); off < nearest) {
                 nearest = off;
                 best = static_cast<int>(c);
             }
+        }
+        if (best >= 0 || is_bar(text.at(piece.start)))
+            return best;
+        for (std::size_t c = 0; c < heads.size(); ++c)
+            if (const qsizetype head = heads[c].start - lines[first].start; at > head && at - head <= 2 * kSlack
+                && (c + 1 == heads.size() || at < head + (heads[c].end - heads[c].start)))
+                return static_cast<int>(c);
         return best;
     };
     std::vector<Column> columns(heads.size());
@@ -707,8 +787,12 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
             // A cell whose piece above ends on a comma goes on under it
             // though the row's first cell holds the rest of its own («01.09.2016 —⏎
             // 30.06.2019» beside «г. Курск, ул. Мира,⏎д. 5»).
+            // One whose piece above holds a house already and that opens
+            // with a town or a postcode is an address of its own (the row
+            // above ended on a comma of its own).
             const bool open_above = c > 0 && last[c] + 1 == j && !columns[c].text.isEmpty()
-                && columns[c].text.back() == u',';
+                && columns[c].text.back() == u','
+                && !(opens_with_town(text, pieces[k]) && holds_house(columns[c].text.right(kHouseReach)));
             const bool on = last[c] + 1 == j && (goes_on || open_above);
             wrapped = wrapped || on;
             columns[c].add(text, pieces[k], on);
@@ -896,6 +980,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             const std::size_t before = found.size();
             column_addresses(text, lefts, found, false, true);
             column_addresses(text, rights, found, true, true);
+            column_labelled_phones(text, lefts, found);
+            column_labelled_phones(text, rights, found);
             if (found.size() > before)
                 blocks.emplace_back(lines[i].start, lines[j - 1].end, col);
         }
@@ -1984,8 +2070,14 @@ std::vector<Span> Anonymizer::extend_addresses(
                     const qsizetype from_in = std::max<qsizetype>(0, loc.start - 7);
                     const auto kind = city_word.search(text.mid(from_in, loc.start - from_in));
                     const qsizetype city = loc.start - (kind ? kind->end() - kind->start() : 0);
-                    if (city >= 2 && text.at(city - 1) == u' ' && text.at(city - 2) == u'в'
-                        && (city == 2 || !text.at(city - 3).isLetter()))
+                    // «в» may end the line above («… по договору найма в⏎  г. Коврове на ул. …»).
+                    qsizetype in = city;
+                    while (in > 0 && city - in < 16 && blank(text.at(in - 1)))
+                        --in;
+                    if (in > 0 && text.at(in - 1) == u'\n')
+                        for (--in; in > 0 && city - in < 20 && blank(text.at(in - 1));)
+                            --in;
+                    if (in >= 2 && in < city && text.at(in - 1) == u'в' && (in == 1 || !text.at(in - 2).isLetter()))
                         start = city;
                 }
             }

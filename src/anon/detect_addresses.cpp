@@ -2881,13 +2881,13 @@ bool opens_address(const QString& text, qsizetype at)
 QString house_unit_part()
 {
     return QStringLiteral(
-        R"((?:(?:(?:д|зд|влад|влд|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
-        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж|секция))"
+        R"((?:(?:(?:д|зд|влад|влд|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт|секц)\.|уч-к|дом|здание|(?:домо)?владение|)"
+        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж|секция|блок))"
         R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
         R"((?:№(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
         R"((?:[ \x{a0}]?[«"][А-Яа-я][»"])?|[IVX]{1,5}+)|)"
-        // A building by its letter alone: «корп. Б».
-        R"((?:корп\.|корпус)[ \x{a0}]?[А-Я]|)"
+        // A building, a hostel's block or section by its letter alone: «корп. Б», «блок В».
+        R"((?:корп\.|корпус|блок|секция|секц\.)[ \x{a0}]?[А-Я]|)"
         R"((?:лит\.|литера?)(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+)[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
 }
 
@@ -3291,12 +3291,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (end > 0 && text.at(end - 1).isDigit())
             if (const auto m = rooms.match_at(text, end); m)
                 end = m->end();
-        // A hostel named between the house and its room, shortened or in
-        // brackets, perhaps on the next line: «д. 37, общ., комн. 4», «д. 37⏎
-        // (общежитие), комн. 4».
+        // A hostel named between the house and its room, shortened, by its
+        // number or in brackets, perhaps on the next line: «д. 37, общ., комн.
+        // 4», «д. 37, общ. № 2, комн. 4», «д. 37⏎(общежитие), комн. 4».
         static const Regex hostel(QStringLiteral(
-            R"((?:[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:общ\.|общежитие)|[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)"
-            R"(\(общежитие\))(?=[ \x{a0}]*+,[ \x{a0}]*+(?:ком|кв|блок|секц)))"));
+            R"((?:[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:общ\.|общежитие)(?:[ \x{a0}]?№[ \x{a0}]?\d{1,3}+)?|)"
+            R"([ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)"
+            R"(\(общежитие\))(?=[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:ком|кв|блок|секц)))"));
         if (end > 0 && text.at(end - 1).isDigit() && !caps)
             if (const auto m = hostel.match_at(text, end); m)
                 if (const qsizetype room = house_run_end(text, m->end()); room > 0)

@@ -597,6 +597,17 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         }
         copied = to;
     };
+    // Whether [from, to) is the whole word `word`.
+    const auto word_at = [&](qsizetype from, qsizetype to, QStringView word) {
+        return from >= 0 && to <= n && (from == 0 || !text.at(from - 1).isLetter())
+            && (to >= n || !text.at(to).isLetter()) && QStringView(text).mid(from, to - from) == word;
+    };
+    // «пр-т», «пр-д», «пр-кт» or «б-р» broken at its hyphen at `hyphen`, its rest at `rest`.
+    const auto street_kind_cut = [&](qsizetype hyphen, qsizetype rest) {
+        if (word_at(hyphen - 2, hyphen, u"пр"))
+            return word_at(rest, rest + 1, u"т") || word_at(rest, rest + 1, u"д") || word_at(rest, rest + 2, u"кт");
+        return word_at(hyphen - 1, hyphen, u"б") && word_at(rest, rest + 1, u"р");
+    };
     const qsizetype width = fixed_width(text);
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
@@ -614,6 +625,13 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         const qsizetype after = line_break(i + 1);
         if (after == i + 1 || after >= n || !text.at(after).isLetter() || in_right_column(text, i, after))
             continue;
+        // A street's kind cut short with a hyphen of its own and broken
+        // there («Ленинский пр-⏎т, д. 10», «Тверской б-⏎р») keeps its hyphen.
+        if (street_kind_cut(i, after)) {
+            skip(i + 1, after);
+            i = after - 1;
+            continue;
+        }
         // A word is never broken before its last letter alone: a lone small
         // letter opening the next line is a word of its own, the line before
         // ended by a hyphen of its own («г. Каменска-⏎о регистрации ТС …»,

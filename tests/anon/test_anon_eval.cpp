@@ -1410,10 +1410,12 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // its classes were mended: 91.8 % (415 of 452), persons 0.987, addresses
 // 0.934, document numbers 1.000, 7 masks on no value; after more of them
 // were: 95.6 % (432 of 452), persons 1.000, addresses 0.940, 7 masks on no
-// value.
+// value; after phones and addresses wrapped in the cells of a table set by
+// blanks and a hostel's block were: 99.3 % (449 of 452), persons 1.000,
+// addresses 0.982, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
-    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.95, 0.99, 0.935, 0.99, 7 });
+    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.99, 0.99, 0.98, 0.99, 7 });
 }
 
 // One more set for the mending, papers dense with persons' documents: a blood
