@@ -1814,8 +1814,13 @@ std::vector<Span> Anonymizer::extend_addresses(
                     const qsizetype from_in = std::max<qsizetype>(0, loc.start - 7);
                     const auto kind = city_word.search(text.mid(from_in, loc.start - from_in));
                     const qsizetype city = loc.start - (kind ? kind->end() - kind->start() : 0);
-                    if (city >= 2 && text.at(city - 1) == u' ' && text.at(city - 2) == u'в'
-                        && (city == 2 || !text.at(city - 3).isLetter()))
+                    // «в» may end the line above the city («найма в⏎  г. Коврове на ул. …»).
+                    qsizetype in = city;
+                    bool wrapped = false;
+                    while (in > 0 && city - in < 24
+                        && (blank(text.at(in - 1)) || (text.at(in - 1) == u'\n' && !std::exchange(wrapped, true))))
+                        --in;
+                    if (in >= 1 && in < city && text.at(in - 1) == u'в' && (in == 1 || !text.at(in - 2).isLetter()))
                         start = city;
                 }
             }

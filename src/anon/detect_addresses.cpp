@@ -2471,6 +2471,8 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
     }
 }
 
+qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false);
+
 // A street's former name in brackets between its name and its house is
 // part of the address: «ул. Муромская (до 1992 г. – ул. Свердлова), д. 12»,
 // «ул. Летнинской (бывшая ул. Фурманова), в доме 7/2», «ул. Им. Рахова
@@ -2511,11 +2513,24 @@ void add_former_names(const QString& text, std::size_t first_found, std::vector<
         std::size_t j = i + 1;
         while (j < order.size() && out[order[j]].end <= close)
             ++j;
-        if (j == order.size() || out[order[j]].start != h || !address_words().any_in(out[order[j]].value))
-            continue;
-        for (std::size_t g = i + 1; g <= j; ++g)
-            gone[order[g]] = 1;
-        a.end = out[order[j]].end;
+        if (j < order.size() && out[order[j]].start == h && address_words().any_in(out[order[j]].value)) {
+            for (std::size_t g = i + 1; g <= j; ++g)
+                gone[order[g]] = 1;
+            a.end = out[order[j]].end;
+        } else {
+            // A house the pattern reads as no address of its own: a house
+            // alone after the bracket («…), д. 7», «…), в доме 7»).
+            const bool comma = close + 1 < text.size() && text.at(close + 1) == u',';
+            qsizetype e = comma ? house_run_end(text, close + 1) : -1;
+            if (e < 0)
+                e = house_in_phrase_end(text, close + (comma ? 2 : 1));
+            if (e < 0)
+                continue;
+            for (j = i + 1; j < order.size() && out[order[j]].start < e; ++j)
+                gone[order[j]] = 1;
+            --j;
+            a.end = std::max(a.end, e);
+        }
         a.value = text.mid(a.start, a.end - a.start);
         i = j;
     }
@@ -2891,7 +2906,7 @@ QString house_unit_part()
         R"((?:лит\.|литера?)(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+)[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
 }
 
-qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
+qsizetype house_run_end(const QString& text, qsizetype at, bool caps)
 {
     const auto build = [](unsigned options) {
         const QString unit_part = house_unit_part();
