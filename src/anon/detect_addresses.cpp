@@ -3450,6 +3450,43 @@ void add_towns_before_street(const QString& text, std::size_t first_found, std::
     }
 }
 
+// A village named in an oblique case before its street, which the pattern
+// knows only in the nominative and the prepositional: «с хутора Лесного, с
+// улицы Степной, дом 3», «за селом Ивановка (ул. Полевая, владение 1)», «на
+// хуторе Лесном (в границах поселения),⏎ул. Садовая, д. 2». The kind's word
+// and its name of one or two words open the address, with the comma and the
+// preposition, the bracket or a short aside in small letters between.
+void add_villages_before_street(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex village_before(QStringLiteral(
+        R"((?<![\w\-.])(?:хутор(?:а|у|ом|е)?|сел(?:о|а|у|ом|е)|деревн(?:я|и|ю|ей|е)|станиц(?:а|ы|у|ей|е)|)"
+        R"(пос[её]л(?:ок|ка|ку|ком|ке)|аул(?:а|у|ом|е)?|слобод(?:а|ы|у|ой|е)|ст-ц(?:а|ы|у|ей|е)|(?:х|хут|с|д|дер|пос|п)\.))"
+        R"([ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+|[ \x{a0}][А-ЯЁ][а-яё]{2,30}+)?)"
+        R"((?:,[ \x{a0}]{1,2}+(?:(?:с|со|из|от|по|на|в)[ \x{a0}]{1,2}+)?|[ \x{a0}]{1,2}+\(|)"
+        R"([ \x{a0}]{1,2}+\([а-яё]{1,20}+(?:[ \x{a0}][а-яё]{1,20}+){0,3}\),[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?)$)"));
+    constexpr qsizetype kBack = 96; // the kind, a name of two words and the aside
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 8 || !a.value.at(0).isLower()
+            || !util::one_of(text.at(a.start - 1), u" \n(\u00a0"))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
+        if (const auto m = village_before.search(text.mid(from, a.start - from))) {
+            // Another address that takes the village in keeps it.
+            const qsizetype open = from + m->start();
+            if (std::any_of(out.begin() + first_found, out.end(), [&](const Span& o) {
+                    return o.category == ADDRESS && &o != &a && o.end > open && o.start < a.start;
+                }))
+                continue;
+            a.start = open;
+            // The bracket the street opened closes with it.
+            if (text.at(from + m->end() - 1) == u'(' && a.end < text.size() && text.at(a.end) == u')')
+                ++a.end;
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A house's letter followed by its other letters, the buildings of one
 // holding («влад. 9, лит. Б, Б1», «д. 5, лит. А, А1, пом. 3»): the letters
 // and the parts after them are the address's. A letter alone before a
@@ -4565,6 +4602,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_towns_before_street(text, first_found, out);
+    add_villages_before_street(text, first_found, out);
     add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
