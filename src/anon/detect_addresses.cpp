@@ -3813,6 +3813,49 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
     }
 }
 
+// A house named after its quarter and before its street in a phrase, which
+// the pattern reads as two addresses: «в микрорайоне Северном, в доме 5 по
+// ул. Мира, в кв. 3», «в мкр. Северный, д. 5 по ул. Мира, кв. 3». The address
+// ending on the house and the street right after «по» are one.
+void join_houses_to_streets_after(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex house_last(QStringLiteral(
+        R"((?<![\w\-.])(?:д\.|дом[аеу]?)[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
+    static const Regex by_street(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,16}+)по(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,16}+)$)"));
+    static const Regex street_first(QStringLiteral(
+        R"(^(?:ул\.|улиц[аеыу]|пр-кт|пр-т|просп\.|проспект[ау]?|пер\.|переулк[ау]|б-р[ау]?|бульвар[ау]?|наб\.|набережной|пл\.|площади|ш\.|шоссе)[ \t\x{a0}])"));
+    std::vector<std::size_t> order;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            order.push_back(k);
+    if (order.size() < 2)
+        return;
+    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
+    std::vector<char> gone(out.size(), 0);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        Span& a = out[order[i]];
+        const Span& b = out[order[i + 1]];
+        if (gone[order[i]] || b.start <= a.end || b.start - a.end > 24 || !a.value.back().isLetterOrNumber()
+            || !street_first.match_at(b.value) || !by_street.match_at(text.mid(a.end, b.start - a.end))
+            || !house_last.search(a.value.right(16)))
+            continue;
+        a.end = b.end;
+        a.value = text.mid(a.start, a.end - a.start);
+        gone[order[i + 1]] = 1;
+        std::swap(order[i], order[i + 1]);
+    }
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        if (gone[k])
+            continue;
+        if (kept != k)
+            out[kept] = std::move(out[k]);
+        ++kept;
+    }
+    out.resize(kept);
+}
+
 // Adds the address [start, end) with the lead read back before it, at most
 // eight parts, when that lead holds a region or a district and opens where
 // an address may (add_places_by_landmark).
@@ -4599,6 +4642,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
+    join_houses_to_streets_after(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_towns_before_street(text, first_found, out);
