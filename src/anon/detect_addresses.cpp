@@ -3791,11 +3791,14 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
 {
     static const Regex flat_before(
         QStringLiteral(R"((?<![\w\-.])(?:(?:комнат[аеуы]|ком\.)(?&n)(?&gap))?(?:(?:кв\.|квартир[аеуы])(?&n)|\d{1,4}+(?&gap)квартир[аеуы])(?&gap))"
-                       R"((?:в(?&gap))?(?:того|этого|том|этом)(?&gap)же(?&gap)(?<house>(?:дом[аеу]?|д\.)(?&gap)(?:по|на)(?&gap))?$)"
+                       R"((?:в(?&gap))?(?:того|этого|том|этом)(?&gap)же(?&gap)(?<house>(?:дом[аеу]?|д\.|домовладени[еяю])(?&gap)(?:по|на)(?&gap))?$|)"
+                       // A building of a holding by its letter: «в литере Б того же домовладения по ул. …».
+                       R"((?<![\w\-.])(?:литер[аеуы]?|лит\.)(?&gap)[А-ЯЁ]\d?(?![\w\-])(?&gap)(?:того|этого)(?&gap)же(?&gap))"
+                       R"((?<held>(?:дом[аеу]?|д\.|домовладени[еяю]|владени[еяю])(?&gap)(?:по|на)(?&gap))$)"
                        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
                        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))"),
         Regex::CaseInsensitive);
-    constexpr qsizetype kBack = 72; // longer than a room's, a flat's and a house's words
+    constexpr qsizetype kBack = 72; // longer than a room's, a flat's, a letter's and a house's words
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.start < 12)
@@ -3806,7 +3809,9 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
         if (same < 0 || before.size() - same > 24)
             continue;
         const auto m = flat_before.search(before.toString());
-        if (!m || (!m->matched(QStringLiteral("house")) && !a.value.startsWith(u'д') && !a.value.startsWith(u'Д')))
+        if (!m
+            || (!m->matched(QStringLiteral("house")) && !m->matched(QStringLiteral("held")) && !a.value.startsWith(u'д')
+                && !a.value.startsWith(u'Д')))
             continue;
         a.start = from + m->start();
         a.value = text.mid(a.start, a.end - a.start);
