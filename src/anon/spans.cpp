@@ -2163,8 +2163,18 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
-    if (vehicle)
-        return true;
+    // A table's row that opens on the place's line (its first cell filled)
+    // holds the vehicle's word on that line, not in the row above («|
+    // (гараж-стоянка) |⏎| 4 | Жилой дом | Краснодарский край, …»).
+    if (vehicle) {
+        const QStringView line = near_before.mid(near_before.lastIndexOf(u'\n') + 1);
+        const qsizetype bar = line.indexOf(u'|');
+        const qsizetype next = bar < 0 ? -1 : line.indexOf(u'|', bar + 1);
+        const bool opens_row = next > 0
+            && std::any_of(line.begin() + bar + 1, line.begin() + next, [](QChar c) { return !c.isSpace(); });
+        if (line.size() == near_before.size() || !opens_row || (found(before_words, line) & kVehicleWords) != 0)
+            return true;
+    }
     // An official's office where an act is done: «в помещении служебного
     // кабинета № 214 по адресу: …».
     static const util::Regex official_office(QStringLiteral(R"((?i:служебн[а-яё]{1,4}+[ \t\r\n\x{a0}]++кабинет))"));

@@ -619,6 +619,21 @@ TEST(AddressClasses, RegisterExtractsInTableCells)
     }
 }
 
+// A vehicle's word in a row above names no event's place in a row of its
+// own: the region, the district and the village's kind ending its cell are
+// an address, as its street under them is; in the row going on under the
+// word a street alone stays the parking's.
+TEST(AddressClasses, AParkingsWordInTheRowAbove)
+{
+    const char* const text = "| 1 | Гараж (стоянка)    | г. Ейск, ул. Мира, д. 4,              |\n"
+                             "| 2 | Жилой дом          | Краснодарский край, Ейский р-н, ст-ца |\n"
+                             "|   |                    | Должанская, ул. Садовая, владение 8   |";
+    expect_found({ { text, "Краснодарский край, Ейский р-н, ст-ца", { "Жилой дом" } },
+        { text, "Должанская, ул. Садовая, владение 8", {} } });
+    expect_clear({ { "| 1 | Место            | у дома          |\n|   | стоянки          | ул. Садовая     |",
+        { "ул. Садовая" } } });
+}
+
 // A city's district after the city, a line broken anywhere inside the
 // address, a city cut to its first letter or in an oblique case, a street
 // named after a person with the initials, the units «оф.», «пом.»,
