@@ -821,6 +821,24 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             break;
         }
     }
+    // A garden partnership the firms' reader took for a firm is the place
+    // of an address read down its column set by blanks («Лаишевский р-н, СНТ
+    // «Луч»,⏎ул. Садовая, уч. 5»): the firm is dropped inside it. A table
+    // drawn with bars has its cells' heads read after the choice.
+    static const util::Regex partnership(QStringLiteral(R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ)\h)"));
+    std::vector<std::pair<qsizetype, qsizetype>> places;
+    for (const Span& f : found)
+        if (f.category == ADDRESS && f.value.contains(u'«')) {
+            const qsizetype line = text.lastIndexOf(u'\n', f.start) + 1;
+            if (!std::any_of(text.begin() + line, text.begin() + f.start, is_bar))
+                places.emplace_back(f.start, f.end);
+        }
+    if (!places.empty())
+        std::erase_if(spans, [&](const Span& sp) {
+            return sp.category == ORG && sp.source == u"regex:org" && partnership.match_at(sp.value, 0)
+                && std::any_of(places.begin(), places.end(),
+                    [&sp](const auto& p) { return p.first <= sp.start && sp.end <= p.second; });
+        });
     spans.insert(spans.end(), found.begin(), found.end());
 }
 

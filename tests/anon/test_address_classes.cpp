@@ -3806,6 +3806,14 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
                                 " с 03.04.2019     по месту пребывания     г. Тверь, ул. Мира, д. 2\n";
     for (const char* piece : { "Тверская обл., г. Ржев,", "ул. Ленина, д. 8, комн. 14", "г. Тверь, ул. Мира, д. 2" })
         expect_found({ { periods, piece, { "01.02.2015", "03.04.2019", "(общежитие)", "по месту пребывания" } } });
+    // A garden partnership ending its cell, the plot in the row below: the
+    // firms' reader's partnership is the address's place.
+    const char* const parcels = " №  Получатель            Адрес доставки                     Время    Отметка\n"
+                                " 4  Орлова Нина           Пестречинский р-н, СНТ «Вишенка»,  10-14    вручено\n"
+                                "                          ул. 2-я Лесная, уч. 77\n"
+                                " 5  Белов Яков            г. Казань, ул. Мира, д. 5          14-18    отказ\n";
+    for (const char* piece : { "Пестречинский р-н, СНТ «Вишенка»,", "ул. 2-я Лесная, уч. 77" })
+        expect_found({ { parcels, piece, { "Адрес доставки", "10-14", "вручено" } } });
     // A table drawn with box-drawing bars is read by its cells as well.
     const char* const boxed = "│ № │ Адрес                          │ Этаж │\n"
                               "├───┼────────────────────────────────┼──────┤\n"
