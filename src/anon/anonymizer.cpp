@@ -412,6 +412,25 @@ void column_addresses(
                 out.push_back(make_span(source, p.start, p.end, MANUAL, sp.source));
         }
     }
+    // A district or a region in the genitive alone in the piece under an
+    // address whose piece ends on a comma goes on with it («СНТ «Луч», уч.
+    // 5,⏎Кстовского р-на»): the pattern reads no such part after a house.
+    static const util::Regex district_under(QStringLiteral(
+        R"(^,?\n([А-ЯЁ][а-яё]{2,30}+(?<=ого|его|ой)[ \x{a0}]{1,2}+(?:р-на|района|округа|обл\.|области|края))(?=\n|$))"));
+    for (const Span& sp : read) {
+        if (sp.category != ADDRESS || sp.end + 8 > column.text.size())
+            continue;
+        const QStringView after = QStringView(column.text).mid(sp.end, 2);
+        if (after != u",\n" && !(after.startsWith(u'\n') && column.text.at(sp.end - 1) == u','))
+            continue;
+        if (const auto m = district_under.match_at(column.text.mid(sp.end, 64), 0)) {
+            const auto it = piece_at(sp.end + m->start(1));
+            if (it == column.at.end() || it->first != sp.end + m->start(1))
+                continue;
+            const qsizetype at = it->second.start;
+            out.push_back(make_span(source, at, at + (m->end(1) - m->start(1)), ADDRESS, QStringLiteral("regex:addr")));
+        }
+    }
     for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             in_piece_under(sp.start, sp.end);

@@ -3814,6 +3814,19 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
                                 " 5  Белов Яков            г. Казань, ул. Мира, д. 5          14-18    отказ\n";
     for (const char* piece : { "Пестречинский р-н, СНТ «Вишенка»,", "ул. 2-я Лесная, уч. 77" })
         expect_found({ { parcels, piece, { "Адрес доставки", "10-14", "вручено" } } });
+    // A district in the genitive alone in the piece under a partnership's
+    // plot ending on a comma is a value of its own; one under an address
+    // with no comma, or under a word that is none, stays in clear.
+    const char* const voters = "№  | Избиратель          | Адрес                         | Причина\n"
+                               "3  | Лямин Пётр Ильич    | СНТ «Луговое», участок 12,    | на даче\n"
+                               "   |                     | Кстовского р-на               |\n"
+                               "4  | Зуев Ян Ильич       | д. Горки, д. 5                | болезнь\n"
+                               "   |                     | Кстовского района             |\n";
+    expect_found({ { voters, "Кстовского р-на", { "на даче", "Кстовского района" } } });
+    const char* const reasons = "№  | Причина             | Примечание\n"
+                                "3  | живёт на даче,      | нет\n"
+                                "   | Кстовского района   | нет\n";
+    expect_clear({ { reasons, { "Кстовского района" } } });
     // A table drawn with box-drawing bars is read by its cells as well.
     const char* const boxed = "│ № │ Адрес                          │ Этаж │\n"
                               "├───┼────────────────────────────────┼──────┤\n"
