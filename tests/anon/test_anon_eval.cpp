@@ -1379,10 +1379,12 @@ TEST(AnonQuality, UnseenDocumentsZZ)
 // two of ZZA's masks running on past a value.
 // ZZA after its classes were mended: 97.5 % (358 of 367), persons 1.000,
 // addresses 0.954, document numbers 0.667, 10 masks on no value, none
-// running on past a value.
+// running on past a value; after its rural addresses were: 100 % (367 of
+// 367), persons 1.000, addresses 1.000, document numbers 1.000, 10 masks on
+// no value.
 TEST(AnonQuality, UnseenDocumentsZZA)
 {
-    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.97, 0.99, 0.95, 0.65, 11 });
+    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.99, 0.99, 0.99, 0.99, 11 });
 }
 
 // ZZB after its classes were mended: 99.8 % (412 of 413), persons 1.000,
@@ -1406,10 +1408,11 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // its classes were mended: 91.8 % (415 of 452), persons 0.987, addresses
 // 0.934, document numbers 1.000, 7 masks on no value; after more of them
 // were: 95.6 % (432 of 452), persons 1.000, addresses 0.940, 7 masks on no
-// value.
+// value; after its rural addresses were: 96.0 % (434 of 452), addresses
+// 0.952, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
-    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.95, 0.99, 0.935, 0.99, 7 });
+    unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.955, 0.99, 0.95, 0.99, 7 });
 }
 
 // One more set for the mending, papers dense with persons' documents: a blood
