@@ -1380,11 +1380,11 @@ TEST(AnonQuality, UnseenDocumentsZZ)
 // ZZA after its classes were mended: 97.5 % (358 of 367), persons 1.000,
 // addresses 0.954, document numbers 0.667, 10 masks on no value, none
 // running on past a value; after its rural addresses were: 100 % (367 of
-// 367), persons 1.000, addresses 1.000, document numbers 1.000, 10 masks on
+// 367), persons 1.000, addresses 1.000, document numbers 1.000, 9 masks on
 // no value.
 TEST(AnonQuality, UnseenDocumentsZZA)
 {
-    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.99, 0.99, 0.99, 0.99, 11 });
+    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.99, 0.99, 0.99, 0.99, 10 });
 }
 
 // ZZB after its classes were mended: 99.8 % (412 of 413), persons 1.000,
