@@ -420,6 +420,25 @@ void column_addresses(
                 out.push_back(make_span(source, p.start, p.end, MANUAL, sp.source));
         }
     }
+    // A district or a region in the genitive alone in the piece under an
+    // address whose piece ends on a comma goes on with it («СНТ «Луч», уч.
+    // 5,⏎Кстовского р-на»): the pattern reads no such part after a house.
+    static const util::Regex district_under(QStringLiteral(
+        R"(^,?\n([А-ЯЁ][а-яё]{2,30}+(?<=ого|его|ой)[ \x{a0}]{1,2}+(?:р-на|района|округа|обл\.|области|края))(?=\n|$))"));
+    for (const Span& sp : read) {
+        if (sp.category != ADDRESS || sp.end + 8 > column.text.size())
+            continue;
+        const QStringView after = QStringView(column.text).mid(sp.end, 2);
+        if (after != u",\n" && !(after.startsWith(u'\n') && column.text.at(sp.end - 1) == u','))
+            continue;
+        if (const auto m = district_under.match_at(column.text.mid(sp.end, 64), 0)) {
+            const auto it = piece_at(sp.end + m->start(1));
+            if (it == column.at.end() || it->first != sp.end + m->start(1))
+                continue;
+            const qsizetype at = it->second.start;
+            out.push_back(make_span(source, at, at + (m->end(1) - m->start(1)), ADDRESS, QStringLiteral("regex:addr")));
+        }
+    }
     for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             in_piece_under(sp.start, sp.end);
@@ -1035,6 +1054,24 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             break;
         }
     }
+    // A garden partnership the firms' reader took for a firm is the place
+    // of an address read down its column set by blanks («Лаишевский р-н, СНТ
+    // «Луч»,⏎ул. Садовая, уч. 5»): the firm is dropped inside it. A table
+    // drawn with bars has its cells' heads read after the choice.
+    static const util::Regex partnership(QStringLiteral(R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ)\h)"));
+    std::vector<std::pair<qsizetype, qsizetype>> places;
+    for (const Span& f : found)
+        if (f.category == ADDRESS && f.value.contains(u'«')) {
+            const qsizetype line = text.lastIndexOf(u'\n', f.start) + 1;
+            if (!std::any_of(text.begin() + line, text.begin() + f.start, is_bar))
+                places.emplace_back(f.start, f.end);
+        }
+    if (!places.empty())
+        std::erase_if(spans, [&](const Span& sp) {
+            return sp.category == ORG && sp.source == u"regex:org" && partnership.match_at(sp.value, 0)
+                && std::any_of(places.begin(), places.end(),
+                    [&sp](const auto& p) { return p.first <= sp.start && sp.end <= p.second; });
+        });
     spans.insert(spans.end(), found.begin(), found.end());
 }
 
@@ -2070,14 +2107,13 @@ std::vector<Span> Anonymizer::extend_addresses(
                     const qsizetype from_in = std::max<qsizetype>(0, loc.start - 7);
                     const auto kind = city_word.search(text.mid(from_in, loc.start - from_in));
                     const qsizetype city = loc.start - (kind ? kind->end() - kind->start() : 0);
-                    // «в» may end the line above («… по договору найма в⏎  г. Коврове на ул. …»).
+                    // «в» may end the line above the city («найма в⏎  г. Коврове на ул. …»).
                     qsizetype in = city;
-                    while (in > 0 && city - in < 16 && blank(text.at(in - 1)))
+                    bool wrapped = false;
+                    while (in > 0 && city - in < 24
+                        && (blank(text.at(in - 1)) || (text.at(in - 1) == u'\n' && !std::exchange(wrapped, true))))
                         --in;
-                    if (in > 0 && text.at(in - 1) == u'\n')
-                        for (--in; in > 0 && city - in < 20 && blank(text.at(in - 1));)
-                            --in;
-                    if (in >= 2 && in < city && text.at(in - 1) == u'в' && (in == 1 || !text.at(in - 2).isLetter()))
+                    if (in >= 1 && in < city && text.at(in - 1) == u'в' && (in == 1 || !text.at(in - 2).isLetter()))
                         start = city;
                 }
             }

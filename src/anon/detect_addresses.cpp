@@ -2471,6 +2471,8 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
     }
 }
 
+qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false);
+
 // A street's former name in brackets between its name and its house is
 // part of the address: «ул. Муромская (до 1992 г. – ул. Свердлова), д. 12»,
 // «ул. Летнинской (бывшая ул. Фурманова), в доме 7/2», «ул. Им. Рахова
@@ -2511,11 +2513,24 @@ void add_former_names(const QString& text, std::size_t first_found, std::vector<
         std::size_t j = i + 1;
         while (j < order.size() && out[order[j]].end <= close)
             ++j;
-        if (j == order.size() || out[order[j]].start != h || !address_words().any_in(out[order[j]].value))
-            continue;
-        for (std::size_t g = i + 1; g <= j; ++g)
-            gone[order[g]] = 1;
-        a.end = out[order[j]].end;
+        if (j < order.size() && out[order[j]].start == h && address_words().any_in(out[order[j]].value)) {
+            for (std::size_t g = i + 1; g <= j; ++g)
+                gone[order[g]] = 1;
+            a.end = out[order[j]].end;
+        } else {
+            // A house the pattern reads as no address of its own: a house
+            // alone after the bracket («…), д. 7», «…), в доме 7»).
+            const bool comma = close + 1 < text.size() && text.at(close + 1) == u',';
+            qsizetype e = comma ? house_run_end(text, close + 1) : -1;
+            if (e < 0)
+                e = house_in_phrase_end(text, close + (comma ? 2 : 1));
+            if (e < 0)
+                continue;
+            for (j = i + 1; j < order.size() && out[order[j]].start < e; ++j)
+                gone[order[j]] = 1;
+            --j;
+            a.end = std::max(a.end, e);
+        }
         a.value = text.mid(a.start, a.end - a.start);
         i = j;
     }
@@ -2891,7 +2906,7 @@ QString house_unit_part()
         R"((?:лит\.|литера?)(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+)[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
 }
 
-qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
+qsizetype house_run_end(const QString& text, qsizetype at, bool caps)
 {
     const auto build = [](unsigned options) {
         const QString unit_part = house_unit_part();
@@ -3436,6 +3451,43 @@ void add_towns_before_street(const QString& text, std::size_t first_found, std::
     }
 }
 
+// A village named in an oblique case before its street, which the pattern
+// knows only in the nominative and the prepositional: «с хутора Лесного, с
+// улицы Степной, дом 3», «за селом Ивановка (ул. Полевая, владение 1)», «на
+// хуторе Лесном (в границах поселения),⏎ул. Садовая, д. 2». The kind's word
+// and its name of one or two words open the address, with the comma and the
+// preposition, the bracket or a short aside in small letters between.
+void add_villages_before_street(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex village_before(QStringLiteral(
+        R"((?<![\w\-.])(?:хутор(?:а|у|ом|е)?|сел(?:о|а|у|ом|е)|деревн(?:я|и|ю|ей|е)|станиц(?:а|ы|у|ей|е)|)"
+        R"(пос[её]л(?:ок|ка|ку|ком|ке)|аул(?:а|у|ом|е)?|слобод(?:а|ы|у|ой|е)|ст-ц(?:а|ы|у|ей|е)|(?:х|хут|с|д|дер|пос|п)\.))"
+        R"([ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+|[ \x{a0}][А-ЯЁ][а-яё]{2,30}+)?)"
+        R"((?:,[ \x{a0}]{1,2}+(?:(?:с|со|из|от|по|на|в)[ \x{a0}]{1,2}+)?|[ \x{a0}]{1,2}+\(|)"
+        R"([ \x{a0}]{1,2}+\([а-яё]{1,20}+(?:[ \x{a0}][а-яё]{1,20}+){0,3}\),[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?)$)"));
+    constexpr qsizetype kBack = 96; // the kind, a name of two words and the aside
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 8 || !a.value.at(0).isLower()
+            || !util::one_of(text.at(a.start - 1), u" \n(\u00a0"))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
+        if (const auto m = village_before.search(text.mid(from, a.start - from))) {
+            // Another address that takes the village in keeps it.
+            const qsizetype open = from + m->start();
+            if (std::any_of(out.begin() + first_found, out.end(), [&](const Span& o) {
+                    return o.category == ADDRESS && &o != &a && o.end > open && o.start < a.start;
+                }))
+                continue;
+            a.start = open;
+            // The bracket the street opened closes with it.
+            if (text.at(from + m->end() - 1) == u'(' && a.end < text.size() && text.at(a.end) == u')')
+                ++a.end;
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A house's letter followed by its other letters, the buildings of one
 // holding («влад. 9, лит. Б, Б1», «д. 5, лит. А, А1, пом. 3»): the letters
 // and the parts after them are the address's. A letter alone before a
@@ -3740,11 +3792,14 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
 {
     static const Regex flat_before(
         QStringLiteral(R"((?<![\w\-.])(?:(?:комнат[аеуы]|ком\.)(?&n)(?&gap))?(?:(?:кв\.|квартир[аеуы])(?&n)|\d{1,4}+(?&gap)квартир[аеуы])(?&gap))"
-                       R"((?:в(?&gap))?(?:того|этого|том|этом)(?&gap)же(?&gap)(?<house>(?:дом[аеу]?|д\.)(?&gap)(?:по|на)(?&gap))?$)"
+                       R"((?:в(?&gap))?(?:того|этого|том|этом)(?&gap)же(?&gap)(?<house>(?:дом[аеу]?|д\.|домовладени[еяю])(?&gap)(?:по|на)(?&gap))?$|)"
+                       // A building of a holding by its letter: «в литере Б того же домовладения по ул. …».
+                       R"((?<![\w\-.])(?:литер[аеуы]?|лит\.)(?&gap)[А-ЯЁ]\d?(?![\w\-])(?&gap)(?:того|этого)(?&gap)же(?&gap))"
+                       R"((?<held>(?:дом[аеу]?|д\.|домовладени[еяю]|владени[еяю])(?&gap)(?:по|на)(?&gap))$)"
                        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
                        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))"),
         Regex::CaseInsensitive);
-    constexpr qsizetype kBack = 72; // longer than a room's, a flat's and a house's words
+    constexpr qsizetype kBack = 72; // longer than a room's, a flat's, a letter's and a house's words
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.start < 12)
@@ -3755,11 +3810,56 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
         if (same < 0 || before.size() - same > 24)
             continue;
         const auto m = flat_before.search(before.toString());
-        if (!m || (!m->matched(QStringLiteral("house")) && !a.value.startsWith(u'д') && !a.value.startsWith(u'Д')))
+        if (!m
+            || (!m->matched(QStringLiteral("house")) && !m->matched(QStringLiteral("held")) && !a.value.startsWith(u'д')
+                && !a.value.startsWith(u'Д')))
             continue;
         a.start = from + m->start();
         a.value = text.mid(a.start, a.end - a.start);
     }
+}
+
+// A house named after its quarter and before its street in a phrase, which
+// the pattern reads as two addresses: «в микрорайоне Северном, в доме 5 по
+// ул. Мира, в кв. 3», «в мкр. Северный, д. 5 по ул. Мира, кв. 3». The address
+// ending on the house and the street right after «по» are one.
+void join_houses_to_streets_after(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex house_last(QStringLiteral(
+        R"((?<![\w\-.])(?:д\.|дом[аеу]?)[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
+    static const Regex by_street(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,16}+)по(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,16}+)$)"));
+    static const Regex street_first(QStringLiteral(
+        R"(^(?:ул\.|улиц[аеыу]|пр-кт|пр-т|просп\.|проспект[ау]?|пер\.|переулк[ау]|б-р[ау]?|бульвар[ау]?|наб\.|набережной|пл\.|площади|ш\.|шоссе)[ \t\x{a0}])"));
+    std::vector<std::size_t> order;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            order.push_back(k);
+    if (order.size() < 2)
+        return;
+    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
+    std::vector<char> gone(out.size(), 0);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        Span& a = out[order[i]];
+        const Span& b = out[order[i + 1]];
+        if (gone[order[i]] || b.start <= a.end || b.start - a.end > 24 || !a.value.back().isLetterOrNumber()
+            || !street_first.match_at(b.value) || !by_street.match_at(text.mid(a.end, b.start - a.end))
+            || !house_last.search(a.value.right(16)))
+            continue;
+        a.end = b.end;
+        a.value = text.mid(a.start, a.end - a.start);
+        gone[order[i + 1]] = 1;
+        std::swap(order[i], order[i + 1]);
+    }
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        if (gone[k])
+            continue;
+        if (kept != k)
+            out[kept] = std::move(out[k]);
+        ++kept;
+    }
+    out.resize(kept);
 }
 
 // Adds the address [start, end) with the lead read back before it, at most
@@ -4548,9 +4648,11 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
+    join_houses_to_streets_after(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_towns_before_street(text, first_found, out);
+    add_villages_before_street(text, first_found, out);
     add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);

@@ -384,7 +384,7 @@ namespace {
 const util::Regex& institution_re()
 {
     static const util::Regex re = compile_pattern(
-        QStringLiteral(R"(^(?:Ф?Г[БАК]У\w{0,4}|М[БАК]У\w{0,4}|Ф?[МГ][БАК]?(?:Д|П)?ОУ\w{0,3}|ФКУ|[ОК]ГБУЗ|БУЗ|ГУЗ|МУЗ))"
+        QStringLiteral(R"(^(?:Ф?Г[БАК]У\w{0,4}|М[БАК]У\w{0,4}|Ф?[МГ][БАК]?(?:Д|П)?ОУ\w{0,3}|ФКУ|(?:КО|[ОК])ГБУЗ|БУЗ|ГУЗ|МУЗ))"
                        R"((?![\wА-Яа-яЁё])|)"
                        R"((?i:(?:город|район|област|краев|республиканск|центральн)\w*+\s+(?:\w+\s+){0,2})"
                        R"((?:больниц|поликлиник)\w*+\s*№)|)"
@@ -782,7 +782,7 @@ const util::Regex& body_word_re()
             R"(лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
-            R"(авиаци|стандарт)\w*|[фок]?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
+            R"(авиаци|стандарт)\w*|(?:ко|[фок])?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
         true);
     return re;
 }
@@ -816,7 +816,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
-                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
+                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
                 .push_back(w);
         return out;
@@ -2163,8 +2163,18 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
-    if (vehicle)
-        return true;
+    // A table's row that opens on the place's line (its first cell filled)
+    // holds the vehicle's word on that line, not in the row above («|
+    // (гараж-стоянка) |⏎| 4 | Жилой дом | Краснодарский край, …»).
+    if (vehicle) {
+        const QStringView line = near_before.mid(near_before.lastIndexOf(u'\n') + 1);
+        const qsizetype bar = line.indexOf(u'|');
+        const qsizetype next = bar < 0 ? -1 : line.indexOf(u'|', bar + 1);
+        const bool opens_row = next > 0
+            && std::any_of(line.begin() + bar + 1, line.begin() + next, [](QChar c) { return !c.isSpace(); });
+        if (line.size() == near_before.size() || !opens_row || (found(before_words, line) & kVehicleWords) != 0)
+            return true;
+    }
     // An official's office where an act is done: «в помещении служебного
     // кабинета № 214 по адресу: …».
     static const util::Regex official_office(QStringLiteral(R"((?i:служебн[а-яё]{1,4}+[ \t\r\n\x{a0}]++кабинет))"));

@@ -1381,12 +1381,13 @@ TEST(AnonQuality, UnseenDocumentsZZ)
 // two of ZZA's masks running on past a value.
 // ZZA after its classes were mended: 97.5 % (358 of 367), persons 1.000,
 // addresses 0.954, document numbers 0.667, 10 masks on no value, none
-// running on past a value. After the masks on no value were mended across
-// the sets (pets' names, a rural settlement's adjective): the same values,
-// 7 masks on no value.
+// running on past a value. After its rural and settlement addresses and the
+// masks on no value across the sets were mended (pets' names, a rural
+// settlement's adjective): 100 % (367 of 367), persons 1.000, addresses
+// 1.000, document numbers 1.000, 6 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZA)
 {
-    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.97, 0.99, 0.95, 0.65, 8 });
+    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.99, 0.99, 0.99, 0.99, 7 });
 }
 
 // ZZB after its classes were mended: 99.8 % (412 of 413), persons 1.000,
@@ -1410,9 +1411,9 @@ TEST(AnonQuality, UnseenDocumentsZZB)
 // its classes were mended: 91.8 % (415 of 452), persons 0.987, addresses
 // 0.934, document numbers 1.000, 7 masks on no value; after more of them
 // were: 95.6 % (432 of 452), persons 1.000, addresses 0.940, 7 masks on no
-// value; after phones and addresses wrapped in the cells of a table set by
-// blanks and a hostel's block were: 99.3 % (449 of 452), persons 1.000,
-// addresses 0.982, 7 masks on no value.
+// value; after its rural addresses, the phones and addresses wrapped in the
+// cells of a table set by blanks and a hostel's block were: 99.6 % (450 of
+// 452), persons 1.000, addresses 0.988, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZC)
 {
     unseen_documents("anon_docs_unseen_zzc.jsonl", { 0.99, 0.99, 0.98, 0.99, 7 });
