@@ -88,11 +88,16 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 {
     const QString& text = f.text;
     Windows out;
-    for (qsizetype i = text.indexOf(u'г'); i >= 0; i = text.indexOf(u'г', i + 1))
-        out.emplace_back(i, i);
+    // A label's «г» opens its word; one inside a word («года», «рег.») opens
+    // none (a plate beginning with it has its digits' window).
+    const auto word_starts = [&](QChar g) {
+        for (qsizetype i = text.indexOf(g); i >= 0; i = text.indexOf(g, i + 1))
+            if (i == 0 || !text.at(i - 1).isLetter())
+                out.emplace_back(i, i);
+    };
+    word_starts(u'г');
     const auto capitals = static_cast<std::ptrdiff_t>(out.size());
-    for (qsizetype i = text.indexOf(u'Г'); i >= 0; i = text.indexOf(u'Г', i + 1))
-        out.emplace_back(i, i);
+    word_starts(u'Г');
     const auto digits = static_cast<std::ptrdiff_t>(out.size());
     if (ascii_digits)
         for (const auto& [at, length] : f.ascii_runs())
