@@ -2473,6 +2473,19 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
 
 qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false);
 
+// The addresses found from `first_found` on, by where they start: the
+// readers joining an address to the next one walk them in this order.
+std::vector<std::size_t> addresses_in_order(const std::vector<Span>& out, std::size_t first_found)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            order.push_back(k);
+    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
+    return order;
+}
+
+
 // A street's former name in brackets between its name and its house is
 // part of the address: «ул. Муромская (до 1992 г. – ул. Свердлова), д. 12»,
 // «ул. Летнинской (бывшая ул. Фурманова), в доме 7/2», «ул. Им. Рахова
@@ -2483,13 +2496,9 @@ void add_former_names(const QString& text, std::size_t first_found, std::vector<
     static const Regex former(QStringLiteral(
         R"(^[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\((?:[Бб]ывш(?:\.|ая|ий|ее|ей|его)|[Пп]режн(?:ее|ие)|[Сс]тар(?:ое|ые)|)"
         R"([Рр]анее|до[ \t\x{a0}](?:\d{4}+|переименовани)))"));
-    std::vector<std::size_t> order;
-    for (std::size_t k = first_found; k < out.size(); ++k)
-        if (out[k].category == ADDRESS)
-            order.push_back(k);
+    const std::vector<std::size_t> order = addresses_in_order(out, first_found);
     if (order.size() < 2)
         return;
-    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
     std::vector<char> gone(out.size(), 0);
     constexpr qsizetype kBracket = 80;
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
@@ -3831,13 +3840,9 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
         R"(^(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,16}+)по(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,16}+)$)"));
     static const Regex street_first(QStringLiteral(
         R"(^(?:ул\.|улиц[аеыу]|пр-кт|пр-т|просп\.|проспект[ау]?|пер\.|переулк[ау]|б-р[ау]?|бульвар[ау]?|наб\.|набережной|пл\.|площади|ш\.|шоссе)[ \t\x{a0}])"));
-    std::vector<std::size_t> order;
-    for (std::size_t k = first_found; k < out.size(); ++k)
-        if (out[k].category == ADDRESS)
-            order.push_back(k);
+    std::vector<std::size_t> order = addresses_in_order(out, first_found);
     if (order.size() < 2)
         return;
-    std::sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) { return out[a].start < out[b].start; });
     std::vector<char> gone(out.size(), 0);
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         Span& a = out[order[i]];

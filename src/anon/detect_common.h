@@ -555,6 +555,17 @@ inline qsizetype find_back_within(const QString& t, QChar c, qsizetype at, qsize
     return found < 0 ? -1 : from + found;
 }
 
+// Whether `text` holds `word` as a word of its own, no letter touching it
+// on either side: a short one («ву», «сро») is no head of a longer word.
+inline bool holds_word_alone(QStringView text, QStringView word)
+{
+    for (qsizetype i = text.indexOf(word); i >= 0; i = text.indexOf(word, i + 1))
+        if ((i == 0 || !text.at(i - 1).isLetter())
+            && (i + word.size() == text.size() || !text.at(i + word.size()).isLetter()))
+            return true;
+    return false;
+}
+
 // Whether the folded text holds the word numbered `*word` in folded_words,
 // numbered while the detectors are built: a test read off the one reading
 // of the text's words, not a search of the text of its own.

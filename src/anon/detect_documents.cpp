@@ -4245,10 +4245,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         if (papers.any_in(own))
             return true;
         // A driving licence's «ВУ», a word of its own.
-        for (qsizetype i = own.indexOf(u"ву"); i >= 0; i = own.indexOf(u"ву", i + 1))
-            if ((i == 0 || !own.at(i - 1).isLetter()) && (i + 2 == own.size() || !own.at(i + 2).isLetter()))
-                return true;
-        return false;
+        return holds_word_alone(own, u"ву");
     };
     for (const qsizetype at : f.places_of(u"сери")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())

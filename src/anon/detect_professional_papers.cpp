@@ -287,10 +287,7 @@ bool member_of_body(const QString& fo, qsizetype at)
     if (bodies.any_in(rest))
         return true;
     // «СРО» as a word of its own, not the head of «срок».
-    for (qsizetype k = rest.indexOf(u"сро"); k >= 0; k = rest.indexOf(u"сро", k + 1))
-        if ((k == 0 || !rest.at(k - 1).isLetter()) && (k + 3 == rest.size() || !rest.at(k + 3).isLetter()))
-            return true;
-    return false;
+    return holds_word_alone(rest, u"сро");
 }
 
 // A policy insures a professional's liability where «ответственност» is
