@@ -2485,6 +2485,17 @@ std::vector<std::size_t> addresses_in_order(const std::vector<Span>& out, std::s
     return order;
 }
 
+// Drops the spans from `first_found` on that `marked` marks, keeping the
+// others in their order.
+void drop_marked(std::vector<Span>& out, std::size_t first_found, const std::vector<char>& marked)
+{
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (!marked[k] && kept++ != k)
+            out[kept - 1] = std::move(out[k]);
+    out.resize(kept);
+}
+
 
 // A street's former name in brackets between its name and its house is
 // part of the address: «ул. Муромская (до 1992 г. – ул. Свердлова), д. 12»,
@@ -2543,15 +2554,7 @@ void add_former_names(const QString& text, std::size_t first_found, std::vector<
         a.value = text.mid(a.start, a.end - a.start);
         i = j;
     }
-    std::size_t kept = first_found;
-    for (std::size_t k = first_found; k < out.size(); ++k) {
-        if (gone[k])
-            continue;
-        if (kept != k)
-            out[kept] = std::move(out[k]);
-        ++kept;
-    }
-    out.resize(kept);
+    drop_marked(out, first_found, gone);
 }
 
 // A garage cooperative with its box, or a partnership's plot named before
@@ -3384,11 +3387,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             if (j != k && out[k].category == ADDRESS && out[j].start <= out[k].start && out[k].end <= out[j].end
                 && out[j].end - out[j].start > out[k].end - out[k].start)
                 inside[k] = 1;
-    std::size_t kept = first_found;
-    for (std::size_t k = first_found; k < out.size(); ++k)
-        if (!inside[k] && kept++ != k)
-            out[kept - 1] = std::move(out[k]);
-    out.resize(kept);
+    drop_marked(out, first_found, inside);
 }
 
 // A house by its building alone after an address's label, as a city of
@@ -3856,15 +3855,7 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
         gone[order[i + 1]] = 1;
         std::swap(order[i], order[i + 1]);
     }
-    std::size_t kept = first_found;
-    for (std::size_t k = first_found; k < out.size(); ++k) {
-        if (gone[k])
-            continue;
-        if (kept != k)
-            out[kept] = std::move(out[k]);
-        ++kept;
-    }
-    out.resize(kept);
+    drop_marked(out, first_found, gone);
 }
 
 // Adds the address [start, end) with the lead read back before it, at most
