@@ -1060,10 +1060,13 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     // drawn with bars has its cells' heads read after the choice.
     static const util::Regex partnership(QStringLiteral(R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ)\h)"));
     std::vector<std::pair<qsizetype, qsizetype>> places;
+    // A row's bars stand within its width, read back no further.
+    constexpr qsizetype kRowReach = 300;
     for (const Span& f : found)
         if (f.category == ADDRESS && f.value.contains(u'«')) {
-            const qsizetype line = text.lastIndexOf(u'\n', f.start) + 1;
-            if (!std::any_of(text.begin() + line, text.begin() + f.start, is_bar))
+            const qsizetype line
+                = std::max(detect::find_back_within(text, u'\n', f.start - 1, kRowReach) + 1, f.start - kRowReach);
+            if (!std::any_of(text.begin() + std::max<qsizetype>(0, line), text.begin() + f.start, is_bar))
                 places.emplace_back(f.start, f.end);
         }
     if (!places.empty())
@@ -1381,13 +1384,13 @@ bool dictionary_company(const QString& value)
 void erase_streets_named_again(const QString& text, std::vector<Span>& spans)
 {
     const auto after_na = [&text](const Span& sp) {
-        if (sp.category != PERSON || sp.start < 3 || sp.value.size() < 4
-            || !std::all_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isLetter(); }))
+        if (sp.category != PERSON || sp.start < 3 || sp.value.size() < 4)
             return false;
         const qsizetype p = sp.start - 1;
-        if (!util::one_of(text.at(p), u" \n\u00a0") || text.at(p - 1) != u'а' || text.at(p - 2) != u'н')
+        if (!util::one_of(text.at(p), u" \n\u00a0") || text.at(p - 1) != u'а' || text.at(p - 2) != u'н'
+            || (p >= 3 && text.at(p - 3).isLetter()))
             return false;
-        return p < 3 || !text.at(p - 3).isLetter();
+        return std::all_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isLetter(); });
     };
     if (std::none_of(spans.begin(), spans.end(), after_na))
         return;

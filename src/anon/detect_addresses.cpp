@@ -3474,10 +3474,27 @@ void add_villages_before_street(const QString& text, std::size_t first_found, st
         R"((?:,[ \x{a0}]{1,2}+(?:(?:с|со|из|от|по|на|в)[ \x{a0}]{1,2}+)?|[ \x{a0}]{1,2}+\(|)"
         R"([ \x{a0}]{1,2}+\([а-яё]{1,20}+(?:[ \x{a0}][а-яё]{1,20}+){0,3}\),[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?)$)"));
     constexpr qsizetype kBack = 96; // the kind, a name of two words and the aside
+    // What the pattern ends on before the street: a comma (a preposition
+    // perhaps after it) or an opening bracket, past blanks and a break.
+    const auto comma_or_bracket_before = [&text](qsizetype at) {
+        const auto skip = [&text](qsizetype i) {
+            for (const qsizetype from = i; i > 0 && from - i < 24 && util::one_of(text.at(i - 1), u" \n\r\u00a0");)
+                --i;
+            return i;
+        };
+        qsizetype i = skip(at);
+        if (i > 0 && text.at(i - 1).isLower()) {
+            const qsizetype end = i;
+            while (i > 0 && end - i < 3 && text.at(i - 1).isLower())
+                --i;
+            i = skip(i);
+        }
+        return i > 0 && util::one_of(text.at(i - 1), u",(");
+    };
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.start < 8 || !a.value.at(0).isLower()
-            || !util::one_of(text.at(a.start - 1), u" \n(\u00a0"))
+            || !util::one_of(text.at(a.start - 1), u" \n(\u00a0") || !comma_or_bracket_before(a.start))
             continue;
         const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
         if (const auto m = village_before.search(text.mid(from, a.start - from))) {
