@@ -561,7 +561,8 @@ void column_papers(const QString& source, const Column& column, std::vector<Span
     constexpr qsizetype kLongestCell = 24;
     if (column.at.size() < 2)
         return;
-    const qsizetype cut = column.text.indexOf(QStringLiteral("\n\n"));
+    // The heading's end is sought within a heading's length, not down the column.
+    const qsizetype cut = QStringView(column.text).left(kLongestHeading + 2).indexOf(u"\n\n");
     if (cut <= 0 || cut > kLongestHeading)
         return;
     static const util::Regex paper_heading(QStringLiteral(
@@ -910,7 +911,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 return true;
         return false;
     };
-    if (!std::any_of(text.begin(), text.end(), is_bar) && !wide_gap())
+    // Each bar sought by the library's vector search: a text with none
+    // pays a fraction of a test per character.
+    const bool bars = text.contains(u'|') || text.contains(QChar(0x2502)) || text.contains(QChar(0x2503))
+        || text.contains(QChar(0x2551));
+    if (!bars && !wide_gap())
         return;
     const std::vector<Piece> lines = lines_of(text);
     std::vector<Span> found;
