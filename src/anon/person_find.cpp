@@ -2226,8 +2226,9 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end)
     for (qsizetype k = start; k < end; ++k)
         if (!text.at(k).isLetter())
             return false;
-    // The next word in small letters, past a few blanks or one line break.
-    const auto word_after = [&text](qsizetype e) -> QString {
+    // Where the next word begins, past a few blanks or one line break; -1
+    // when nothing parts it from `e`.
+    const auto start_after = [&text](qsizetype e) -> qsizetype {
         const qsizetype from = e;
         while (e < text.size() && e - from < kGap && util::one_of(text.at(e), u" \t\u00a0"))
             ++e;
@@ -2237,8 +2238,10 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end)
             while (e < text.size() && e - b < kIndent && util::one_of(text.at(e), u" \t\u00a0"))
                 ++e;
         }
-        if (e == from)
-            return {};
+        return e == from ? -1 : e;
+    };
+    // The next word in small letters.
+    const auto word_after = [&text](qsizetype e) -> QString {
         qsizetype w = e;
         while (w < text.size() && w - e < kLongestWord && text.at(w).isLower())
             ++w;
@@ -2254,13 +2257,18 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end)
             e = QStringLiteral("им");
         return e;
     };
-    const QString next = word_after(end);
+    // Every unit word opens so: a name before any other word is none of these.
+    const qsizetype at = start_after(end);
+    if (at < 0 || at >= text.size() || !util::one_of(text.at(at), u"сгмп"))
+        return false;
+    const QString next = word_after(at);
     if (next.size() < 6)
         return false;
     const QString own = ending(text.mid(start, end - start));
     // «Горицкого сельского поселения», «Зуевский муниципальный округ».
     if (next.startsWith(u"сельск") || next.startsWith(u"городск") || next.startsWith(u"муниципальн")) {
-        const QString unit = word_after(text.indexOf(next, end) + next.size());
+        const qsizetype unit_at = start_after(at + next.size());
+        const QString unit = unit_at < 0 ? QString() : word_after(unit_at);
         return own == ending(next)
             && (unit.startsWith(u"посел") || unit.startsWith(u"округ") || unit.startsWith(u"район")
                 || unit.startsWith(u"совет"));
