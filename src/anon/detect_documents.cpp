@@ -1345,8 +1345,12 @@ std::vector<BracketLabel> bracket_labels(const QString& t, qsizetype line, qsize
             ++i;
             continue;
         }
-        const qsizetype close = t.indexOf(u')', i);
-        if (t.at(i) != u'(' || close < 0 || close >= end || close - i > kLongestLabel + 1 || labels.size() == most)
+        if (t.at(i) != u'(' || labels.size() == most)
+            return {};
+        // Its close is sought within the label's length on its line, not on
+        // to the end of the text.
+        const qsizetype close = find_within(t, u')', i, std::min(kLongestLabel + 1, end - 1 - i));
+        if (close < 0)
             return {};
         labels.push_back(BracketLabel { i - line, close + 1 - line, i + 1, close });
         i = close + 1;
