@@ -3264,6 +3264,13 @@ std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end)
         --last;
     if (words == 0 || p >= text.size() || text.at(p) != u')')
         return std::nullopt;
+    // A car's make and model in brackets after its owner's name is the car
+    // («Гурьянов Святослав (Škoda Octavia)»), no spelling of the name.
+    qsizetype first_end = from;
+    while (latin(first_end) || (first_end < last && text.at(first_end) == u'-'))
+        ++first_end;
+    if (is_car_make(text.mid(from, first_end - from)))
+        return std::nullopt;
     return OffsetPair { from, last };
 }
 

@@ -210,7 +210,7 @@ bool is_car_make(const QString& word)
                  "дэу", "дэо", "фиат", "ягуар", "москвич", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
                  "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
                  "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
-                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" }) {
+                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar", "škoda", "citroën" }) {
             const QString make = QString::fromUtf8(s);
             m.insert(make);
             const bool feminine = make.endsWith(u'а');

@@ -259,6 +259,9 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         { "Я, Хамидзай Ахмад Шах (HAMIDZAI AHMAD SHAH), 04.02.1987 года рождения, прошу",
             { "Хамидзай Ахмад Шах", "HAMIDZAI AHMAD SHAH" }, { "года рождения, прошу" } },
         { "Я, Ахмад Шах (Ahmad Shah), прошу продлить.", { "Ахмад Шах", "Ahmad Shah" }, { "прошу продлить" } },
+        // A car's make and model in brackets after its owner is the car.
+        { "Переписка «Зимин Олег (Toyota Corolla)», Лосева Инна (Škoda Rapid) и Лосев Егор (Egor Losev).",
+            { "Зимин Олег", "Лосева Инна", "Лосев Егор", "Egor Losev" }, { "Toyota Corolla", "Škoda Rapid" } },
         { "| № | Фамилия, имя | Родство |\n| 1 | Хамидзай Марьям | жена |\n| 2 | Хамидзай Омид | сын |\n"
           "| 3 | Хамидзай Сара | дочь |",
             { "Хамидзай Марьям", "Хамидзай Омид", "Хамидзай Сара" }, { "| сын |", "| дочь |", "Родство" } },
