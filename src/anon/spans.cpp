@@ -1477,6 +1477,13 @@ private:
         if (last == words_.begin() || *(last - 1) < from)
             return false;
         const qsizetype body = *(last - 1);
+        // A body's own department goes after its name («ОМВД России по
+        // району Митино, отдел кадров: …»); a firm's has none before it.
+        if (const auto opening = std::lower_bound(words_.begin(), words_.end(), from);
+            *opening == body && firm_department(body)
+            && (opening == words_.begin() || body - *(opening - 1) > 80 || firm_department(*(opening - 1))
+                || QStringView(t_).mid(*(opening - 1), body - *(opening - 1)).contains(u'\n')))
+            return false;
         // A label before a colon names the phrase's role: «Ответчик: Администрация г. Тулы»;
         // it begins its sentence («Истец. Копия направлена: …» names none).
         qsizetype label = from;
@@ -1532,6 +1539,35 @@ private:
             i = j;
         }
         return true;
+    }
+
+    // Whether the body's word at `at` is a department named by a firm's
+    // work alone («отдел персонала», «отдел ДМС», «служба доставки»): the
+    // firm's, whose contacts it gives, not a public body's.
+    bool firm_department(qsizetype at) const
+    {
+        static const QSet<QString> units { QStringLiteral("отдел"), QStringLiteral("отдела"),
+            QStringLiteral("отделу"), QStringLiteral("отделом"), QStringLiteral("отделе"), QStringLiteral("служба"),
+            QStringLiteral("службы"), QStringLiteral("службу"), QStringLiteral("службой"), QStringLiteral("службе") };
+        static const QSet<QString> works = [] {
+            QSet<QString> out;
+            for (const QString& w : detect::words_of(u"персонала кадров продаж закупок маркетинга снабжения логистики "
+                                                     u"доставки сбыта рекламы дмс страхования поддержки бухгалтерии"))
+                out.insert(w);
+            return out;
+        }();
+        qsizetype e = at;
+        while (e < t_.size() && e - at < 8 && letter_at(t_, e))
+            ++e;
+        if (!units.contains(util::lower(t_.mid(at, e - at))))
+            return false;
+        qsizetype s = e;
+        while (s < t_.size() && s - e < 3 && blank_at(t_, s))
+            ++s;
+        qsizetype w = s;
+        while (w < t_.size() && w - s < 14 && letter_at(t_, w))
+            ++w;
+        return s > e && w > s && (w == t_.size() || !letter_at(t_, w)) && works.contains(util::lower(t_.mid(s, w - s)));
     }
 
     // Whether the words from `from` up to a body's first word can open its
