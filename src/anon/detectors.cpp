@@ -504,10 +504,20 @@ bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
     const QString left = util::lower(text.mid(a, end - a));
     const QString right = util::lower(text.mid(lf + 1, b - lf - 1));
     const QString word = left + right;
+    // A line opening with a letter no word opens with, or a consonant
+    // doubled («Ф⏎РРУХ»), goes on a word of the line above.
+    const char16_t opening = right.at(0).unicode();
+    if (util::one_of(right.at(0), u"ьъы")
+        || (right.size() > 1 && right.at(1).unicode() == opening && !util::one_of(right.at(0), u"аеёиоуэюясвж")))
+        return true;
     // The whole may be a name part the dictionary guesses by its shape
     // («Колесниченко»); a half counts as a word only as the dictionary
-    // holds it.
-    return (known(word) || !name_roles(word).empty()) && !(known(left) && known(right));
+    // holds it, and a lone letter only as one of the words of one letter
+    // («Е⏎ВГЕНЬЕВИЧ» is cut, «А⏎ПЕТРОВ» is not).
+    const auto word_of_its_own = [](const QString& half) {
+        return half.size() == 1 ? util::one_of(half.at(0), u"авкосуия") : known(half);
+    };
+    return (known(word) || !name_roles(word).empty()) && !(word_of_its_own(left) && word_of_its_own(right));
 }
 
 // Whether the word ending at `i` stands in a right column, a run of four
