@@ -766,7 +766,8 @@ char16_t small(char16_t c)
 // The words that name a court or another public body (a bank too, which
 // stays in clear wherever it is named; a governor, whose letters go to his
 // administration's address; a customs post; a cemetery, whose address is
-// its keeper's), whole words in any case; the stems
+// its keeper's; never a state register, «в госреестре ломбардов», which
+// holds a firm's entry), whole words in any case; the stems
 // they are sought by first, in one reading of the text.
 const util::Regex& body_word_re()
 {
@@ -781,7 +782,7 @@ const util::Regex& body_word_re()
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
             R"(лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
-            R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
+            R"(госком\w*|(?!госреестр)(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
             R"(авиаци|стандарт)\w*|(?:ко|[фок])?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
         true);
     return re;
