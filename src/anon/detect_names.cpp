@@ -133,7 +133,7 @@ const Regex& org_re()
         // only: the matcher's own start-up search cannot tell Cyrillic
         // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБР]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|реги|межр|межд|мест|горо|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:(?:)")
+            QStringLiteral(R"((?<![0-9A-Za-zА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБР]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|реги|межр|межд|мест|горо|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:(?:)")
             + long_form + u')' + kind_of_business + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + u'|' + typed + QStringLiteral(")|") + sender + u')' + chars);
     }();
@@ -187,10 +187,12 @@ std::vector<util::RegexMatch> org_matches(const QString& text)
     // A character of a word, as the pattern's look-behind reads it; the
     // Latin and Russian letters and the digits told here. A surrogate may be
     // half of a letter: the pattern tells, so a place after one is tried.
+    // A form's underscores are no word: a name filled in over them opens
+    // after them («__ООО «…»__»).
     const auto word_char = [&text, p](qsizetype i) {
         const char16_t c = p[i];
         if (c < 0x80)
-            return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'_';
+            return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
         if ((c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451)
             return true;
         return !text.at(i).isSurrogate() && text.at(i).isLetterOrNumber();
