@@ -983,16 +983,17 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             qsizetype c = split_line(text, lines[j], l, r);
             // Inside the block a left part may come nearer the right one,
             // two blanks before the right one's column at least («ул. Белинско-
-            // ская обл., …»).
-            if (c < 0 && j > i) {
-                const qsizetype at = lines[j].start + col;
-                if (at + 1 < lines[j].end && blank(text.at(at - 1)) && blank(text.at(at - 2)) && !blank(text.at(at))
-                    && !blank(text.at(lines[j].start))) {
-                    l = trimmed(text, lines[j].start, at);
-                    r = trimmed(text, at, lines[j].end);
-                    c = col;
-                }
-            }
+            // ская обл., …»), or run into that column and push the right
+            // one a few places on («…, свидетельство  выдан …»).
+            if (c < 0 && j > i && !blank(text.at(lines[j].start)))
+                for (qsizetype at = lines[j].start + col; at <= lines[j].start + col + 3; ++at)
+                    if (at + 1 < lines[j].end && blank(text.at(at - 1)) && blank(text.at(at - 2))
+                        && !blank(text.at(at))) {
+                        l = trimmed(text, lines[j].start, at);
+                        r = trimmed(text, at, lines[j].end);
+                        c = at - lines[j].start;
+                        break;
+                    }
             const bool alone = c < 0 && l.end > l.start && l.end - lines[j].start < col - 1;
             if (!alone && (c < 0 || std::abs(c - col) > 3))
                 break;

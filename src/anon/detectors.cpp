@@ -524,13 +524,29 @@ bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
 // blanks or more between it and its line's start, and the next line's text
 // at `after` begins left of that column: there it is the left column's,
 // where no half of the word goes on («…, 623406, Свердлов-⏎обл., г. …      ская
-// обл.»). Read back a line's length at most.
+// обл.»). Read back a line's length at most. Two or three blanks part
+// the columns too where the left one runs near the right («…обязательств
+// 3.1. … обес-»), when the next line has its own gap right before the same
+// place.
 bool in_right_column(const QString& text, qsizetype i, qsizetype after)
 {
     constexpr qsizetype kLine = 240, kSlack = 3;
+    const auto narrow_gap = [&](qsizetype column) {
+        qsizetype line = column;
+        while (line > 0 && i - line < kLine && text.at(line - 1) != u'\n')
+            --line;
+        const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
+        const qsizetype below = next_line + (column - line);
+        if (column - line < 8 || below >= text.size() || QStringView(text).mid(next_line, below - next_line).contains(u'\n'))
+            return false;
+        return text.at(below) != u' ' && text.at(below - 1) == u' ' && text.at(below - 2) == u' '
+            && after - next_line < column - line - kSlack;
+    };
     int run = 0;
     for (qsizetype k = i - 1; k >= 0 && i - k < kLine && text.at(k) != u'\n'; --k)
         if (text.at(k) != u' ') {
+            if (run >= 2 && narrow_gap(k + 1 + run))
+                return true;
             run = 0;
         } else if (++run == 4) {
             qsizetype line = k;
