@@ -643,6 +643,15 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
             true);
         if (bik_after.contains(text.mid(end, 60)))
             return true;
+        // Its BIK alone after it will do where an account is held in it
+        // («на счёт 40817… в ПАО «…», БИК …»): a payee's name has no «в».
+        static const util::Regex bik_alone = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}]*+[,(]?[ \t\x{a0}]*+БИК[ \t\x{a0}:№]*+\d{9}+(?!\d))"), true);
+        static const util::Regex held_in
+            = compile_pattern(QStringLiteral(R"((?<!\d)\d{20}+\s++во?(?:\s++[А-ЯЁ]{2,5}+)?\s*+$)"), true);
+        if (bik_alone.contains(text.mid(end, 24))
+            && held_in.search(before, std::max<qsizetype>(0, before.size() - 30)).has_value())
+            return true;
     }
     // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,
     // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does; a
