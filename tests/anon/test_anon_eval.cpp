@@ -1473,8 +1473,10 @@ TEST(AnonQuality, UnseenDocumentsZZE)
 // (584 of 597), persons 0.986, addresses 0.957, document numbers 0.986, 23
 // masks on no value, one running on past a value; after the masks on no
 // value were mended across the sets (a common word after a sentence's
-// closing number), 22.
+// closing number), 22; after its classes were mended again: 100 % (597 of
+// 597), persons, addresses and document numbers 1.000, 18 masks on no
+// value, one running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZF)
 {
-    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.97, 0.98, 0.95, 0.98, 23 });
+    unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.995, 0.995, 0.995, 0.995, 18 });
 }
