@@ -514,9 +514,8 @@ bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
     // («Колесниченко»); a half counts as a word only as the dictionary
     // holds it, and a lone letter only as one of the words of one letter
     // («Е⏎ВГЕНЬЕВИЧ» is cut, «А⏎ПЕТРОВ» is not).
-    const auto word_of_its_own = [](const QString& half) {
-        return half.size() == 1 ? util::one_of(half.at(0), u"авкосуия") : known(half);
-    };
+    const auto word_of_its_own
+        = [](const QString& half) { return half.size() == 1 ? util::one_of(half.at(0), u"авкосуия") : known(half); };
     return (known(word) || !name_roles(word).empty()) && !(word_of_its_own(left) && word_of_its_own(right));
 }
 
@@ -537,7 +536,8 @@ bool in_right_column(const QString& text, qsizetype i, qsizetype after)
             --line;
         const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
         const qsizetype below = next_line + (column - line);
-        if (column - line < 8 || below >= text.size() || QStringView(text).mid(next_line, below - next_line).contains(u'\n'))
+        if (column - line < 8 || below >= text.size()
+            || QStringView(text).mid(next_line, below - next_line).contains(u'\n'))
             return false;
         return text.at(below) != u' ' && text.at(below - 1) == u' ' && text.at(below - 2) == u' '
             && after - next_line < column - line - kSlack;

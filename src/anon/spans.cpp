@@ -1490,8 +1490,8 @@ private:
         const qsizetype body = *(last - 1);
         // A body's own department goes after its name («ОМВД России по
         // району Митино, отдел кадров: …»); a firm's has none before it.
-        if (const auto opening = std::lower_bound(words_.begin(), words_.end(), from);
-            *opening == body && firm_department(body)
+        if (const auto opening = std::lower_bound(words_.begin(), words_.end(), from); *opening == body
+            && firm_department(body)
             && (opening == words_.begin() || body - *(opening - 1) > 80 || firm_department(*(opening - 1))
                 || QStringView(t_).mid(*(opening - 1), body - *(opening - 1)).contains(u'\n')))
             return false;
@@ -1557,9 +1557,9 @@ private:
     // firm's, whose contacts it gives, not a public body's.
     bool firm_department(qsizetype at) const
     {
-        static const QSet<QString> units { QStringLiteral("отдел"), QStringLiteral("отдела"),
-            QStringLiteral("отделу"), QStringLiteral("отделом"), QStringLiteral("отделе"), QStringLiteral("служба"),
-            QStringLiteral("службы"), QStringLiteral("службу"), QStringLiteral("службой"), QStringLiteral("службе") };
+        static const QSet<QString> units { QStringLiteral("отдел"), QStringLiteral("отдела"), QStringLiteral("отделу"),
+            QStringLiteral("отделом"), QStringLiteral("отделе"), QStringLiteral("служба"), QStringLiteral("службы"),
+            QStringLiteral("службу"), QStringLiteral("службой"), QStringLiteral("службе") };
         static const QSet<QString> works = [] {
             QSet<QString> out;
             for (const QString& w : detect::words_of(u"персонала кадров продаж закупок маркетинга снабжения логистики "
