@@ -664,8 +664,9 @@ std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
 // two initials it is cut to «о.» or «к.» («Гасанов Э. Р. о.»), which counts
 // only where no number, capitalised word or abbreviation of its own follows
 // («к. 2» of a building, «к. ю. н.», «о. Сахалин»).
-// The particles that follow a father's name in lower case, «сын»/«дочь».
-constexpr std::array<std::u16string_view, 10> kTurkicParticles { u"оглы", u"кызы", u"гызы", u"улы", u"уулу", u"угли",
+// The particles that follow a father's name in lower case, «сын»/«дочь»
+// («оглу» as Azerbaijani passports spell it).
+constexpr std::array<std::u16string_view, 11> kTurkicParticles { u"оглы", u"оглу", u"кызы", u"гызы", u"улы", u"уулу", u"угли",
     u"ўғли", u"ўгли", u"қизи", u"кизи" };
 
 qsizetype with_particle(const QString& text, qsizetype b)
@@ -679,7 +680,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
     }());
     static const util::Regex father(
         QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
-                       "(?:оглы|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
+                       "(?:оглы|оглу|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
                        "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
@@ -690,8 +691,23 @@ qsizetype with_particle(const QString& text, qsizetype b)
         ++e;
     const bool after_initial
         = b >= 2 && text.at(b - 1) == u'.' && text.at(b - 2).isUpper() && (b < 3 || !text.at(b - 3).isLetter());
-    if (after_initial && e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок")
-        && text.at(e + 1) == u'.') {
+    // Or after the father's name that follows a given name: «Гасанов Эльвин
+    // Рауф о.» (two capitalised words in small letters before it).
+    const auto after_father = [&] {
+        const auto word_before = [&text](qsizetype end) {
+            qsizetype s = end;
+            while (s > 0 && end - s <= 20 && text.at(s - 1).isLower())
+                --s;
+            return s > 0 && end - s >= 1 && end - s <= 20 && text.at(s - 1).isUpper()
+                    && (s < 2 || !text.at(s - 2).isLetter())
+                ? s - 1
+                : qsizetype { -1 };
+        };
+        const qsizetype f = word_before(b);
+        return f > 1 && text.at(f - 1) == u' ' && word_before(f - 1) >= 0;
+    };
+    if (e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок") && text.at(e + 1) == u'.'
+        && (after_initial || (e > b && after_father()))) {
         qsizetype n = e + 2;
         while (n < text.size() && n - e < 10 && blank(n))
             ++n;
@@ -704,8 +720,10 @@ qsizetype with_particle(const QString& text, qsizetype b)
         while (w < text.size() && w - n < 4 && text.at(w).isLower())
             ++w;
         const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
-        // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)».
-        if (util::one_of(c, u",;:()\r\n—–-") || (n > e + 2 && c.isLower() && !abbreviation))
+        // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)»;
+        // a tab or a form's wide blanks end its cell.
+        const bool cell_ends = n > e + 3 || QStringView(text).mid(e + 2, n - e - 2).contains(u'\t');
+        if (util::one_of(c, u",;:()\r\n—–-") || cell_ends || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
     }

@@ -127,7 +127,7 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
     // with its capital alone, the particle in small letters.
     static const util::Regex re(
         QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+|[А-ЯЁ]{2,}+)[ \\t\\x{a0}]+"
-                       "((?i:оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи))"
+                       "((?i:оглы|оглу|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи))"
                        "(?![\\wА-Яа-яЁё])"));
     const auto m = re.search(text);
     if (!m)
