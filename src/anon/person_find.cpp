@@ -560,12 +560,14 @@ bool unknown_given_name(const Tok& t)
 // surname stands before it or no sentence opens with it («Гвоздецкая Мирра
 // Львовна»); one the dictionary lacks, anywhere. In capitals, where an
 // abbreviation may stand, one the dictionary lacks only between a surname
-// and a patronymic in capitals too: «РАХИМОВ ФАРРУХ САИДМУРОДОВИЧ».
+// and a patronymic in capitals too: «РАХИМОВ ФАРРУХ САИДМУРОДОВИЧ»; a common
+// noun too before a patronymic by its shape: «КИПИАНИ ЛИАНА ГАГИКОВНА».
 bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& t = toks[i];
     if (names_detail::all_upper(t.text) && !t.init && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
-        && i > 0 && i + 1 < toks.size() && !known(t.text) && !is_role_word(t.text)) {
+        && i > 0 && i + 1 < toks.size() && !is_role_word(t.text)
+        && (!known(t.text) || (has_patronymic_shape(toks[i + 1].text) && !has_patronymic_shape(t.text)))) {
         const Tok& surname = toks[i - 1];
         // Any word that may be a surname before them: «ХИТРОВО ДИЛНОЗА АЛЕКСЕЕВНА».
         return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
@@ -3048,6 +3050,14 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             };
             auto first = std::find(group.begin(), group.end(), keep.front());
             auto last = std::find(group.begin(), group.end(), keep.back());
+            // Between a surname and a patronymic, a given name the dictionary
+            // knows only as a common noun is the given name: «Юсифова Лиана
+            // Петровна».
+            if (first - group.begin() >= 2 && patronymic_tok(*first) && !(first - 1)->init && (first - 1)->cap()
+                && !(first - 2)->init && names_detail::adjacent(text, *(first - 1), *first)
+                && names_detail::adjacent(text, *(first - 2), *(first - 1)) && !is_role_word((first - 1)->text)
+                && !patronymic_tok(*(first - 1)) && (unknown_word(*(first - 2)) || surname_slot(text, *(first - 2))))
+                first -= 2;
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
             // A former surname in brackets before the name, a common word
@@ -3544,9 +3554,16 @@ bool given_name_above_patronymic_below(
 {
     const Tok& n = above.back();
     const Tok& p = below.front();
-    if (n.init || p.init || !n.cap() || !patronymic_tok(p) || names_detail::all_upper(n.text)
-        || names_detail::all_upper(p.text))
+    if (n.init || p.init || !n.cap() || !patronymic_tok(p))
         return false;
+    // In capitals, after a surname in capitals on its line: «ШАРИПОВА
+    // ДИЛНОЗА⏎РУСТАМОВНА».
+    if (names_detail::all_upper(n.text) || names_detail::all_upper(p.text)) {
+        if (!names_detail::all_upper(n.text) || !names_detail::all_upper(p.text) || above.size() < 2)
+            return false;
+        const std::vector<Tok> three { above[above.size() - 2], n, p };
+        return given_name_slot(text, three, 1) && name_patr({ n, p });
+    }
     if (!name_roles(n.text).contains(NameRoles::Name) && !given_name_slot(text, above, above.size() - 1))
         return false;
     return name_patr({ n, p });
