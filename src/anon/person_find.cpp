@@ -3944,6 +3944,31 @@ char name_field_label(const QString& text, qsizetype a, qsizetype b)
     return 0;
 }
 
+// A Turkic patronymic's particle after the father's name in a form's cell,
+// whole or cut: «Отчество Ариф оглы», «Отчество Ариф о.».
+bool particle_after_label(const QString& word)
+{
+    return is_patronymic_particle(word) || word == u"о." || word == u"к.";
+}
+
+// A noun or an adjective in the dictionary, no function word: a common word
+// a form's label can take as its name part («Фамилия: Зима», «Имя: Лиана»).
+bool noun_or_adjective(const QString& word)
+{
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF");
+    static const std::vector<int> function_words = [] {
+        std::vector<int> ids;
+        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "NUMR" })
+            ids.push_back(Grammemes::id_of(g));
+        return ids;
+    }();
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun) || p.tag.has(adjf); })
+        && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
+               return std::any_of(function_words.begin(), function_words.end(), [&p](int g) { return p.tag.has(g); });
+           });
+}
+
 // One word of the name part `field` alone in [a, b): letters with a capital
 // first, one hyphenated part at most; a word the dictionary lacks, or one it
 // reads as that part or that has the part's shape. «ИГОРЬ» under «Имя».
@@ -3968,7 +3993,10 @@ bool form_name_word(const QString& text, qsizetype a, qsizetype b, char field)
     case 'S':
         return roles.contains(NameRoles::Surn) || has_surname_shape(title_cased(word));
     case 'N':
-        return roles.contains(NameRoles::Name);
+        // A given name the dictionary knows only as a common noun, in the
+        // nominative a label asks for: «Имя Лиана», not «Имя файла».
+        return roles.contains(NameRoles::Name)
+            || (roles.empty() && !is_role_word(title_cased(word)) && nominative_noun(word) && noun_or_adjective(word));
     default:
         return roles.contains(NameRoles::Patr) || has_patronymic_shape(title_cased(word));
     }
@@ -4073,7 +4101,7 @@ std::vector<OffsetPair> label_cell_values(const QString& text, OffsetPair cell)
         const auto [v, w] = words[k + 1];
         // A patronymic's particle after the father's name.
         if (field == 'P' && k + 2 < words.size()
-            && is_patronymic_particle(text.mid(words[k + 2].first, words[k + 2].second - words[k + 2].first))
+            && particle_after_label(text.mid(words[k + 2].first, words[k + 2].second - words[k + 2].first))
             && form_name_word(text, v, w, 'N')) {
             out.emplace_back(v, words[k + 2].second);
             k += 3;
@@ -4157,14 +4185,25 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
         const QStringView s = QStringView(text).mid(v.first, v.second - v.first);
         return std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLower(); });
     };
+    // Written as a name is written, where another part's label stands on the
+    // line above or below: «Фамилия Кипиани⏎Имя Кетеван⏎Отчество Ревазовна».
+    const auto as_a_name = [&text](OffsetPair v) {
+        const QStringView s = QStringView(text).mid(v.first, v.second - v.first);
+        return s.size() >= 2 && s.at(0).isUpper() && s.at(1).isLower();
+    };
     std::vector<OffsetPair> values;
+    bool cased = false;
     for (const OffsetPair& cell : wide_cells(text, line))
         for (const OffsetPair& v : label_cell_values(text, cell))
             if (in_capitals(v))
                 values.push_back(v);
+            else if (as_a_name(v)) {
+                values.push_back(v);
+                cased = true;
+            }
     if (values.empty())
         return;
-    if (values.size() == 1) {
+    if (values.size() == 1 || cased) {
         const auto labelled = [&](bool above) {
             const OffsetPair l = neighbour_line(text, la, lb, above);
             if (l.second <= l.first)
@@ -4366,20 +4405,7 @@ std::optional<OffsetPair> labelled_name_value(const QString& text, qsizetype a, 
     const QString word = title_cased(text.mid(a, e - a));
     if (is_role_word(word))
         return std::nullopt;
-    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF");
-    static const std::vector<int> function_words = [] {
-        std::vector<int> ids;
-        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "NUMR" })
-            ids.push_back(Grammemes::id_of(g));
-        return ids;
-    }();
-    const std::vector<Parse> readings = morph().parse(util::lower(word));
-    const bool fits
-        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun) || p.tag.has(adjf); })
-        && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
-               return std::any_of(function_words.begin(), function_words.end(), [&p](int g) { return p.tag.has(g); });
-           });
-    return fits ? std::optional<OffsetPair>(OffsetPair { a, b }) : std::nullopt;
+    return noun_or_adjective(word) ? std::optional<OffsetPair>(OffsetPair { a, b }) : std::nullopt;
 }
 
 // Name parts each in a cell of their own under a label: the label's cell
