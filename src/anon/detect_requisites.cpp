@@ -352,6 +352,11 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         }
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
             return true;
+        // A Turkic patronymic's particle cut after the father's name: «Алиев
+        // Рамиль Ариф о., 1990 г.р.».
+        if (e >= 4 && t.at(e - 1) == u'.' && util::one_of(t.at(e - 2), u"ок") && t.at(e - 3) == u' '
+            && t.at(e - 4).isLower())
+            e = skip(e - 2);
         qsizetype w = e;
         while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
             --w;

@@ -678,12 +678,12 @@ qsizetype with_particle(const QString& text, qsizetype b)
         for (const std::u16string_view p : kTurkicParticles)
             words << QString::fromUtf16(p.data(), static_cast<qsizetype>(p.size()));
         return QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?(?:") + words.join(u'|')
-            + QStringLiteral("|(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
+            + QStringLiteral("|(?:ОГЛЫ|ОГЛУ|КЫЗЫ|ГЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
     }());
     static const util::Regex father(
         QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
                        "(?:оглы|оглу|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
-                       "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
+                       "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|ОГЛУ|КЫЗЫ|ГЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     qsizetype e = b;
@@ -3653,24 +3653,43 @@ std::optional<QString> join_name_lines(const QString& text)
         if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.'))
             continue;
         // «оглы» or «кызы» carried to the next line after a given name and
-        // the father's: «Алиевой Севиль Намик⏎кызы».
-        if (text.at(b).isLower()) {
-            if (!turkic_particle_at(text, b) || !text.at(e - 1).isLetter())
-                continue;
+        // the father's, cut to «о.» or «к.» too, in capitals after capitals:
+        // «Алиевой Севиль Намик⏎кызы», «КУЛИЕВА ЛЕЙЛА РАФИК⏎ГЫЗЫ»; or the
+        // father's name with it after the given name: «Гасанов Ильхам⏎Намиг о.».
+        const auto particle_at = [&text](qsizetype at, bool capitals) {
+            if (at + 1 < text.size() && util::one_of(text.at(at), u"ок") && text.at(at + 1) == u'.')
+                return at + 2 == text.size() || !text.at(at + 2).isLetter();
+            if (!capitals)
+                return turkic_particle_at(text, at);
+            return at + 4 <= text.size() && particle_in_capitals(QStringView(text).mid(at, 4))
+                && (at + 4 == text.size() || !text.at(at + 4).isLetter());
+        };
+        const bool lower = text.at(b).isLower();
+        const bool capitals = !lower && b + 1 < text.size() && text.at(b + 1).isUpper();
+        qsizetype father_end = b;
+        if (!lower && !capitals)
+            while (father_end < text.size() && father_end - b <= 20 && text.at(father_end).isLetter())
+                ++father_end;
+        const bool father_below = father_end > b + 1 && father_end + 1 < text.size() && text.at(father_end) == u' '
+            && text.at(father_end + 1).isLower() && particle_at(father_end + 1, false);
+        if ((lower || capitals || father_below) && (father_below || particle_at(b, capitals))
+            && text.at(e - 1).isLetter()) {
             const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
             const std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
             const std::size_t n = above.size();
-            if (n < 2 || above[n - 1].end != e || !adjacent(text, above[n - 2], above[n - 1])
-                || !std::all_of(above.end() - 2, above.end(), [](const Tok& t) {
-                       return !t.init && t.cap() && !is_role_word(t.text) && !names_detail::all_upper(t.text);
-                   }))
+            if (n >= 2 && above[n - 1].end == e && adjacent(text, above[n - 2], above[n - 1])
+                && std::all_of(above.end() - 2, above.end(), [capitals](const Tok& t) {
+                       return !t.init && t.cap() && !is_role_word(t.text) && names_detail::all_upper(t.text) == capitals;
+                   })) {
+                if (!out)
+                    out = text;
+                for (qsizetype i = e; i < b; ++i)
+                    (*out)[i] = u' ';
                 continue;
-            if (!out)
-                out = text;
-            for (qsizetype i = e; i < b; ++i)
-                (*out)[i] = u' ';
-            continue;
+            }
         }
+        if (lower)
+            continue;
         if (!text.at(b).isUpper() || opens_with_label(text, b))
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;

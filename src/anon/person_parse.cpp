@@ -127,8 +127,7 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
     // with its capital alone, the particle in small letters.
     static const util::Regex re(
         QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+|[А-ЯЁ]{2,}+)[ \\t\\x{a0}]+"
-                       "((?i:оглы|оглу|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи))"
-                       "(?![\\wА-Яа-яЁё])"));
+                       "((?i:оглы|оглу|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи)(?![\\wА-Яа-яЁё])|[ок]\\.)"));
     const auto m = re.search(text);
     if (!m)
         return std::nullopt;
@@ -148,7 +147,8 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
     }
     const QString particle = util::lower(m->group(2));
     const QString name = capitals ? father.left(1) + util::lower(father.mid(1)) : father;
-    const bool daughter = particle == u"кызы" || particle == u"гызы" || particle == u"қизи" || particle == u"кизи";
+    const bool daughter = particle == u"кызы" || particle == u"гызы" || particle == u"қизи" || particle == u"кизи"
+        || particle == u"к.";
     return TurkicPatronymic { name + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc };
 }
 
