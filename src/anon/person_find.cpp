@@ -723,9 +723,10 @@ qsizetype with_particle(const QString& text, qsizetype b)
             ++w;
         const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
         // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)»;
-        // a tab or a form's wide blanks end its cell.
+        // a tab or a form's wide blanks end its cell, a signature's line or
+        // the sentence's full stop its text.
         const bool cell_ends = n > e + 3 || QStringView(text).mid(e + 2, n - e - 2).contains(u'\t');
-        if (util::one_of(c, u",;:()\r\n—–-") || cell_ends || (n > e + 2 && c.isLower() && !abbreviation))
+        if (util::one_of(c, u",;:()\r\n—–-._") || cell_ends || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
     }
@@ -3050,13 +3051,14 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             };
             auto first = std::find(group.begin(), group.end(), keep.front());
             auto last = std::find(group.begin(), group.end(), keep.back());
-            // Between a surname and a patronymic, a given name the dictionary
-            // knows only as a common noun is the given name: «Юсифова Лиана
-            // Петровна».
-            if (first - group.begin() >= 2 && patronymic_tok(*first) && !(first - 1)->init && (first - 1)->cap()
-                && !(first - 2)->init && names_detail::adjacent(text, *(first - 1), *first)
+            // Between a surname and a patronymic, a Turkic one too, a given
+            // name the dictionary knows only as a common noun is the given
+            // name: «Юсифова Лиана Петровна», «Гасанли Лиана Ариф кызы».
+            if (first - group.begin() >= 2 && !first->init && first->cap() && !(first - 1)->init
+                && (first - 1)->cap() && !(first - 2)->init && names_detail::adjacent(text, *(first - 1), *first)
                 && names_detail::adjacent(text, *(first - 2), *(first - 1)) && !is_role_word((first - 1)->text)
-                && !patronymic_tok(*(first - 1)) && (unknown_word(*(first - 2)) || surname_slot(text, *(first - 2))))
+                && !patronymic_tok(*(first - 1)) && (unknown_word(*(first - 2)) || surname_slot(text, *(first - 2)))
+                && (patronymic_tok(*first) || with_particle(text, first->end) > first->end))
                 first -= 2;
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
@@ -3478,8 +3480,12 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
     const std::vector<Tok> pair { below[0], below[1] };
     if (particle_end == below[1].end ? !name_patr(pair) : !below[1].cap())
         return false;
-    const auto rs = readings_of(
+    auto rs = readings_of(
         particle_end == below[1].end ? joined(pair) : text.mid(below[0].start, particle_end - below[0].start));
+    // A given name that is a common noun too reads as one beside its surname:
+    // «Рзаевой⏎Лианы Рафик гызы».
+    if (particle_end > below[1].end && (rs->empty() || !set(rs->front().name)))
+        rs = readings_of(s.text + u' ' + text.mid(below[0].start, particle_end - below[0].start));
     if (rs->empty() || !set(rs->front().name) || !set(rs->front().patronymic))
         return false;
     const QString& kase = rs->front().case_;

@@ -437,11 +437,14 @@ std::vector<PersonName> read_person(const QString& spelt)
                 score += best + marks[m].bonus;
             }
             // The word right before the patronymic that no mark took is the
-            // given name («Мирра Львовна», «Шелестов Мирру Львовну»).
-            if (!parts[1] && patr_word > 0 && !initials_name && !used[static_cast<std::size_t>(patr_word - 1)]) {
-                used[static_cast<std::size_t>(patr_word - 1)] = true;
+            // given name («Мирра Львовна», «Шелестов Мирру Львовну»); before
+            // a Turkic one, the last of the words, a surname before it
+            // («Гасанли Лиана Ариф кызы»).
+            const int before_patr = turkic && words.size() >= 2 ? static_cast<int>(words.size()) : patr_word;
+            if (!parts[1] && before_patr > 0 && !initials_name && !used[static_cast<std::size_t>(before_patr - 1)]) {
+                used[static_cast<std::size_t>(before_patr - 1)] = true;
                 parts[1]
-                    = unknown_name_nominative(words[static_cast<std::size_t>(patr_word - 1)], gender, grammatical_case);
+                    = unknown_name_nominative(words[static_cast<std::size_t>(before_patr - 1)], gender, grammatical_case);
                 score -= 0.2;
             }
             std::vector<std::size_t> left;
