@@ -3484,8 +3484,13 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
         particle_end == below[1].end ? joined(pair) : text.mid(below[0].start, particle_end - below[0].start));
     // A given name that is a common noun too reads as one beside its surname:
     // «Рзаевой⏎Лианы Рафик гызы».
-    if (particle_end > below[1].end && (rs->empty() || !set(rs->front().name)))
+    // The given name so read is the word below, not the one above.
+    if (particle_end > below[1].end && (rs->empty() || !set(rs->front().name))) {
         rs = readings_of(s.text + u' ' + text.mid(below[0].start, particle_end - below[0].start));
+        if (!rs->empty() && set(rs->front().name)
+            && rs->front().name->left(3).compare(below[0].text.left(3), Qt::CaseInsensitive) != 0)
+            return false;
+    }
     if (rs->empty() || !set(rs->front().name) || !set(rs->front().patronymic))
         return false;
     const QString& kase = rs->front().case_;
