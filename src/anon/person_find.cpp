@@ -3056,9 +3056,10 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // name: «Юсифова Лиана Петровна», «Гасанли Лиана Ариф кызы».
             if (first - group.begin() >= 2 && !first->init && first->cap() && !(first - 1)->init
                 && (first - 1)->cap() && !(first - 2)->init && names_detail::adjacent(text, *(first - 1), *first)
-                && names_detail::adjacent(text, *(first - 2), *(first - 1)) && !is_role_word((first - 1)->text)
-                && !patronymic_tok(*(first - 1)) && (unknown_word(*(first - 2)) || surname_slot(text, *(first - 2)))
-                && (patronymic_tok(*first) || with_particle(text, first->end) > first->end))
+                && names_detail::adjacent(text, *(first - 2), *(first - 1))
+                && (patronymic_tok(*first) || with_particle(text, first->end) > first->end)
+                && !is_role_word((first - 1)->text) && !patronymic_tok(*(first - 1))
+                && (unknown_word(*(first - 2)) || surname_slot(text, *(first - 2))))
                 first -= 2;
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
@@ -3676,15 +3677,15 @@ std::optional<QString> join_name_lines(const QString& text)
                 && (at + 4 == text.size() || !text.at(at + 4).isLetter());
         };
         const bool lower = text.at(b).isLower();
+        const bool letter_above = text.at(e - 1).isLetter();
         const bool capitals = !lower && b + 1 < text.size() && text.at(b + 1).isUpper();
         qsizetype father_end = b;
-        if (!lower && !capitals)
+        if (letter_above && !lower && !capitals)
             while (father_end < text.size() && father_end - b <= 20 && text.at(father_end).isLetter())
                 ++father_end;
         const bool father_below = father_end > b + 1 && father_end + 1 < text.size() && text.at(father_end) == u' '
             && text.at(father_end + 1).isLower() && particle_at(father_end + 1, false);
-        if ((lower || capitals || father_below) && (father_below || particle_at(b, capitals))
-            && text.at(e - 1).isLetter()) {
+        if (letter_above && (lower || capitals || father_below) && (father_below || particle_at(b, capitals))) {
             const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
             const std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
             const std::size_t n = above.size();
