@@ -352,6 +352,11 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         }
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
             return true;
+        // A Turkic patronymic's particle cut after the father's name: «Алиев
+        // Рамиль Ариф о., 1990 г.р.».
+        if (e >= 4 && t.at(e - 1) == u'.' && util::one_of(t.at(e - 2), u"ок") && t.at(e - 3) == u' '
+            && t.at(e - 4).isLower())
+            e = skip(e - 2);
         qsizetype w = e;
         while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
             --w;
@@ -2619,7 +2624,7 @@ void add_requisite_detectors(DetectorTable& t)
             R"((?<=ич|ича|ичу|ичем|иче|вна|вны|вне|вну|вной|вною|чна|чны|чне|чну|чной|ИЧ|ИЧА|ИЧУ|ИЧЕМ|ИЧЕ|ВНА|ВНЫ|ВНЕ|)"
             R"(ВНУ|ВНОЙ|ЧНА|ЧНЫ|ЧНЕ|ЧНУ|ЧНОЙ))");
         const QString particle
-            = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|кызы|гызы|улы|уулу|угли|кизи|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ|УГЛИ|КИЗИ)(?![\wА-Яа-яЁё]))");
+            = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|оглу|кызы|гызы|улы|уулу|угли|кизи|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ|УГЛИ|КИЗИ|[ок]\.)(?![\wА-Яа-яЁё]))");
         // The dot of a year's «г.» closes no clause: «…, 16 февраля 2015 г.
         // обратился в суд» is an event's; so is a date a verb in the past
         // follows past its comma («…, 12.03.2024, подал иск»), not «пол».

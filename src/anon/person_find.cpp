@@ -560,12 +560,14 @@ bool unknown_given_name(const Tok& t)
 // surname stands before it or no sentence opens with it («Гвоздецкая Мирра
 // Львовна»); one the dictionary lacks, anywhere. In capitals, where an
 // abbreviation may stand, one the dictionary lacks only between a surname
-// and a patronymic in capitals too: «РАХИМОВ ФАРРУХ САИДМУРОДОВИЧ».
+// and a patronymic in capitals too: «РАХИМОВ ФАРРУХ САИДМУРОДОВИЧ»; a common
+// noun too before a patronymic by its shape: «КИПИАНИ ЛИАНА ГАГИКОВНА».
 bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& t = toks[i];
     if (names_detail::all_upper(t.text) && !t.init && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
-        && i > 0 && i + 1 < toks.size() && !known(t.text) && !is_role_word(t.text)) {
+        && i > 0 && i + 1 < toks.size() && !is_role_word(t.text)
+        && (!known(t.text) || (has_patronymic_shape(toks[i + 1].text) && !has_patronymic_shape(t.text)))) {
         const Tok& surname = toks[i - 1];
         // Any word that may be a surname before them: «ХИТРОВО ДИЛНОЗА АЛЕКСЕЕВНА».
         return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
@@ -664,8 +666,9 @@ std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
 // two initials it is cut to «о.» or «к.» («Гасанов Э. Р. о.»), which counts
 // only where no number, capitalised word or abbreviation of its own follows
 // («к. 2» of a building, «к. ю. н.», «о. Сахалин»).
-// The particles that follow a father's name in lower case, «сын»/«дочь».
-constexpr std::array<std::u16string_view, 10> kTurkicParticles { u"оглы", u"кызы", u"гызы", u"улы", u"уулу", u"угли",
+// The particles that follow a father's name in lower case, «сын»/«дочь»
+// («оглу» as Azerbaijani passports spell it).
+constexpr std::array<std::u16string_view, 11> kTurkicParticles { u"оглы", u"оглу", u"кызы", u"гызы", u"улы", u"уулу", u"угли",
     u"ўғли", u"ўгли", u"қизи", u"кизи" };
 
 qsizetype with_particle(const QString& text, qsizetype b)
@@ -675,12 +678,12 @@ qsizetype with_particle(const QString& text, qsizetype b)
         for (const std::u16string_view p : kTurkicParticles)
             words << QString::fromUtf16(p.data(), static_cast<qsizetype>(p.size()));
         return QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?(?:") + words.join(u'|')
-            + QStringLiteral("|(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
+            + QStringLiteral("|(?:ОГЛЫ|ОГЛУ|КЫЗЫ|ГЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
     }());
     static const util::Regex father(
         QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
-                       "(?:оглы|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
-                       "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
+                       "(?:оглы|оглу|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
+                       "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|ОГЛУ|КЫЗЫ|ГЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     qsizetype e = b;
@@ -690,8 +693,23 @@ qsizetype with_particle(const QString& text, qsizetype b)
         ++e;
     const bool after_initial
         = b >= 2 && text.at(b - 1) == u'.' && text.at(b - 2).isUpper() && (b < 3 || !text.at(b - 3).isLetter());
-    if (after_initial && e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок")
-        && text.at(e + 1) == u'.') {
+    // Or after the father's name that follows a given name: «Гасанов Эльвин
+    // Рауф о.» (two capitalised words in small letters before it).
+    const auto after_father = [&] {
+        const auto word_before = [&text](qsizetype end) {
+            qsizetype s = end;
+            while (s > 0 && end - s <= 20 && text.at(s - 1).isLower())
+                --s;
+            return s > 0 && end - s >= 1 && end - s <= 20 && text.at(s - 1).isUpper()
+                    && (s < 2 || !text.at(s - 2).isLetter())
+                ? s - 1
+                : qsizetype { -1 };
+        };
+        const qsizetype f = word_before(b);
+        return f > 1 && text.at(f - 1) == u' ' && word_before(f - 1) >= 0;
+    };
+    if (e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок") && text.at(e + 1) == u'.'
+        && (after_initial || (e > b && after_father()))) {
         qsizetype n = e + 2;
         while (n < text.size() && n - e < 10 && blank(n))
             ++n;
@@ -704,8 +722,11 @@ qsizetype with_particle(const QString& text, qsizetype b)
         while (w < text.size() && w - n < 4 && text.at(w).isLower())
             ++w;
         const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
-        // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)».
-        if (util::one_of(c, u",;:()\r\n—–-") || (n > e + 2 && c.isLower() && !abbreviation))
+        // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)»;
+        // a tab or a form's wide blanks end its cell, a signature's line or
+        // the sentence's full stop its text.
+        const bool cell_ends = n > e + 3 || QStringView(text).mid(e + 2, n - e - 2).contains(u'\t');
+        if (util::one_of(c, u",;:()\r\n—–-._") || cell_ends || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
     }
@@ -3030,6 +3051,16 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             };
             auto first = std::find(group.begin(), group.end(), keep.front());
             auto last = std::find(group.begin(), group.end(), keep.back());
+            // Between a surname and a patronymic, a Turkic one too, a given
+            // name the dictionary knows only as a common noun is the given
+            // name: «Юсифова Лиана Петровна», «Гасанли Лиана Ариф кызы».
+            if (first - group.begin() >= 2 && !first->init && first->cap() && !(first - 1)->init
+                && (first - 1)->cap() && !(first - 2)->init && names_detail::adjacent(text, *(first - 1), *first)
+                && names_detail::adjacent(text, *(first - 2), *(first - 1))
+                && (patronymic_tok(*first) || with_particle(text, first->end) > first->end)
+                && !is_role_word((first - 1)->text) && !patronymic_tok(*(first - 1))
+                && (unknown_word(*(first - 2)) || surname_slot(text, *(first - 2))))
+                first -= 2;
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
             // A former surname in brackets before the name, a common word
@@ -3457,8 +3488,17 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
     const std::vector<Tok> pair { below[0], below[1] };
     if (particle_end == below[1].end ? !name_patr(pair) : !below[1].cap())
         return false;
-    const auto rs = readings_of(
+    auto rs = readings_of(
         particle_end == below[1].end ? joined(pair) : text.mid(below[0].start, particle_end - below[0].start));
+    // A given name that is a common noun too reads as one beside its surname:
+    // «Рзаевой⏎Лианы Рафик гызы».
+    // The given name so read is the word below, not the one above.
+    if (particle_end > below[1].end && (rs->empty() || !set(rs->front().name))) {
+        rs = readings_of(s.text + u' ' + text.mid(below[0].start, particle_end - below[0].start));
+        if (!rs->empty() && set(rs->front().name)
+            && rs->front().name->left(3).compare(below[0].text.left(3), Qt::CaseInsensitive) != 0)
+            return false;
+    }
     if (rs->empty() || !set(rs->front().name) || !set(rs->front().patronymic))
         return false;
     const QString& kase = rs->front().case_;
@@ -3533,9 +3573,16 @@ bool given_name_above_patronymic_below(
 {
     const Tok& n = above.back();
     const Tok& p = below.front();
-    if (n.init || p.init || !n.cap() || !patronymic_tok(p) || names_detail::all_upper(n.text)
-        || names_detail::all_upper(p.text))
+    if (n.init || p.init || !n.cap() || !patronymic_tok(p))
         return false;
+    // In capitals, after a surname in capitals on its line: «ШАРИПОВА
+    // ДИЛНОЗА⏎РУСТАМОВНА».
+    if (names_detail::all_upper(n.text) || names_detail::all_upper(p.text)) {
+        if (!names_detail::all_upper(n.text) || !names_detail::all_upper(p.text) || above.size() < 2)
+            return false;
+        const std::vector<Tok> three { above[above.size() - 2], n, p };
+        return given_name_slot(text, three, 1) && name_patr({ n, p });
+    }
     if (!name_roles(n.text).contains(NameRoles::Name) && !given_name_slot(text, above, above.size() - 1))
         return false;
     return name_patr({ n, p });
@@ -3625,24 +3672,43 @@ std::optional<QString> join_name_lines(const QString& text)
         if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.'))
             continue;
         // «оглы» or «кызы» carried to the next line after a given name and
-        // the father's: «Алиевой Севиль Намик⏎кызы».
-        if (text.at(b).isLower()) {
-            if (!turkic_particle_at(text, b) || !text.at(e - 1).isLetter())
-                continue;
+        // the father's, cut to «о.» or «к.» too, in capitals after capitals:
+        // «Алиевой Севиль Намик⏎кызы», «КУЛИЕВА ЛЕЙЛА РАФИК⏎ГЫЗЫ»; or the
+        // father's name with it after the given name: «Гасанов Ильхам⏎Намиг о.».
+        const auto particle_at = [&text](qsizetype at, bool capitals) {
+            if (at + 1 < text.size() && util::one_of(text.at(at), u"ок") && text.at(at + 1) == u'.')
+                return at + 2 == text.size() || !text.at(at + 2).isLetter();
+            if (!capitals)
+                return turkic_particle_at(text, at);
+            return at + 4 <= text.size() && particle_in_capitals(QStringView(text).mid(at, 4))
+                && (at + 4 == text.size() || !text.at(at + 4).isLetter());
+        };
+        const bool lower = text.at(b).isLower();
+        const bool letter_above = text.at(e - 1).isLetter();
+        const bool capitals = !lower && b + 1 < text.size() && text.at(b + 1).isUpper();
+        qsizetype father_end = b;
+        if (letter_above && !lower && !capitals)
+            while (father_end < text.size() && father_end - b <= 20 && text.at(father_end).isLetter())
+                ++father_end;
+        const bool father_below = father_end > b + 1 && father_end + 1 < text.size() && text.at(father_end) == u' '
+            && text.at(father_end + 1).isLower() && particle_at(father_end + 1, false);
+        if (letter_above && (lower || capitals || father_below) && (father_below || particle_at(b, capitals))) {
             const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
             const std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
             const std::size_t n = above.size();
-            if (n < 2 || above[n - 1].end != e || !adjacent(text, above[n - 2], above[n - 1])
-                || !std::all_of(above.end() - 2, above.end(), [](const Tok& t) {
-                       return !t.init && t.cap() && !is_role_word(t.text) && !names_detail::all_upper(t.text);
-                   }))
+            if (n >= 2 && above[n - 1].end == e && adjacent(text, above[n - 2], above[n - 1])
+                && std::all_of(above.end() - 2, above.end(), [capitals](const Tok& t) {
+                       return !t.init && t.cap() && !is_role_word(t.text) && names_detail::all_upper(t.text) == capitals;
+                   })) {
+                if (!out)
+                    out = text;
+                for (qsizetype i = e; i < b; ++i)
+                    (*out)[i] = u' ';
                 continue;
-            if (!out)
-                out = text;
-            for (qsizetype i = e; i < b; ++i)
-                (*out)[i] = u' ';
-            continue;
+            }
         }
+        if (lower)
+            continue;
         if (!text.at(b).isUpper() || opens_with_label(text, b))
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
@@ -3916,6 +3982,31 @@ char name_field_label(const QString& text, qsizetype a, qsizetype b)
     return 0;
 }
 
+// A Turkic patronymic's particle after the father's name in a form's cell,
+// whole or cut: «Отчество Ариф оглы», «Отчество Ариф о.».
+bool particle_after_label(const QString& word)
+{
+    return is_patronymic_particle(word) || word == u"о." || word == u"к.";
+}
+
+// A noun or an adjective in the dictionary, no function word: a common word
+// a form's label can take as its name part («Фамилия: Зима», «Имя: Лиана»).
+bool noun_or_adjective(const QString& word)
+{
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF");
+    static const std::vector<int> function_words = [] {
+        std::vector<int> ids;
+        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "NUMR" })
+            ids.push_back(Grammemes::id_of(g));
+        return ids;
+    }();
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun) || p.tag.has(adjf); })
+        && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
+               return std::any_of(function_words.begin(), function_words.end(), [&p](int g) { return p.tag.has(g); });
+           });
+}
+
 // One word of the name part `field` alone in [a, b): letters with a capital
 // first, one hyphenated part at most; a word the dictionary lacks, or one it
 // reads as that part or that has the part's shape. «ИГОРЬ» under «Имя».
@@ -3940,7 +4031,10 @@ bool form_name_word(const QString& text, qsizetype a, qsizetype b, char field)
     case 'S':
         return roles.contains(NameRoles::Surn) || has_surname_shape(title_cased(word));
     case 'N':
-        return roles.contains(NameRoles::Name);
+        // A given name the dictionary knows only as a common noun, in the
+        // nominative a label asks for: «Имя Лиана», not «Имя файла».
+        return roles.contains(NameRoles::Name)
+            || (roles.empty() && !is_role_word(title_cased(word)) && nominative_noun(word) && noun_or_adjective(word));
     default:
         return roles.contains(NameRoles::Patr) || has_patronymic_shape(title_cased(word));
     }
@@ -4045,7 +4139,7 @@ std::vector<OffsetPair> label_cell_values(const QString& text, OffsetPair cell)
         const auto [v, w] = words[k + 1];
         // A patronymic's particle after the father's name.
         if (field == 'P' && k + 2 < words.size()
-            && is_patronymic_particle(text.mid(words[k + 2].first, words[k + 2].second - words[k + 2].first))
+            && particle_after_label(text.mid(words[k + 2].first, words[k + 2].second - words[k + 2].first))
             && form_name_word(text, v, w, 'N')) {
             out.emplace_back(v, words[k + 2].second);
             k += 3;
@@ -4129,14 +4223,25 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
         const QStringView s = QStringView(text).mid(v.first, v.second - v.first);
         return std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLower(); });
     };
+    // Written as a name is written, where another part's label stands on the
+    // line above or below: «Фамилия Кипиани⏎Имя Кетеван⏎Отчество Ревазовна».
+    const auto as_a_name = [&text](OffsetPair v) {
+        const QStringView s = QStringView(text).mid(v.first, v.second - v.first);
+        return s.size() >= 2 && s.at(0).isUpper() && s.at(1).isLower();
+    };
     std::vector<OffsetPair> values;
+    bool cased = false;
     for (const OffsetPair& cell : wide_cells(text, line))
         for (const OffsetPair& v : label_cell_values(text, cell))
             if (in_capitals(v))
                 values.push_back(v);
+            else if (as_a_name(v)) {
+                values.push_back(v);
+                cased = true;
+            }
     if (values.empty())
         return;
-    if (values.size() == 1) {
+    if (values.size() == 1 || cased) {
         const auto labelled = [&](bool above) {
             const OffsetPair l = neighbour_line(text, la, lb, above);
             if (l.second <= l.first)
@@ -4338,20 +4443,7 @@ std::optional<OffsetPair> labelled_name_value(const QString& text, qsizetype a, 
     const QString word = title_cased(text.mid(a, e - a));
     if (is_role_word(word))
         return std::nullopt;
-    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF");
-    static const std::vector<int> function_words = [] {
-        std::vector<int> ids;
-        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "NUMR" })
-            ids.push_back(Grammemes::id_of(g));
-        return ids;
-    }();
-    const std::vector<Parse> readings = morph().parse(util::lower(word));
-    const bool fits
-        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun) || p.tag.has(adjf); })
-        && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
-               return std::any_of(function_words.begin(), function_words.end(), [&p](int g) { return p.tag.has(g); });
-           });
-    return fits ? std::optional<OffsetPair>(OffsetPair { a, b }) : std::nullopt;
+    return noun_or_adjective(word) ? std::optional<OffsetPair>(OffsetPair { a, b }) : std::nullopt;
 }
 
 // Name parts each in a cell of their own under a label: the label's cell

@@ -127,8 +127,7 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
     // with its capital alone, the particle in small letters.
     static const util::Regex re(
         QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+|[А-ЯЁ]{2,}+)[ \\t\\x{a0}]+"
-                       "((?i:оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи))"
-                       "(?![\\wА-Яа-яЁё])"));
+                       "((?i:оглы|оглу|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи)(?![\\wА-Яа-яЁё])|[ок]\\.)"));
     const auto m = re.search(text);
     if (!m)
         return std::nullopt;
@@ -148,7 +147,8 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
     }
     const QString particle = util::lower(m->group(2));
     const QString name = capitals ? father.left(1) + util::lower(father.mid(1)) : father;
-    const bool daughter = particle == u"кызы" || particle == u"гызы" || particle == u"қизи" || particle == u"кизи";
+    const bool daughter = particle == u"кызы" || particle == u"гызы" || particle == u"қизи" || particle == u"кизи"
+        || particle == u"к.";
     return TurkicPatronymic { name + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc };
 }
 
@@ -437,11 +437,14 @@ std::vector<PersonName> read_person(const QString& spelt)
                 score += best + marks[m].bonus;
             }
             // The word right before the patronymic that no mark took is the
-            // given name («Мирра Львовна», «Шелестов Мирру Львовну»).
-            if (!parts[1] && patr_word > 0 && !initials_name && !used[static_cast<std::size_t>(patr_word - 1)]) {
-                used[static_cast<std::size_t>(patr_word - 1)] = true;
+            // given name («Мирра Львовна», «Шелестов Мирру Львовну»); before
+            // a Turkic one, the last of the words, a surname before it
+            // («Гасанли Лиана Ариф кызы»).
+            const int before_patr = turkic && words.size() >= 2 ? static_cast<int>(words.size()) : patr_word;
+            if (!parts[1] && before_patr > 0 && !initials_name && !used[static_cast<std::size_t>(before_patr - 1)]) {
+                used[static_cast<std::size_t>(before_patr - 1)] = true;
                 parts[1]
-                    = unknown_name_nominative(words[static_cast<std::size_t>(patr_word - 1)], gender, grammatical_case);
+                    = unknown_name_nominative(words[static_cast<std::size_t>(before_patr - 1)], gender, grammatical_case);
                 score -= 0.2;
             }
             std::vector<std::size_t> left;

@@ -647,7 +647,7 @@ bool is_state_word(const QString& word)
 
 bool is_patronymic_particle(const QString& word)
 {
-    static const QSet<QString> w { QStringLiteral("оглы"), QStringLiteral("кызы"), QStringLiteral("улы"),
+    static const QSet<QString> w { QStringLiteral("оглы"), QStringLiteral("оглу"), QStringLiteral("кызы"), QStringLiteral("улы"),
         QStringLiteral("уулу"), QStringLiteral("гызы"), QStringLiteral("угли"), QStringLiteral("ўғли"),
         QStringLiteral("ўгли"), QStringLiteral("қизи"), QStringLiteral("кизи") };
     return w.contains(util::lower(word));
