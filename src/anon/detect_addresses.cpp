@@ -3821,7 +3821,7 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
                        // A building of a holding by its letter: «в литере Б того же домовладения по ул. …».
                        R"((?<![\w\-.])(?:литер[аеуы]?|лит\.)(?&gap)[А-ЯЁ]\d?(?![\w\-])(?&gap)(?:того|этого)(?&gap)же(?&gap))"
                        R"((?<held>(?:дом[аеу]?|д\.|домовладени[еяю]|владени[еяю])(?&gap)(?:по|на)(?&gap))$)"
-                       R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
+                       R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
                        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))"),
         Regex::CaseInsensitive);
     constexpr qsizetype kBack = 72; // longer than a room's, a flat's, a letter's and a house's words
@@ -3842,6 +3842,56 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
         a.start = from + m->start();
         a.value = text.mid(a.start, a.end - a.start);
     }
+}
+
+// A flat and its house named in a phrase before their place after «в»: «в
+// квартире 41 дома 12 в микрорайоне Северном», «из кв. 7 корп. 2 д. 3 в
+// мкр. Северный», «в квартире 5 дома 9 в г. Курске», «… в посёлке Мирный
+// Курского района». The pattern finds the quarter alone, the city in the
+// prepositional or the village by its full word not at all: the flat and
+// its house open the address found right after «в», or the settlement with
+// its district and region read here. Read from each flat's word, every
+// repetition bounded; a flat with no place after it stays as it was.
+void add_flats_before_places(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    static const QString defs = QStringLiteral(
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?:/\d{1,4}+[а-яА-Я]?)?(?![\w\-/])))"
+        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))");
+    static const Regex flat_house(QStringLiteral(
+        R"((?:квартир[аеуы]|кв\.)(?&n)(?&gap)(?:(?:корпус[аеу]?|корп\.)(?&n)(?&gap))?(?:дома|д\.)(?&n)(?&gap)в(?&gap))")
+        + defs);
+    static const Regex place(QStringLiteral(
+        R"((?:(?:г\.[ \t\x{a0}]?+|город[еа][ \t\x{a0}]{1,2}+)(?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|их)[ \t\x{a0}])?)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+|-[А-ЯЁ][а-яё]{1,30}+)?|)"
+        R"((?:(?:пос[её]лке|селе|деревне|хуторе|станице)[ \t\x{a0}]{1,2}+|(?:пос|п|с|д|дер|х)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?:(?<=ый|ий|ой|ая|ое|ие|ые)[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+(?<!ого|его|ой|ей))?))"
+        R"((?![\w\-]))"
+        // Its district and its region in the genitive after it.
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)(?:района|р-на))?)"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)")
+        + defs);
+    const auto read_at = [&](qsizetype at) {
+        // Its own word in small letters, as a story writes it.
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || text.at(at) != u'к')
+            return;
+        const auto m = flat_house.match_at(text, at);
+        if (!m)
+            return;
+        const qsizetype after = m->end();
+        const auto joined = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [after](const Span& a) { return a.category == ADDRESS && a.start == after; });
+        if (joined != out.end()) {
+            joined->start = at;
+            joined->value = text.mid(at, joined->end - at);
+            return;
+        }
+        if (const auto p = place.match_at(text, after))
+            out.push_back(Span { at, p->end(), ADDRESS, text.mid(at, p->end() - at), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : folded.places_of(u"квартир"))
+        read_at(at);
+    for (const qsizetype at : folded.places_of(u"кв."))
+        read_at(at);
 }
 
 // A house named after its quarter and before its street in a phrase, which
@@ -4661,6 +4711,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
+    add_flats_before_places(text, folded, first_found, out);
     join_houses_to_streets_after(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
