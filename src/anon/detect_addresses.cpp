@@ -1565,7 +1565,9 @@ const Compiled& foreign_address_re()
                     R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+)"
                     R"((?:[ \t\x{a0}]{0,4}+:|[ \t\x{a0}]{2,16}+(?=[A-Za-z0-9]))|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
-                    R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
+                    R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
+                    // A residence abroad after «в»: «постоянно проживающий в 12 RUE …».
+                    R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
                     // A line may break after a comma before the postcode
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas»).
@@ -1762,7 +1764,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
-    if (address_words.empty() && place_word_places.empty())
+    const std::vector<qsizetype>& residence_words = folded.places_of(u"прожива");
+    if (address_words.empty() && place_word_places.empty() && residence_words.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
     const QString& fo = folded.folded;
@@ -1770,6 +1773,16 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     starts.reserve(address_words.size() + place_word_places.size());
     std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
         std::back_inserter(starts));
+    // A residence's word counts only with a Latin letter or a digit just past its «в».
+    for (const qsizetype at : residence_words) {
+        qsizetype k = at + 7;
+        while (k < fo.size() && k - at < 14 && fo.at(k).isLetter())
+            ++k;
+        const QChar c = k + 3 < fo.size() ? text.at(k + 3) : QChar();
+        if (k + 3 < fo.size() && fo.at(k) == u' ' && fo.at(k + 1) == u'в' && fo.at(k + 2) == u' '
+            && (c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            starts.push_back(at);
+    }
     for (const qsizetype at : address_words) {
         if (at + 5 >= fo.size() || fo.at(at + 5) != u'у')
             continue;

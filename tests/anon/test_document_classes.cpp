@@ -60,6 +60,13 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         { "адрес в Латвии: Brīvības iela 118-7,\n   LV-1001 Rīga; тел. не указан",
             { "Brīvības iela 118-7,\n   LV-1001 Rīga" }, { "тел. не указан" } },
         { "адрес: Lindenweg 14,\nPhone unknown", { "Lindenweg 14" }, { "Phone unknown" } },
+        // A residence abroad after «проживающий в», in capitals too; a year
+        // or a country's name after «в» is none.
+        { "Заинтересованное лицо, постоянно проживающая в UL. NOWOGRODZKA 31/4, 00-511 WARSZAWA, POLAND, извещена",
+            { "UL. NOWOGRODZKA 31/4, 00-511 WARSZAWA, POLAND" }, { "постоянно проживающая в", "извещена" } },
+        { "ИСТЕЦ, ПРОЖИВАЮЩИЙ В 17 RUE DU BAC, 75007 PARIS, FRANCE, НЕ ЯВИЛСЯ",
+            { "17 RUE DU BAC, 75007 PARIS, FRANCE" }, { "ПРОЖИВАЮЩИЙ В", "НЕ ЯВИЛСЯ" } },
+        { "Он проживал в 2019 году в USA и в Canada, затем вернулся.", {}, { "2019 году", "USA", "Canada" } },
         // Look-alikes: the label without a number of a document, an address
         // not written out, a name of software, a passport of a project.
         { "Паспорт гражданина Российской Федерации предъявлен, договор № 12 подписан.", {}, { "договор № 12" } },
