@@ -3999,6 +3999,39 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
     }
 }
 
+// An address that ends on a district's or a region's adjective in the
+// genitive takes the unit's word right after it, and the region after the
+// district: «… села Горки Сокольского района», «… района Курской области».
+// Read at each address's end, in a fixed window.
+void add_units_after_adjectives(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex adjective(
+        QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ого|его|ой|ей|ОГО|ЕГО|ОЙ|ЕЙ)$)"));
+    static const Regex unit(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:района|р-на|области|обл\.|края|округа)(?![\w\-]))"),
+        Regex::CaseInsensitive);
+    static const Regex region(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
+        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)(?![\w\-]))"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kUnit = 48; // longer than a region's adjective and its unit
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || a.value.size() < 3 || !a.value.back().isLetter()
+            || !text.at(a.end).isSpace() || !adjective.search(a.value.right(32)))
+            continue;
+        const auto m = unit.match_at(text.mid(a.end, kUnit), 0);
+        if (!m)
+            continue;
+        a.end += m->end();
+        // A district's word: its region may follow.
+        if (const QChar c = text.at(a.end - 1).toLower(); c == u'а' && a.end < text.size())
+            if (const auto r = region.match_at(text.mid(a.end, kUnit), 0))
+                a.end += r->end();
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 // A paper's place of drawing up, its date on the same line past a run of
 // blanks before it or after it («х. Лесной Ейского района⏎Краснодарского
 // края            16 мая 2025 года»): a settlement with its district and
@@ -4733,6 +4766,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
+    add_units_after_adjectives(text, first_found, out);
     drop_places_of_papers(text, first_found, out);
     // A passage's common noun before a preposition names no street: «проезд
     // от шоссе», «проезд к дому» («проезд Сосновый» is one).
