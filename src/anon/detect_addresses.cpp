@@ -1641,6 +1641,42 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         Regex::StartLimit);
     for (const auto& m : matches_at(text, spelt, starts))
         out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // Or the country in Latin letters closes it, after a comma, as a
+    // customs declaration or a letter from abroad gives it with no label:
+    // «53 RUE DES ECOLES, 75015 PARIS, FRANCE», «880 OAK STREET, APT 24,
+    // AUSTIN, TX 78701, USA». Read back from the country over Latin words in
+    // a fixed window; it holds a postcode beside its city and a house's
+    // number apart.
+    static const Regex before_country(
+        QStringLiteral(R"((?<![A-Za-z0-9\x{c0}-\x{24f}'’./\-])[A-Z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
+                       R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,16}+)?))"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+){1,12}+)"
+                       R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?$)"));
+    // The postcode stands beside its city or state, a blank between: «75015 PARIS», «TX 78701».
+    static const Regex postcode(QStringLiteral(
+        R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
+    static const Regex house(QStringLiteral(R"((?<![\w\-/])\d{1,4}+[A-Za-z]?(?:/\d{1,4}+)?(?![\w\-]))"));
+    constexpr qsizetype kBack = 120; // longer than a street, a flat, a postcode and a city
+    for (const qsizetype at : starts) {
+        if (text.at(at) > u'Z' || at < 8 || text.at(at - 1) != u' ' || text.at(at - 2) != u',')
+            continue;
+        qsizetype end = at;
+        while (end < text.size() && end - at < 24 && ((text.at(end) >= u'A' && text.at(end) <= u'Z')
+                   || (text.at(end) >= u'a' && text.at(end) <= u'z')))
+            ++end;
+        const qsizetype from = std::max<qsizetype>(0, at - kBack);
+        const QString window = text.mid(from, at - from);
+        const auto m = before_country.search(window);
+        if (!m)
+            continue;
+        const QString val = m->group();
+        const auto code = postcode.search(val);
+        const auto number = house.search(val);
+        if (!code || !number || code->start() == number->start() || !latin_word.contains(val))
+            continue;
+        out.push_back(Span { from + m->start(), end, ADDRESS, text.mid(from + m->start(), end - from - m->start()),
+            QStringLiteral("regex:addr") });
+    }
 }
 
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
