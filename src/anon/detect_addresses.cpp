@@ -2687,7 +2687,7 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
         + QStringLiteral(
-            R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
+            R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа](?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)))")
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
         + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
         + QStringLiteral(R"((?![\w\-]))"));
@@ -2705,6 +2705,16 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
         + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    // Or a village by its full word, «в» before it or its name in the
+    // genitive, the line broken before it or inside it, which the pattern
+    // reads on one line only: «дома 5 по ул. Мира в селе⏎Покровское», «…
+    // по улице Садовой села⏎Никольское».
+    static const Regex village_word_after(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
+        + QStringLiteral(R"((?:сел[аео]|деревн[еи]|пос[её]лк[аеу]|хутор[ае]|станиц[еы]))")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
@@ -2719,7 +2729,8 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
                 }
         if (holds_settlement(a.value))
             continue;
-        if (auto m = city_after.match_at(text, a.end); m || (m = village_after.match_at(text, a.end))) {
+        if (auto m = city_after.match_at(text, a.end);
+            m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))) {
             a.end = m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }
@@ -4787,13 +4798,13 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
     add_former_names(text, first_found, out);
+    add_flats_before_places(text, folded, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
-    add_flats_before_places(text, folded, first_found, out);
     join_houses_to_streets_after(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
