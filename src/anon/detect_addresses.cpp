@@ -4374,6 +4374,9 @@ qsizetype without_list_item(const QString& text, qsizetype start, const QString&
     qsizetype e = b - 1;
     while (e > 0 && (blank(val.at(e - 1)) || val.at(e - 1) == u','))
         --e;
+    // A semicolon closes the item above whatever its last word: «…, линия 1;⏎2. Зотова …».
+    if (e > 1 && val.at(e - 1) == u';')
+        return e - 1;
     // The line ends on the street: its name's capitalised word or its type.
     static const std::vector<QString> type_words = words_of(u"ул улица пр пр-кт пр-т просп проспект пер переулок "
                                                             u"ш шоссе б-р бул бульвар наб набережная пл площадь "
