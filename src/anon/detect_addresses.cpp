@@ -1645,17 +1645,20 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     // customs declaration or a letter from abroad gives it with no label:
     // «53 RUE DES ECOLES, 75015 PARIS, FRANCE», «880 OAK STREET, APT 24,
     // AUSTIN, TX 78701, USA». Read back from the country over Latin words in
-    // a fixed window; it holds a postcode beside its city and a house's
-    // number apart.
+    // a fixed window; it holds a postcode beside its city and another
+    // number (its house's).
     static const Regex before_country(
-        QStringLiteral(R"((?<![A-Za-z0-9\x{c0}-\x{24f}'’./\-])[A-Z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
-                       R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,16}+)?))"
+        // It opens after a comma, a colon or a bracket, or at a line's start.
+        QStringLiteral(R"((?:(?<=[,:(\n])|(?<=[,:(][ \t\x{a0}])|(?<=[,:(][ \t\x{a0}]{2}))[A-Z0-9\x{c0}-\x{24f}])"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
+                       // A line may break between any two of its words («CO⏎80202, USA»).
+                       R"((?:(?:[ \t\x{a0}]++(?:\r?\n[ \t\x{a0}]{0,16}+)?|\r?\n[ \t\x{a0}]{0,16}+|)"
+                       R"(,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,16}+)?))"
                        R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+){1,12}+)"
                        R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?$)"));
     // The postcode stands beside its city or state, a blank between: «75015 PARIS», «TX 78701».
     static const Regex postcode(QStringLiteral(
-        R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
-    static const Regex house(QStringLiteral(R"((?<![\w\-/])\d{1,4}+[A-Za-z]?(?:/\d{1,4}+)?(?![\w\-]))"));
+        R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}\n][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}\n])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
     constexpr qsizetype kBack = 120; // longer than a street, a flat, a postcode and a city
     for (const qsizetype at : starts) {
         if (text.at(at) > u'Z' || at < 8 || text.at(at - 1) != u' ' || text.at(at - 2) != u',')
@@ -1670,9 +1673,10 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         if (!m)
             continue;
         const QString val = m->group();
-        const auto code = postcode.search(val);
-        const auto number = house.search(val);
-        if (!code || !number || code->start() == number->start() || !latin_word.contains(val))
+        int numbers = 0;
+        for (qsizetype i = 0; i < val.size(); ++i)
+            numbers += val.at(i).isDigit() && (i == 0 || !val.at(i - 1).isDigit());
+        if (numbers < 2 || !postcode.contains(val) || !latin_word.contains(val))
             continue;
         out.push_back(Span { from + m->start(), end, ADDRESS, text.mid(from + m->start(), end - from - m->start()),
             QStringLiteral("regex:addr") });
