@@ -1661,7 +1661,13 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}\n][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}\n])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
     constexpr qsizetype kBack = 120; // longer than a street, a flat, a postcode and a city
     for (const qsizetype at : starts) {
-        if (text.at(at) > u'Z' || at < 8 || text.at(at - 1) != u' ' || text.at(at - 2) != u',')
+        if (text.at(at) > u'Z' || at < 8)
+            continue;
+        // Its comma before it, the line perhaps broken after it.
+        qsizetype comma = at;
+        while (comma > 0 && at - comma < 20 && text.at(comma - 1).isSpace())
+            --comma;
+        if (comma == at || comma == 0 || text.at(comma - 1) != u',')
             continue;
         qsizetype end = at;
         while (end < text.size() && end - at < 24 && ((text.at(end) >= u'A' && text.at(end) <= u'Z')

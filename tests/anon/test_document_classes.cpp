@@ -74,6 +74,8 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         { "отправитель Лучин П.И., 77 PINE STREET, APT 9,\nBOSTON, MA 02110, USA, груз получен",
             { "77 PINE STREET, APT 9,\nBOSTON, MA 02110, USA" }, { "груз получен" } },
         { "Модель BOEING 737, 2019, USA, куплена", {}, { "BOEING 737", "USA" } },
+        { "отправитель Лучина Н.И., 8 RUE DU BAC, 75007 PARIS,\nFRANCE; груз получен",
+            { "8 RUE DU BAC, 75007 PARIS,\nFRANCE" }, { "груз получен" } },
         { "получатель Лучин П.И., 4410 PINE STREET, APT 9, BOSTON, MA\n02110, USA; груз получен",
             { "4410 PINE STREET, APT 9, BOSTON, MA\n02110, USA" }, { "груз получен" } },
         { "Груз от Лучина П.И.:\n17\nRUE DU BAC, 75007 PARIS, FRANCE", { "17\nRUE DU BAC, 75007 PARIS, FRANCE" },
