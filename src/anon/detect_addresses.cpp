@@ -3922,7 +3922,7 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
 // its house open the address found right after «в», or the settlement with
 // its district and region read here. Read from each flat's word, every
 // repetition bounded; a flat with no place after it stays as it was.
-void add_flats_before_places(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+void add_flats_before_places(const QString& text, const Windows& windows, std::size_t first_found, std::vector<Span>& out)
 {
     static const QString defs = QStringLiteral(
         R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?:/\d{1,4}+[а-яА-Я]?)?(?![\w\-/])))"
@@ -3958,10 +3958,10 @@ void add_flats_before_places(const QString& text, const Folded& folded, std::siz
         if (const auto p = place.match_at(text, after))
             out.push_back(Span { at, p->end(), ADDRESS, text.mid(at, p->end() - at), QStringLiteral("regex:addr") });
     };
-    for (const qsizetype at : folded.places_of(u"квартир"))
-        read_at(at);
-    for (const qsizetype at : folded.places_of(u"кв."))
-        read_at(at);
+    // The flat's words are among the address's words each window ends on.
+    for (const auto& [first, word] : windows)
+        if (word + 1 < text.size() && text.at(word) == u'к' && text.at(word + 1) == u'в')
+            read_at(word);
 }
 
 // A house named after its quarter and before its street in a phrase, which
@@ -4811,7 +4811,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
     add_former_names(text, first_found, out);
-    add_flats_before_places(text, folded, first_found, out);
+    add_flats_before_places(text, windows, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
