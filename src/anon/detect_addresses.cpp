@@ -3964,6 +3964,51 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
             read_at(word);
 }
 
+// The same phrase wholly in capitals, as scanned papers give it, which the
+// pattern in capitals (an address's own shape only) does not read: the flat
+// or the house, its street after «ПО» or its quarter or settlement after
+// «В», then the settlement in the genitive and its district and region:
+// «В КВАРТИРЕ № 18 ДОМА № 35 ПО УЛ. МИРА Г. КАЛУГИ», «В ДОМЕ 40 ПО УЛИЦЕ
+// ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
+// ГОРОДА ЛИПЕЦКА». Read from each flat's or house's word in capitals.
+void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex phrase(QStringLiteral(
+        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.)|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?&gap)ПО(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-ТУ|ПРОСПЕКТУ|ПЕР\.|ПЕРЕУЛКУ|Б-РУ|БУЛЬВАРУ)(?&gap))"
+        // A street named after a person, his given name before his surname,
+        // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
+        R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:[ \t\x{a0}](?:Г\.|ГОРОДА|С\.|СЕЛА|)"
+        R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
+        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
+        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)"
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)(?:РАЙОНА|Р-НА))?)"
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ)?)"
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[А-Я]?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
+        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
+        // A second word after an adjective, no unit's word nor a district's adjective before its unit.
+        R"((?:(?<=ОГО|ЕГО|ОЙ|ЕЙ|ОМ|ЕМ|ЫЙ|ИЙ|АЯ|ОЕ|ЫЕ|ИЕ|ИХ|ЫХ)[ \t\x{a0}])"
+        R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])))"
+        R"((?![А-ЯЁ\-]++(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ)(?![\w\-]))[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))?))"
+        R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|СТАНИЦЕ|)"
+        R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))"));
+    const auto read_at = [&](qsizetype at) {
+        // A capital and its next letter in capitals: a word written wholly so.
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
+            || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
+            return;
+        if (const auto m = phrase.match_at(text, at))
+            out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : folded.places_of(u"квартир"))
+        read_at(at);
+    for (const qsizetype at : folded.places_of(u"кв."))
+        read_at(at);
+    for (const qsizetype at : folded.places_of(u"дом"))
+        read_at(at);
+}
+
 // A house named after its quarter and before its street in a phrase, which
 // the pattern reads as two addresses: «в микрорайоне Северном, в доме 5 по
 // ул. Мира, в кв. 3», «в мкр. Северный, д. 5 по ул. Мира, кв. 3». The address
@@ -4812,6 +4857,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_after_city(text, first_found, out);
     add_former_names(text, first_found, out);
     add_flats_before_places(text, windows, first_found, out);
+    if (may_hold_caps_address(text))
+        add_phrases_in_capitals(text, folded, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
