@@ -4820,7 +4820,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     } else {
         add(matches_in(text, address_re().on(ascii), windows));
     }
-    if (may_hold_caps_address(text)) {
+    const bool may_hold_caps = may_hold_caps_address(text);
+    if (may_hold_caps) {
         // «П. Г. Т.» in capitals read as «ПГТ», as the pattern in capitals knows it.
         std::optional<QString> caps;
         for (const qsizetype at : folded.starts_of(start_words(), village_group()))
@@ -4857,7 +4858,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_after_city(text, first_found, out);
     add_former_names(text, first_found, out);
     add_flats_before_places(text, windows, first_found, out);
-    if (may_hold_caps_address(text))
+    if (may_hold_caps)
         add_phrases_in_capitals(text, folded, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
