@@ -1810,7 +1810,20 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
-    const std::vector<qsizetype>& residence_words = folded.places_of(u"прожива");
+    // A residence's word is sought only where a number stands beside a Latin
+    // letter, as in every such address («75015 PARIS», «TX 78701»).
+    const auto latin = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    bool latin_number = false;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        const qsizetype e = at + length;
+        if ((e + 1 < text.size() && text.at(e) == u' ' && latin(text.at(e + 1)))
+            || (at >= 2 && text.at(at - 1) == u' ' && latin(text.at(at - 2)))) {
+            latin_number = true;
+            break;
+        }
+    }
+    static const std::vector<qsizetype> none;
+    const std::vector<qsizetype>& residence_words = latin_number ? folded.places_of(u"прожива") : none;
     if (address_words.empty() && place_word_places.empty() && residence_words.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
