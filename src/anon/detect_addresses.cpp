@@ -1565,7 +1565,9 @@ const Compiled& foreign_address_re()
                     R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+)"
                     R"((?:[ \t\x{a0}]{0,4}+:|[ \t\x{a0}]{2,16}+(?=[A-Za-z0-9]))|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
-                    R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
+                    R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
+                    // A residence abroad after «в»: «постоянно проживающий в 12 RUE …».
+                    R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
                     // A line may break after a comma before the postcode
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas»).
@@ -1639,6 +1641,52 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         Regex::StartLimit);
     for (const auto& m : matches_at(text, spelt, starts))
         out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // Or the country in Latin letters closes it, after a comma, as a
+    // customs declaration or a letter from abroad gives it with no label:
+    // «53 RUE DES ECOLES, 75015 PARIS, FRANCE», «880 OAK STREET, APT 24,
+    // AUSTIN, TX 78701, USA». Read back from the country over Latin words in
+    // a fixed window; it holds a postcode beside its city and another
+    // number (its house's).
+    static const Regex before_country(
+        // It opens after a comma, a colon or a bracket, or at a line's start.
+        QStringLiteral(R"((?:(?<=[,:(\n])|(?<=[,:(][ \t\x{a0}])|(?<=[,:(][ \t\x{a0}]{2}))[A-Z0-9\x{c0}-\x{24f}])"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
+                       // A line may break between any two of its words («CO⏎80202, USA»).
+                       R"((?:(?:[ \t\x{a0}]++(?:\r?\n[ \t\x{a0}]{0,16}+)?|\r?\n[ \t\x{a0}]{0,16}+|)"
+                       R"(,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,16}+)?))"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+){1,12}+)"
+                       R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?$)"));
+    // The postcode stands beside its city or state, a blank between: «75015 PARIS», «TX 78701».
+    static const Regex postcode(QStringLiteral(
+        R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}\n][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}\n])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
+    constexpr qsizetype kBack = 120; // longer than a street, a flat, a postcode and a city
+    for (const qsizetype at : starts) {
+        if (text.at(at) > u'Z' || at < 8)
+            continue;
+        // Its comma before it, the line perhaps broken after it.
+        qsizetype comma = at;
+        while (comma > 0 && at - comma < 20 && text.at(comma - 1).isSpace())
+            --comma;
+        if (comma == at || comma == 0 || text.at(comma - 1) != u',')
+            continue;
+        qsizetype end = at;
+        while (end < text.size() && end - at < 24 && ((text.at(end) >= u'A' && text.at(end) <= u'Z')
+                   || (text.at(end) >= u'a' && text.at(end) <= u'z')))
+            ++end;
+        const qsizetype from = std::max<qsizetype>(0, at - kBack);
+        const QString window = text.mid(from, at - from);
+        const auto m = before_country.search(window);
+        if (!m)
+            continue;
+        const QString val = m->group();
+        int numbers = 0;
+        for (qsizetype i = 0; i < val.size(); ++i)
+            numbers += val.at(i).isDigit() && (i == 0 || !val.at(i - 1).isDigit());
+        if (numbers < 2 || !postcode.contains(val) || !latin_word.contains(val))
+            continue;
+        out.push_back(Span { from + m->start(), end, ADDRESS, text.mid(from + m->start(), end - from - m->start()),
+            QStringLiteral("regex:addr") });
+    }
 }
 
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -1762,7 +1810,21 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
-    if (address_words.empty() && place_word_places.empty())
+    // A residence's word is sought only where a number stands beside a Latin
+    // letter, as in every such address («75015 PARIS», «TX 78701»).
+    const auto latin = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    bool latin_number = false;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        const qsizetype e = at + length;
+        if ((e + 1 < text.size() && text.at(e) == u' ' && latin(text.at(e + 1)))
+            || (at >= 2 && text.at(at - 1) == u' ' && latin(text.at(at - 2)))) {
+            latin_number = true;
+            break;
+        }
+    }
+    static const std::vector<qsizetype> none;
+    const std::vector<qsizetype>& residence_words = latin_number ? folded.places_of(u"прожива") : none;
+    if (address_words.empty() && place_word_places.empty() && residence_words.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
     const QString& fo = folded.folded;
@@ -1770,6 +1832,16 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     starts.reserve(address_words.size() + place_word_places.size());
     std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
         std::back_inserter(starts));
+    // A residence's word counts only with a Latin letter or a digit just past its «в».
+    for (const qsizetype at : residence_words) {
+        qsizetype k = at + 7;
+        while (k < fo.size() && k - at < 14 && fo.at(k).isLetter())
+            ++k;
+        const QChar c = k + 3 < fo.size() ? text.at(k + 3) : QChar();
+        if (k + 3 < fo.size() && fo.at(k) == u' ' && fo.at(k + 1) == u'в' && fo.at(k + 2) == u' '
+            && (c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            starts.push_back(at);
+    }
     for (const qsizetype at : address_words) {
         if (at + 5 >= fo.size() || fo.at(at + 5) != u'у')
             continue;
@@ -2638,7 +2710,7 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
         + QStringLiteral(
-            R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
+            R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа](?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)))")
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
         + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
         + QStringLiteral(R"((?![\w\-]))"));
@@ -2656,6 +2728,16 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
         + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    // Or a village by its full word, «в» before it or its name in the
+    // genitive, the line broken before it or inside it, which the pattern
+    // reads on one line only: «дома 5 по ул. Мира в селе⏎Покровское», «…
+    // по улице Садовой села⏎Никольское».
+    static const Regex village_word_after(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
+        + QStringLiteral(R"((?:сел[аео]|деревн[еи]|пос[её]лк[аеу]|хутор[ае]|станиц[еы]))")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
@@ -2670,7 +2752,8 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
                 }
         if (holds_settlement(a.value))
             continue;
-        if (auto m = city_after.match_at(text, a.end); m || (m = village_after.match_at(text, a.end))) {
+        if (auto m = city_after.match_at(text, a.end);
+            m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))) {
             a.end = m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }
@@ -3821,7 +3904,7 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
                        // A building of a holding by its letter: «в литере Б того же домовладения по ул. …».
                        R"((?<![\w\-.])(?:литер[аеуы]?|лит\.)(?&gap)[А-ЯЁ]\d?(?![\w\-])(?&gap)(?:того|этого)(?&gap)же(?&gap))"
                        R"((?<held>(?:дом[аеу]?|д\.|домовладени[еяю]|владени[еяю])(?&gap)(?:по|на)(?&gap))$)"
-                       R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
+                       R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?![\w\-])))"
                        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))"),
         Regex::CaseInsensitive);
     constexpr qsizetype kBack = 72; // longer than a room's, a flat's, a letter's and a house's words
@@ -3842,6 +3925,101 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
         a.start = from + m->start();
         a.value = text.mid(a.start, a.end - a.start);
     }
+}
+
+// A flat and its house named in a phrase before their place after «в»: «в
+// квартире 41 дома 12 в микрорайоне Северном», «из кв. 7 корп. 2 д. 3 в
+// мкр. Северный», «в квартире 5 дома 9 в г. Курске», «… в посёлке Мирный
+// Курского района». The pattern finds the quarter alone, the city in the
+// prepositional or the village by its full word not at all: the flat and
+// its house open the address found right after «в», or the settlement with
+// its district and region read here. Read from each flat's word, every
+// repetition bounded; a flat with no place after it stays as it was.
+void add_flats_before_places(const QString& text, const Windows& windows, std::size_t first_found, std::vector<Span>& out)
+{
+    static const QString defs = QStringLiteral(
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?:/\d{1,4}+[а-яА-Я]?)?(?![\w\-/])))"
+        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)))");
+    static const Regex flat_house(QStringLiteral(
+        R"((?:квартир[аеуы]|кв\.)(?&n)(?&gap)(?:(?:корпус[аеу]?|корп\.)(?&n)(?&gap))?(?:дома|д\.)(?&n)(?&gap)в(?&gap))")
+        + defs);
+    static const Regex place(QStringLiteral(
+        R"((?:(?:г\.[ \t\x{a0}]?+|город[еа][ \t\x{a0}]{1,2}+)(?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|их)[ \t\x{a0}])?)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+|-[А-ЯЁ][а-яё]{1,30}+)?|)"
+        R"((?:(?:пос[её]лке|селе|деревне|хуторе|станице)[ \t\x{a0}]{1,2}+|(?:пос|п|с|д|дер|х)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?:(?<=ый|ий|ой|ая|ое|ие|ые)[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+(?<!ого|его|ой|ей))?))"
+        R"((?![\w\-]))"
+        // Its district and its region in the genitive after it.
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)(?:района|р-на))?)"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)")
+        + defs);
+    const auto read_at = [&](qsizetype at) {
+        // Its own word in small letters, as a story writes it.
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || text.at(at) != u'к')
+            return;
+        const auto m = flat_house.match_at(text, at);
+        if (!m)
+            return;
+        const qsizetype after = m->end();
+        const auto joined = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [after](const Span& a) { return a.category == ADDRESS && a.start == after; });
+        if (joined != out.end()) {
+            joined->start = at;
+            joined->value = text.mid(at, joined->end - at);
+            return;
+        }
+        if (const auto p = place.match_at(text, after))
+            out.push_back(Span { at, p->end(), ADDRESS, text.mid(at, p->end() - at), QStringLiteral("regex:addr") });
+    };
+    // The flat's words are among the address's words each window ends on.
+    for (const auto& [first, word] : windows)
+        if (word + 1 < text.size() && text.at(word) == u'к' && text.at(word + 1) == u'в')
+            read_at(word);
+}
+
+// The same phrase wholly in capitals, as scanned papers give it, which the
+// pattern in capitals (an address's own shape only) does not read: the flat
+// or the house, its street after «ПО» or its quarter or settlement after
+// «В», then the settlement in the genitive and its district and region:
+// «В КВАРТИРЕ № 18 ДОМА № 35 ПО УЛ. МИРА Г. КАЛУГИ», «В ДОМЕ 40 ПО УЛИЦЕ
+// ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
+// ГОРОДА ЛИПЕЦКА». Read from each flat's or house's word in capitals.
+void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex phrase(QStringLiteral(
+        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.)|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?&gap)ПО(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-ТУ|ПРОСПЕКТУ|ПЕР\.|ПЕРЕУЛКУ|Б-РУ|БУЛЬВАРУ)(?&gap))"
+        // A street named after a person, his given name before his surname,
+        // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
+        R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:[ \t\x{a0}](?:Г\.|ГОРОДА|С\.|СЕЛА|)"
+        R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
+        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
+        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)"
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)(?:РАЙОНА|Р-НА))?)"
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ)?)"
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[А-Я]?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
+        R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
+        // A second word after an adjective, no unit's word nor a district's adjective before its unit.
+        R"((?:(?<=ОГО|ЕГО|ОЙ|ЕЙ|ОМ|ЕМ|ЫЙ|ИЙ|АЯ|ОЕ|ЫЕ|ИЕ|ИХ|ЫХ)[ \t\x{a0}])"
+        R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])))"
+        R"((?![А-ЯЁ\-]++(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ)(?![\w\-]))[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))?))"
+        R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|СТАНИЦЕ|)"
+        R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))"));
+    const auto read_at = [&](qsizetype at) {
+        // A capital and its next letter in capitals: a word written wholly so.
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
+            || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
+            return;
+        if (const auto m = phrase.match_at(text, at))
+            out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : folded.places_of(u"квартир"))
+        read_at(at);
+    for (const qsizetype at : folded.places_of(u"кв."))
+        read_at(at);
+    for (const qsizetype at : folded.places_of(u"дом"))
+        read_at(at);
 }
 
 // A house named after its quarter and before its street in a phrase, which
@@ -3933,6 +4111,39 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
         if (!m)
             continue;
         add_after_regional_lead(text, from + d->start(), m->end(), out);
+    }
+}
+
+// An address that ends on a district's or a region's adjective in the
+// genitive takes the unit's word right after it, and the region after the
+// district: «… села Горки Сокольского района», «… района Курской области».
+// Read at each address's end, in a fixed window.
+void add_units_after_adjectives(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex adjective(
+        QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ого|его|ой|ей|ОГО|ЕГО|ОЙ|ЕЙ)$)"));
+    static const Regex unit(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:района|р-на|области|обл\.|края|округа)(?![\w\-]))"),
+        Regex::CaseInsensitive);
+    static const Regex region(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
+        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)(?![\w\-]))"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kUnit = 48; // longer than a region's adjective and its unit
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || a.value.size() < 3 || !a.value.back().isLetter()
+            || !text.at(a.end).isSpace() || !adjective.search(a.value.right(32)))
+            continue;
+        const auto m = unit.match_at(text.mid(a.end, kUnit), 0);
+        if (!m)
+            continue;
+        a.end += m->end();
+        // A district's word: its region may follow.
+        if (const QChar c = text.at(a.end - 1).toLower(); c == u'а' && a.end < text.size())
+            if (const auto r = region.match_at(text.mid(a.end, kUnit), 0))
+                a.end += r->end();
+        a.value = text.mid(a.start, a.end - a.start);
     }
 }
 
@@ -4231,6 +4442,9 @@ qsizetype without_list_item(const QString& text, qsizetype start, const QString&
     qsizetype e = b - 1;
     while (e > 0 && (blank(val.at(e - 1)) || val.at(e - 1) == u','))
         --e;
+    // A semicolon closes the item above whatever its last word: «…, линия 1;⏎2. Зотова …».
+    if (e > 1 && val.at(e - 1) == u';')
+        return e - 1;
     // The line ends on the street: its name's capitalised word or its type.
     static const std::vector<QString> type_words = words_of(u"ул улица пр пр-кт пр-т просп проспект пер переулок "
                                                             u"ш шоссе б-р бул бульвар наб набережная пл площадь "
@@ -4619,7 +4833,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     } else {
         add(matches_in(text, address_re().on(ascii), windows));
     }
-    if (may_hold_caps_address(text)) {
+    const bool may_hold_caps = may_hold_caps_address(text);
+    if (may_hold_caps) {
         // «П. Г. Т.» in capitals read as «ПГТ», as the pattern in capitals knows it.
         std::optional<QString> caps;
         for (const qsizetype at : folded.starts_of(start_words(), village_group()))
@@ -4655,6 +4870,9 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
     add_former_names(text, first_found, out);
+    add_flats_before_places(text, windows, first_found, out);
+    if (may_hold_caps)
+        add_phrases_in_capitals(text, folded, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
@@ -4669,6 +4887,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
+    add_units_after_adjectives(text, first_found, out);
     drop_places_of_papers(text, first_found, out);
     // A passage's common noun before a preposition names no street: «проезд
     // от шоссе», «проезд к дому» («проезд Сосновый» is one).

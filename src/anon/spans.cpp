@@ -2169,7 +2169,9 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         kHour = 1u << 7, kMinute = 1u << 8, kHourShort = 1u << 9, kOffice = 1u << 10, kParkingBefore = 1u << 11,
         kCommitting = 1u << 12, kPlaceLabel = 1u << 13, kAtm = 1u << 14,
     };
-    enum After : unsigned { kParkingAfter = 1, kDriver = 2, kDrove = 4, kCommitted = 8, kWasAt = 16, kPlaceOfAct = 32 };
+    enum After : unsigned {
+        kParkingAfter = 1, kDriver = 2, kDrove = 4, kCommitted = 8, kWasAt = 16, kPlaceOfAct = 32, kHappened = 64,
+    };
     static const detect::WordSet before_words({ QStringLiteral("парков"), QStringLiteral("стоянк"),
         QStringLiteral("двигал"), QStringLiteral("следовал"), QStringLiteral("ДТП"), QStringLiteral("перекрёст"),
         QStringLiteral("перекрест"), QStringLiteral("час"), QStringLiteral("мин"), QStringLiteral("ч."),
@@ -2177,7 +2179,7 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral("банкомат") });
     static const detect::WordSet after_words({ QStringLiteral("парковк"), QStringLiteral("водител"),
         QStringLiteral("управлял"), QStringLiteral("совершил"), QStringLiteral("находил"),
-        QStringLiteral("место составления") });
+        QStringLiteral("место составления"), QStringLiteral("произош") });
     const auto found = [](const detect::WordSet& words, QStringView side) {
         unsigned bits = 0;
         words.each_in(side, [&bits](std::size_t word, qsizetype) {
@@ -2197,7 +2199,7 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     const bool at_time = (before_found & (kHour | kMinute | kHourShort)) != 0;
     const bool office = (before_found & kOffice) != 0;
     if (!vehicle && !at_time && !office && (before_found & (kParkingBefore | kCommitting)) == 0
-        && (after_found & (kParkingAfter | kDriver | kDrove | kCommitted | kWasAt)) == 0)
+        && (after_found & (kParkingAfter | kDriver | kDrove | kCommitted | kWasAt | kHappened)) == 0)
         return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);
@@ -2210,6 +2212,14 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
+    // A road accident's place, the accident named right after it: «на ул.
+    // Мира у дома № 5 в г. Курске произошло ДТП», «… произошло столкновение».
+    static const util::Regex accident_after(QStringLiteral(
+        R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+произош(?:ло|[её]л)[ \t\r\n\x{a0}]++)"
+        R"((?:ДТП|дорожно-транспортное|столкновение|наезд|опрокидывание)(?![\wА-Яа-яЁё]))"));
+    if ((after_found & kHappened) != 0 && !names_a_flat(text, start, end)
+        && accident_after.contains(near_after.toString()))
+        return true;
     // A table's row that opens on the place's line (its first cell filled)
     // holds the vehicle's word on that line, not in the row above («|
     // (гараж-стоянка) |⏎| 4 | Жилой дом | Краснодарский край, …»).

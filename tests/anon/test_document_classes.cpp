@@ -60,6 +60,28 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         { "адрес в Латвии: Brīvības iela 118-7,\n   LV-1001 Rīga; тел. не указан",
             { "Brīvības iela 118-7,\n   LV-1001 Rīga" }, { "тел. не указан" } },
         { "адрес: Lindenweg 14,\nPhone unknown", { "Lindenweg 14" }, { "Phone unknown" } },
+        // A residence abroad after «проживающий в», in capitals too; a year
+        // or a country's name after «в» is none.
+        { "Заинтересованное лицо, постоянно проживающая в UL. NOWOGRODZKA 31/4, 00-511 WARSZAWA, POLAND, извещена",
+            { "UL. NOWOGRODZKA 31/4, 00-511 WARSZAWA, POLAND" }, { "постоянно проживающая в", "извещена" } },
+        { "ИСТЕЦ, ПРОЖИВАЮЩИЙ В 17 RUE DU BAC, 75007 PARIS, FRANCE, НЕ ЯВИЛСЯ",
+            { "17 RUE DU BAC, 75007 PARIS, FRANCE" }, { "ПРОЖИВАЮЩИЙ В", "НЕ ЯВИЛСЯ" } },
+        { "Он проживал в 2019 году в USA и в Canada, затем вернулся.", {}, { "2019 году", "USA", "Canada" } },
+        // With no label, closed by the country in Latin letters, as a customs
+        // declaration gives it after the sender's name; a year is no postcode.
+        { "2 Отправитель/Экспортёр: Лучина Н.И., 41 RUE DE LA PAIX, 69002 LYON, FRANCE\n8 Получатель",
+            { "41 RUE DE LA PAIX, 69002 LYON, FRANCE" }, { "Отправитель/Экспортёр", "Получатель" } },
+        { "отправитель Лучин П.И., 77 PINE STREET, APT 9,\nBOSTON, MA 02110, USA, груз получен",
+            { "77 PINE STREET, APT 9,\nBOSTON, MA 02110, USA" }, { "груз получен" } },
+        { "Модель BOEING 737, 2019, USA, куплена", {}, { "BOEING 737", "USA" } },
+        { "отправитель Лучина Н.И., 8 RUE DU BAC, 75007 PARIS,\nFRANCE; груз получен",
+            { "8 RUE DU BAC, 75007 PARIS,\nFRANCE" }, { "груз получен" } },
+        { "получатель Лучин П.И., 4410 PINE STREET, APT 9, BOSTON, MA\n02110, USA; груз получен",
+            { "4410 PINE STREET, APT 9, BOSTON, MA\n02110, USA" }, { "груз получен" } },
+        { "Груз от Лучина П.И.:\n17\nRUE DU BAC, 75007 PARIS, FRANCE", { "17\nRUE DU BAC, 75007 PARIS, FRANCE" },
+            { "Груз от" } },
+
+
         // Look-alikes: the label without a number of a document, an address
         // not written out, a name of software, a passport of a project.
         { "Паспорт гражданина Российской Федерации предъявлен, договор № 12 подписан.", {}, { "договор № 12" } },
