@@ -34,6 +34,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -232,6 +233,40 @@ public:
     }
     std::vector<std::vector<qsizetype>> starts_in(QStringView text) const { return read<false>(text); }
     std::vector<std::vector<qsizetype>> word_starts_in(QStringView text) const { return read<true>(text); }
+    // The groups found in the text, ascending by group, each with what
+    // starts_in gives for it; a group not found is left out. Of the many
+    // groups a text holds few: none costs a list of its own.
+    using Found = std::vector<std::pair<std::size_t, std::vector<qsizetype>>>;
+    Found found_in(QStringView text) const
+    {
+        Found out;
+        // By group, its place in `out` plus one; 0 for none yet.
+        constexpr std::size_t kIndexed = 256;
+        std::array<std::uint16_t, kIndexed> at_group {};
+        std::vector<std::uint16_t> more(groups_ > kIndexed ? groups_ : 0, 0);
+        std::uint16_t* const index = groups_ > kIndexed ? more.data() : at_group.data();
+        words_.each_in(text, [&](std::size_t word, qsizetype at) {
+            const std::size_t g = group_of_[word];
+            if (index[g] == 0) {
+                out.emplace_back(g, std::vector<qsizetype>());
+                index[g] = static_cast<std::uint16_t>(out.size());
+            }
+            std::vector<qsizetype>& places = out[index[g] - 1].second;
+            if (places.empty() || places.back() != at)
+                places.push_back(at);
+            return false;
+        });
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return out;
+    }
+    // What found_in gave for `group`.
+    static const std::vector<qsizetype>& of(const Found& found, std::size_t group)
+    {
+        static const std::vector<qsizetype> none;
+        const auto it = std::lower_bound(
+            found.begin(), found.end(), group, [](const auto& f, std::size_t g) { return f.first < g; });
+        return it != found.end() && it->first == group ? it->second : none;
+    }
 
 private:
     template<bool AtWordStart> std::vector<std::vector<qsizetype>> read(QStringView text) const
@@ -416,11 +451,11 @@ struct Folded {
     // for all the detectors that ask.
     const std::vector<qsizetype>& starts_of(const WordGroups& groups, std::size_t group) const
     {
-        for (const auto& [g, places] : group_places_)
+        for (const auto& [g, found] : group_places_)
             if (g == &groups)
-                return places[group];
-        group_places_.emplace_back(&groups, groups.starts_in(folded));
-        return group_places_.back().second[group];
+                return WordGroups::of(found, group);
+        group_places_.emplace_back(&groups, groups.found_in(folded));
+        return WordGroups::of(group_places_.back().second, group);
     }
     // Whether the text holds a table's separator («|» or a tab) anywhere:
     // read once for every reader of rows.
@@ -528,7 +563,7 @@ private:
     // nothing until asked (a deque takes storage when made, and a short
     // text is folded for each of its readings).
     mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
-    mutable std::list<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
+    mutable std::list<std::pair<const WordGroups*, WordGroups::Found>> group_places_;
 };
 
 // Where the first `c` at or after `from` stands, sought at most `reach`
