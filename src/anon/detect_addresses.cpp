@@ -4576,7 +4576,12 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // the underscores around the break read as blanks, and an address found
     // over them is cut back into its lines' pieces.
     std::vector<std::pair<qsizetype, qsizetype>> blank_breaks;
-    for (qsizetype p = text.indexOf(u"_\n"); p >= 0; p = text.indexOf(u"_\n", p + 2)) {
+    // Sought by its line break, a character's search: a text with no break
+    // costs no search for the pair.
+    for (qsizetype q = text.indexOf(u'\n', 1); q >= 0; q = text.indexOf(u'\n', q + 1)) {
+        if (text.at(q - 1) != u'_')
+            continue;
+        const qsizetype p = q - 1;
         constexpr qsizetype kReach = 200;
         qsizetype s = p;
         while (s > 0 && p - s < kReach && text.at(s - 1) == u'_')
