@@ -171,9 +171,14 @@ private:
     {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
+        // Held here, not read through `this` at each character: a hit may
+        // call out (a list growing), after which the members would be read
+        // again.
+        const std::uint8_t* const slot_at = slot_.data();
+        const std::uint64_t* const seconds = seconds_.data();
         for (qsizetype i = 0; i < n; ++i) {
-            const std::uint8_t slot = slot_[p[i]];
-            if (slot == 0 || (i + 1 < n && (seconds_[slot] >> (p[i + 1] & 63) & 1) == 0))
+            const std::uint8_t slot = slot_at[p[i]];
+            if (slot == 0 || (i + 1 < n && (seconds[slot] >> (p[i + 1] & 63) & 1) == 0))
                 continue;
             if constexpr (AtWordStart)
                 if (i > 0 && QChar(p[i - 1]).isLetter())
