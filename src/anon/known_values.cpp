@@ -49,6 +49,10 @@ bool gap_char(QChar c)
 // As the search's edges in Anonymizer::find_all: an underscore is no word's.
 bool word_char(QChar c)
 {
+    // The Cyrillic block's letters, most of a case file's, answered here,
+    // not by a call to Qt's tables.
+    if (c.unicode() >= 0x400 && c.unicode() <= 0x45F)
+        return true;
     return c.isLetterOrNumber();
 }
 
