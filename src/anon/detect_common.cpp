@@ -231,6 +231,10 @@ const WordGroups& start_words()
         groups.push_back(country_words());
         for (auto& g : foreign_address_word_groups())
             groups.push_back(std::move(g));
+        for (auto& g : birth_label_word_groups())
+            groups.push_back(std::move(g));
+        for (auto& g : value_label_word_groups())
+            groups.push_back(std::move(g));
         return WordGroups(groups);
     }();
     return words;
@@ -309,6 +313,18 @@ std::size_t country_group()
 std::size_t foreign_address_groups_base()
 {
     static const std::size_t base = country_group() + 1;
+    return base;
+}
+
+std::size_t birth_label_groups_base()
+{
+    static const std::size_t base = foreign_address_groups_base() + foreign_address_word_groups().size();
+    return base;
+}
+
+std::size_t value_label_groups_base()
+{
+    static const std::size_t base = birth_label_groups_base() + birth_label_word_groups().size();
     return base;
 }
 

@@ -346,6 +346,12 @@ std::size_t country_group();
 // shape.
 std::vector<std::vector<QString>> foreign_address_word_groups();
 std::size_t foreign_address_groups_base();
+// The labels of a birth date and of the values after their labels
+// (detect_requisites.cpp), one group each from their base, after those.
+std::vector<std::vector<QString>> birth_label_word_groups();
+std::size_t birth_label_groups_base();
+std::vector<std::vector<QString>> value_label_word_groups();
+std::size_t value_label_groups_base();
 
 struct Det;
 const std::vector<Det>& detectors();
