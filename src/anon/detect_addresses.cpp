@@ -1143,9 +1143,9 @@ const Compiled& address_caps_re()
 
 // Every address of address_re holds a street type (before or after the
 // name) or a house part: one of these words, at or after its start.
-const WordSet& address_words()
+std::vector<QString> address_word_list()
 {
-    static const WordSet words(words_of(
+    return words_of(
         // Street types: the literal beginnings of every form the pattern takes.
         u"ул. улиц пр-кт пр-т просп. проспект пр. пер. переул б-р бульвар бул. ш. шоссе наб. набережн пл. "
         u"площад мкр микрорайон проезд пр-д туп. тупик аллея ал. линия тракт "
@@ -1160,7 +1160,12 @@ const WordSet& address_words()
         // Street types written first with a capital, at a sentence's start.
         u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт "
         // And the flat or the house opening a phrase: «Квартира № 5 в доме № 7 по …».
-        u"Квартир Дом"));
+        u"Квартир Дом");
+}
+
+const WordSet& address_words()
+{
+    static const WordSet words(address_word_list());
     return words;
 }
 
@@ -1424,7 +1429,33 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
     // of the next word goes on as that one's did, so no stretch is read twice.
     qsizetype last_word = -1;
     qsizetype last_first = 0;
-    std::vector<qsizetype> words = address_words().starts_in(text);
+    // An address whose units all go without their dots, known by its shape
+    // (address_re), holds none of address_words: read back from its street's
+    // type, at a word's start. And the labels further down. The three sets
+    // are found in one reading of the text, numbered one after another.
+    static const std::size_t undotted_from = address_word_list().size();
+    static const std::size_t labels_from = undotted_from + 9;
+    static const WordSet lead_words = [] {
+        std::vector<QString> all = address_word_list();
+        for (const QString& w : { QStringLiteral("ул "), QStringLiteral("пр "), QStringLiteral("пер "),
+                 QStringLiteral("ш "), QStringLiteral("наб "), QStringLiteral("пл "), QStringLiteral("бул "),
+                 QStringLiteral("мкр "), QStringLiteral("туп ") })
+            all.push_back(w);
+        if (all.size() != labels_from)
+            throw std::logic_error("the undotted street types miscounted");
+        for (const QString& w : words_of(u"адрес Адрес место Место месту"))
+            all.push_back(w);
+        return WordSet(all);
+    }();
+    std::vector<qsizetype> words, undotted, label_starts;
+    lead_words.each_in(QStringView(text), [&](std::size_t word, qsizetype at) {
+        if (word >= undotted_from && word < labels_from && at > 0 && text.at(at - 1).isLetter())
+            return false;
+        std::vector<qsizetype>& list = word < undotted_from ? words : word < labels_from ? undotted : label_starts;
+        if (list.empty() || list.back() != at)
+            list.push_back(at);
+        return false;
+    });
     if (const std::vector<qsizetype> villages = village_kinds_before_numbers(text, folded, ascii); !villages.empty()) {
         std::vector<qsizetype> all;
         all.reserve(words.size() + villages.size());
@@ -1432,12 +1463,7 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
         all.erase(std::unique(all.begin(), all.end()), all.end());
         words = std::move(all);
     }
-    // An address whose units all go without their dots, known by its shape
-    // (address_re), holds none of those words: read back from its street's type.
-    static const WordSet undotted_types(std::vector<QString> { QStringLiteral("ул "), QStringLiteral("пр "),
-        QStringLiteral("пер "), QStringLiteral("ш "), QStringLiteral("наб "), QStringLiteral("пл "),
-        QStringLiteral("бул "), QStringLiteral("мкр "), QStringLiteral("туп ") });
-    if (const std::vector<qsizetype> undotted = undotted_types.word_starts_in(text); !undotted.empty()) {
+    if (!undotted.empty()) {
         std::vector<qsizetype> all;
         all.reserve(words.size() + undotted.size());
         std::merge(words.begin(), words.end(), undotted.begin(), undotted.end(), std::back_inserter(all));
@@ -1486,9 +1512,8 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
     // An address after its label may hold no such word either, its units
     // written without their dots («по адресу: ул Ленина, д 5»): it is tried
     // from the label's first letter.
-    static const WordSet label_words(words_of(u"адрес Адрес место Место месту"));
     Windows labels;
-    for (const qsizetype at : label_words.starts_in(text))
+    for (const qsizetype at : label_starts)
         if (at == 0 || !text.at(at - 1).isLetterOrNumber())
             labels.emplace_back(at, at);
     const auto by_first = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -4790,7 +4815,12 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // the underscores around the break read as blanks, and an address found
     // over them is cut back into its lines' pieces.
     std::vector<std::pair<qsizetype, qsizetype>> blank_breaks;
-    for (qsizetype p = text.indexOf(u"_\n"); p >= 0; p = text.indexOf(u"_\n", p + 2)) {
+    // Sought by its line break, a character's search: a text with no break
+    // costs no search for the pair.
+    for (qsizetype q = text.indexOf(u'\n', 1); q >= 0; q = text.indexOf(u'\n', q + 1)) {
+        if (text.at(q - 1) != u'_')
+            continue;
+        const qsizetype p = q - 1;
         constexpr qsizetype kReach = 200;
         qsizetype s = p;
         while (s > 0 && p - s < kReach && text.at(s - 1) == u'_')

@@ -231,6 +231,10 @@ const WordGroups& start_words()
         groups.push_back(country_words());
         for (auto& g : foreign_address_word_groups())
             groups.push_back(std::move(g));
+        for (auto& g : birth_label_word_groups())
+            groups.push_back(std::move(g));
+        for (auto& g : value_label_word_groups())
+            groups.push_back(std::move(g));
         return WordGroups(groups);
     }();
     return words;
@@ -252,19 +256,33 @@ int place_word_index(QStringView word)
 {
     // By the first letter: a short text is asked for a shared word many
     // times, and one or two of them share a letter.
-    static const std::array<std::vector<int>, 64> by_letter = [] {
-        std::array<std::vector<int>, 64> out;
+    // Each word's characters held with it and compared here: the readers ask
+    // millions of times, and a call to compare costs more than the words.
+    struct Word {
+        const char16_t* chars;
+        qsizetype size;
+        int k;
+    };
+    static const std::array<std::vector<Word>, 64> by_letter = [] {
+        std::array<std::vector<Word>, 64> out;
         const std::vector<QStringView>& words = place_words();
         for (std::size_t k = 0; k < words.size(); ++k)
-            out[words[k].front().unicode() & 63].push_back(static_cast<int>(k));
+            out[words[k].front().unicode() & 63].push_back(
+                Word { words[k].utf16(), words[k].size(), static_cast<int>(k) });
         return out;
     }();
     if (word.isEmpty())
         return -1;
-    const std::vector<QStringView>& words = place_words();
-    for (const int k : by_letter[word.front().unicode() & 63])
-        if (words[k] == word)
-            return k;
+    const char16_t* const w = word.utf16();
+    for (const Word& c : by_letter[w[0] & 63]) {
+        if (c.size != word.size())
+            continue;
+        qsizetype i = 0;
+        while (i < c.size && c.chars[i] == w[i])
+            ++i;
+        if (i == c.size)
+            return c.k;
+    }
     return -1;
 }
 
@@ -295,6 +313,18 @@ std::size_t country_group()
 std::size_t foreign_address_groups_base()
 {
     static const std::size_t base = country_group() + 1;
+    return base;
+}
+
+std::size_t birth_label_groups_base()
+{
+    static const std::size_t base = foreign_address_groups_base() + foreign_address_word_groups().size();
+    return base;
+}
+
+std::size_t value_label_groups_base()
+{
+    static const std::size_t base = birth_label_groups_base() + birth_label_word_groups().size();
     return base;
 }
 

@@ -34,6 +34,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -170,9 +171,14 @@ private:
     {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
+        // Held here, not read through `this` at each character: a hit may
+        // call out (a list growing), after which the members would be read
+        // again.
+        const std::uint8_t* const slot_at = slot_.data();
+        const std::uint64_t* const seconds = seconds_.data();
         for (qsizetype i = 0; i < n; ++i) {
-            const std::uint8_t slot = slot_[p[i]];
-            if (slot == 0 || (i + 1 < n && (seconds_[slot] >> (p[i + 1] & 63) & 1) == 0))
+            const std::uint8_t slot = slot_at[p[i]];
+            if (slot == 0 || (i + 1 < n && (seconds[slot] >> (p[i + 1] & 63) & 1) == 0))
                 continue;
             if constexpr (AtWordStart)
                 if (i > 0 && QChar(p[i - 1]).isLetter())
@@ -232,6 +238,40 @@ public:
     }
     std::vector<std::vector<qsizetype>> starts_in(QStringView text) const { return read<false>(text); }
     std::vector<std::vector<qsizetype>> word_starts_in(QStringView text) const { return read<true>(text); }
+    // The groups found in the text, ascending by group, each with what
+    // starts_in gives for it; a group not found is left out. Of the many
+    // groups a text holds few: none costs a list of its own.
+    using Found = std::vector<std::pair<std::size_t, std::vector<qsizetype>>>;
+    Found found_in(QStringView text) const
+    {
+        Found out;
+        // By group, its place in `out` plus one; 0 for none yet.
+        constexpr std::size_t kIndexed = 256;
+        std::array<std::uint16_t, kIndexed> at_group {};
+        std::vector<std::uint16_t> more(groups_ > kIndexed ? groups_ : 0, 0);
+        std::uint16_t* const index = groups_ > kIndexed ? more.data() : at_group.data();
+        words_.each_in(text, [&](std::size_t word, qsizetype at) {
+            const std::size_t g = group_of_[word];
+            if (index[g] == 0) {
+                out.emplace_back(g, std::vector<qsizetype>());
+                index[g] = static_cast<std::uint16_t>(out.size());
+            }
+            std::vector<qsizetype>& places = out[index[g] - 1].second;
+            if (places.empty() || places.back() != at)
+                places.push_back(at);
+            return false;
+        });
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return out;
+    }
+    // What found_in gave for `group`.
+    static const std::vector<qsizetype>& of(const Found& found, std::size_t group)
+    {
+        static const std::vector<qsizetype> none;
+        const auto it = std::lower_bound(
+            found.begin(), found.end(), group, [](const auto& f, std::size_t g) { return f.first < g; });
+        return it != found.end() && it->first == group ? it->second : none;
+    }
 
 private:
     template<bool AtWordStart> std::vector<std::vector<qsizetype>> read(QStringView text) const
@@ -306,6 +346,12 @@ std::size_t country_group();
 // shape.
 std::vector<std::vector<QString>> foreign_address_word_groups();
 std::size_t foreign_address_groups_base();
+// The labels of a birth date and of the values after their labels
+// (detect_requisites.cpp), one group each from their base, after those.
+std::vector<std::vector<QString>> birth_label_word_groups();
+std::size_t birth_label_groups_base();
+std::vector<std::vector<QString>> value_label_word_groups();
+std::size_t value_label_groups_base();
 
 struct Det;
 const std::vector<Det>& detectors();
@@ -416,11 +462,11 @@ struct Folded {
     // for all the detectors that ask.
     const std::vector<qsizetype>& starts_of(const WordGroups& groups, std::size_t group) const
     {
-        for (const auto& [g, places] : group_places_)
+        for (const auto& [g, found] : group_places_)
             if (g == &groups)
-                return places[group];
-        group_places_.emplace_back(&groups, groups.starts_in(folded));
-        return group_places_.back().second[group];
+                return WordGroups::of(found, group);
+        group_places_.emplace_back(&groups, groups.found_in(folded));
+        return WordGroups::of(group_places_.back().second, group);
     }
     // Whether the text holds a table's separator («|» or a tab) anywhere:
     // read once for every reader of rows.
@@ -528,7 +574,7 @@ private:
     // nothing until asked (a deque takes storage when made, and a short
     // text is folded for each of its readings).
     mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
-    mutable std::list<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
+    mutable std::list<std::pair<const WordGroups*, WordGroups::Found>> group_places_;
 };
 
 // Where the first `c` at or after `from` stands, sought at most `reach`

@@ -122,15 +122,12 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordGroups words({ words_of(u"дата место д. д/р г.р г/р род. родил родивш рожд год число born date"),
-        words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
-                 u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
-                 u"девятнадцат двадцат тридцат") });
-    const auto found = words.starts_in(f.folded);
+    // Read with the starting words, in their one reading of the text.
+    const std::size_t base = birth_label_groups_base();
     Windows out;
-    for (const qsizetype at : found[0])
+    for (const qsizetype at : f.starts_of(start_words(), base))
         out.emplace_back(at, at);
-    for (const qsizetype at : found[1])
+    for (const qsizetype at : f.starts_of(start_words(), base + 1))
         if (at == 0 || !f.folded.at(at - 1).isLetter())
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
@@ -1562,17 +1559,23 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // кредитной истории», and a SIM card's ICCID after «ICCID», «SIM» or «сим».
 Windows labelled_value_windows(const Folded& f, bool)
 {
-    static const WordGroups labels({ words_of(u"двигател партнер партнёр водител"), words_of(u"iccid sim сим"),
-        words_of(u"сертификат серийн"), words_of(u"регистрационн рег.") });
     static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
     const QString& t = f.text;
     const QString& folded = f.folded;
     const auto word_start = [&folded](qsizetype at) { return at == 0 || !folded.at(at - 1).isLetter(); };
-    const auto found = labels.word_starts_in(folded);
-    const std::vector<qsizetype>& engine = found[0];
-    const std::vector<qsizetype>& sim = found[1];
-    const std::vector<qsizetype>& certificate = found[2];
-    const std::vector<qsizetype>& registration = found[3];
+    // The labels' words are read with the starting words, in their one
+    // reading of the text; those at a word's start are kept.
+    const auto at_word_start = [&](std::size_t group) {
+        std::vector<qsizetype> out;
+        for (const qsizetype at : f.starts_of(start_words(), value_label_groups_base() + group))
+            if (word_start(at))
+                out.push_back(at);
+        return out;
+    };
+    const std::vector<qsizetype> engine = at_word_start(0);
+    const std::vector<qsizetype> sim = at_word_start(1);
+    const std::vector<qsizetype> certificate = at_word_start(2);
+    const std::vector<qsizetype> registration = at_word_start(3);
     Windows out;
     for (const qsizetype at : engine)
         out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
@@ -2894,6 +2897,20 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
         true, nullptr, taxpayer_windows);
     t.last().may_match = any_word({ u"налогоплательщика" });
+}
+
+std::vector<std::vector<QString>> birth_label_word_groups()
+{
+    return { words_of(u"дата место д. д/р г.р г/р род. родил родивш рожд год число born date"),
+        words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
+                 u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
+                 u"девятнадцат двадцат тридцат") };
+}
+
+std::vector<std::vector<QString>> value_label_word_groups()
+{
+    return { words_of(u"двигател партнер партнёр водител"), words_of(u"iccid sim сим"),
+        words_of(u"сертификат серийн"), words_of(u"регистрационн рег.") };
 }
 
 std::vector<std::vector<QString>> requisite_word_groups()

@@ -685,8 +685,11 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     const QString text = with_number_signs(without_reply_marks(matchable(original)));
     const bool ascii = only_ascii_digits(text);
     BikKeys biks;
-    for (const auto& m : bik_find_re().on(ascii).find_all(text))
-        biks.add(m.group(1));
+    // The pattern opens with «БИК» as written: a text without its «Б» is
+    // not searched.
+    if (text.contains(u'Б'))
+        for (const auto& m : bik_find_re().on(ascii).find_all(text))
+            biks.add(m.group(1));
 
     const Folded folded(text);
     std::vector<Span> out;

@@ -49,6 +49,10 @@ bool gap_char(QChar c)
 // As the search's edges in Anonymizer::find_all: an underscore is no word's.
 bool word_char(QChar c)
 {
+    // The Cyrillic block's letters, most of a case file's, answered here,
+    // not by a call to Qt's tables.
+    if (c.unicode() >= 0x400 && c.unicode() <= 0x45F)
+        return true;
     return c.isLetterOrNumber();
 }
 
@@ -616,11 +620,11 @@ bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QStri
 // Every match of every live form in the trie, walked down from each place
 // where a word may begin; for each form its matches ascending, without
 // overlap (a match that begins inside the one before is dropped, as the
-// pattern's scan left to right skips it).
-std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_matches(
-    const KnownForms& k, const QString& text, const QString& folded)
+// pattern's scan left to right skips it). Added to `out`, which holds no
+// form of the trie yet: no map of their own to be moved over.
+void trie_matches(const KnownForms& k, const QString& text, const QString& folded,
+    std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>>& out)
 {
-    std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> out;
     const qsizetype n = text.size();
     std::vector<std::pair<int, qsizetype>> stack;
     for (qsizetype s = 0; s < n; ++s) {
@@ -656,7 +660,6 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
             }
         }
     }
-    return out;
 }
 
 // Whether a street's or a city's word stands right before `s`: the name
@@ -818,8 +821,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
         for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
             found[id].emplace_back(sp.start, sp.end);
     if (walk)
-        for (auto& [id, hits] : trie_matches(k, text, folded))
-            found[id] = std::move(hits);
+        trie_matches(k, text, folded, found);
 
     // Entries in dictionary order, each entry's forms in its own order: the
     // order of the spans is the last tie-break of the choice.

@@ -1342,11 +1342,21 @@ struct RecentAnswers {
     static constexpr std::size_t kSlots = 1024;
     std::array<Slot, kSlots> recent;
 
+    // A word's slot, by a hash of a few steps a character: the words are
+    // short and asked of millions of times, and a slot needs no seeded hash.
+    static std::size_t slot_of(const QString& word)
+    {
+        std::uint32_t h = 2166136261u;
+        for (const QChar c : word)
+            h = (h ^ c.unicode()) * 16777619u;
+        return (h ^ (h >> 16)) % kSlots;
+    }
+
     // The answer for `word`, from here or from `ask`.
     template <class Ask>
     Value get(const QString& word, Ask&& ask)
     {
-        Slot& slot = recent[qHash(word) % kSlots];
+        Slot& slot = recent[slot_of(word)];
         if (slot.set && slot.word == word)
             return slot.value;
         const Value value = ask();

@@ -61,8 +61,17 @@ QString translate_pattern(const QString& p, bool ascii_digits)
 
 QString matchable(const QString& text)
 {
-    QString out;
+    // Most text holds no surrogate at all: told by one pass with no branch
+    // inside, which the compiler turns into wide instructions, not a test
+    // of each character.
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
+    unsigned any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= static_cast<unsigned>((p[i] & 0xF800) == 0xD800);
+    if (any == 0)
+        return text;
+    QString out;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
