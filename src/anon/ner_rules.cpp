@@ -651,6 +651,9 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
         R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
+        // A shopping or a business centre is a building: «в торговом центре «Рио»», «ТРЦ «Мега»».
+        R"(|ТЦ|ТРЦ|ТРК|БЦ|(?i:торгов[а-яё]{2,3}+[ \t\x{a0}]++(?:центр|комплекс)|торгово-развлекательн[а-яё]{2,3}+)"
+        R"([ \t\x{a0}]++(?:центр|комплекс)|бизнес-центр))"
         // A federal road by its number or its word: «трассы М-4 «Дон»», «автодороги «Вятка»».
         R"(|(?i:автодорог|автотрасс|трасс|магистрал)[а-яё]{0,4}+(?:[ \t\x{a0}]++[МРАЕ]-?\d{1,3}+)?|[МРА]-\d{1,3}+))"
         R"([а-яё]{0,4}+[ \t\x{a0}]*+$)"));
@@ -1025,8 +1028,12 @@ private:
                 found.push_back({start, m.end(q), "ORG", kQuotedOrg});
                 continue;
             }
+            // The name on the next line is a chain's or a mall's as it is on
+            // the kind's own («в торговом центре⏎«Рио»»).
             if (const qsizetype below = quote_below(chunk, m.end()); below >= 0)
-                if (const auto name = quoted().match_at(chunk, below))
+                if (const auto name = quoted().match_at(chunk, below); name
+                    && !public_chain(QStringView(chunk).mid(below + 1, name->end() - below - 2))
+                    && !mall_at(chunk, m.start()))
                     found.push_back({below, name->end(), "ORG", kQuotedOrg});
         }
     }
@@ -1141,6 +1148,13 @@ private:
         // they close: «General Director S.L. Martynenko».
         if (t.text.at(0).unicode() < 0x80 && is_initial_next_to(toks, i) && is_role_word(t.text))
             return Nameish::No;
+        // A brand's two words written as one, the second's capital kept
+        // («ТехноМир», «СтройЛайн»), is no name part; a foreign surname's
+        // prefix before its capital is shorter («МакКензи», «ДеНиро»).
+        if (t.text.at(0).unicode() >= 0x0400 && !t.upper)
+            for (qsizetype k = 4; k < t.text.size(); ++k)
+                if (t.text.at(k).isUpper() && t.text.at(k - 1).isLower())
+                    return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
             return Nameish::Strong;
@@ -1202,6 +1216,14 @@ private:
             return false;
         if (initials > 0)
             return true;
+        // Words the dictionary lacks right after a maker's name in Latin
+        // capitals are its product's line: «утеплитель ROCKWOOL Лайт Баттс
+        // Скандик». A role's English title before a name is shorter («CEO»).
+        if (const std::size_t i = seg[0]; i > 0 && toks[i - 1].kind == Kind::Word && toks[i - 1].upper
+            && toks[i - 1].text.size() >= 5 && toks[i - 1].text.at(0).unicode() < 0x80
+            && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+            && std::none_of(seg.begin(), seg.end(), [&](std::size_t k) { return word_info(toks[k].text).known; }))
+            return false;
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts
                 return strong_words >= 2;
@@ -1225,6 +1247,10 @@ private:
         }
         const Token& t = toks[seg[0]];
         if (t.upper)
+            return false;
+        // A service or a company everyone knows by its one word is no one's
+        // surname: «оплатил через Тинькофф», «к оператору Тинькофф Мобайл».
+        if (names_widely_known_company(t.text))
             return false;
         const WordInfo w = word_info(t.text);
         // An adjective before a lower-case word agrees with it: «Московского
@@ -1392,7 +1418,8 @@ private:
                 && toks[i + 1].cap && toks[i + 1].start == t.end + 1 && chunk.at(t.end) == u' '
                 && (t.start == 0 || chunk.at(t.start - 1) != u'«')
                 && std::any_of(leads.begin(), leads.end(), [&t](QStringView w) {
-                       return t.text == w;
+                       // A heading or a sign writes the name in capitals: «ЛЕРУА МЕРЛЕН».
+                       return t.text == w || (t.upper && QStringView(t.text).compare(w, Qt::CaseInsensitive) == 0);
                    })) {
                 const QString pair = chunk.mid(t.start, toks[i + 1].end - t.start);
                 if (names_widely_known_company(pair)
