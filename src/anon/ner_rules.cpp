@@ -1248,10 +1248,6 @@ private:
         const Token& t = toks[seg[0]];
         if (t.upper)
             return false;
-        // A service or a company everyone knows by its one word is no one's
-        // surname: «оплатил через Тинькофф», «к оператору Тинькофф Мобайл».
-        if (names_widely_known_company(t.text))
-            return false;
         const WordInfo w = word_info(t.text);
         // An adjective before a lower-case word agrees with it: «Московского
         // городского суда» names a court, not a person.
@@ -1412,8 +1408,8 @@ private:
             // A name of two words known to all stands unquoted too: «на
             // Яндекс Маркет», «в Леруа Мерлен». Only the first words of such
             // names are asked for their pair.
-            static const std::array<QStringView, 10> leads { u"Яндекс", u"Леруа", u"Мобильные", u"Российские",
-                u"Федеральная", u"Уральские", u"Газпром", u"Детский", u"Деловые", u"Аэрофлот" };
+            static const std::array<QStringView, 11> leads { u"Яндекс", u"Леруа", u"Мобильные", u"Российские",
+                u"Федеральная", u"Уральские", u"Газпром", u"Детский", u"Деловые", u"Аэрофлот", u"Лаборатория" };
             if (t.kind == Kind::Word && t.cap && i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
                 && toks[i + 1].cap && toks[i + 1].start == t.end + 1 && chunk.at(t.end) == u' '
                 && (t.start == 0 || chunk.at(t.start - 1) != u'«')
@@ -1572,7 +1568,10 @@ private:
             std::vector<std::size_t> seg;
             std::vector<Nameish> seg_kinds;
             auto flush = [&] {
-                if (!seg.empty() && accept(chunk, toks, seg, seg_kinds))
+                // A service or a company everyone knows by its one word is no
+                // one's surname: «через Тинькофф», «к оператору Тинькофф Мобайл».
+                if (!seg.empty() && accept(chunk, toks, seg, seg_kinds)
+                    && !(seg.size() == 1 && names_widely_known_company(toks[seg[0]].text)))
                     found.push_back({toks[seg.front()].start, toks[seg.back()].end, "PER", kPerson});
                 seg.clear();
                 seg_kinds.clear();
