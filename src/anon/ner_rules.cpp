@@ -37,6 +37,7 @@ struct WordInfo {
     bool known = false;
     bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
     float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
+    float geox_loct = 0;                       // place readings in the prepositional
     bool person_loct_only = false;             // name part readings, every one in the prepositional
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
     bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
@@ -68,6 +69,7 @@ WordInfo analyse_word(const QString& lower)
         info.name_gent = info.name_gent || ((s || n) && p.tag.has(gent));
         info.name_datv = info.name_datv || ((s || n || pa) && p.tag.has(datv));
         info.geox_gent += p.tag.has(geox) && p.tag.has(gent) ? w : 0;
+        info.geox_loct += p.tag.has(geox) && p.tag.has(loct) ? w : 0;
         info.person_gent += (s || n || pa) && p.tag.has(gent) ? w : 0;
     }
     static const int noun = Grammemes::id_of("NOUN"), femn = Grammemes::id_of("femn"), neut = Grammemes::id_of("neut"),
@@ -1287,6 +1289,12 @@ private:
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
+            return false;
+        // After «в» a town named after someone, in the prepositional as its
+        // name parts read only: «в Энгельсе», «во Фрязине»; no one is said to
+        // be in a person.
+        static const QStringList in { QStringLiteral("в"), QStringLiteral("во") };
+        if (w.geox_loct > 0 && w.person_loct_only && after(toks, seg[0], in))
             return false;
         // A place in the genitive after a word that takes it, where no name
         // part reads so: «до Вязников», «от Кимр», «у Мытищ».
