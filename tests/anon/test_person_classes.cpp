@@ -687,6 +687,11 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Свидетель «Дон» показал, что ехал по трассе.", { "Дон" }, {} },
         // An appliance's brand and model in Latin letters; a car's owner is masked.
         { "Предмет спора: котёл Baxi Eco Nova 24F и холодильник\nGorenje Bosch.", {}, { "Baxi Eco", "Gorenje Bosch" } },
+        // Clothes and scents by a brand named after its designer; their
+        // owner named after them is a person.
+        { "В химчистку сдано пальто Christian Dior и сумка Calvin Klein, куплены духи Christian Dior; владелец "
+          "пальто Anna Petrova и собственник холодильника Oleg Ivanov пояснили.",
+            { "Anna Petrova", "Oleg Ivanov" }, { "Christian Dior", "Calvin Klein" } },
         { "Владелец автомобиля Ivan Petrov пояснил.", { "Ivan Petrov" }, {} },
         { "Въехал через КПП «Бугров» 12.03.2024, выехал через многосторонний пункт пропуска «Малинин».", {},
             { "«Бугров»", "«Малинин»" } },
