@@ -1414,12 +1414,13 @@ private:
             if (things.size() >= kThings)
                 break;
             // A name of two words known to all stands unquoted too: «на
-            // Яндекс Маркет», «в Леруа Мерлен». Only the first words of such
-            // names are asked for their pair.
+            // Яндекс Маркет», «в Леруа Мерлен», a line wrapped between them.
+            // Only the first words of such names are asked for their pair.
             static const std::array<QStringView, 11> leads { u"Яндекс", u"Леруа", u"Мобильные", u"Российские",
                 u"Федеральная", u"Уральские", u"Газпром", u"Детский", u"Деловые", u"Аэрофлот", u"Лаборатория" };
             if (t.kind == Kind::Word && t.cap && i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
-                && toks[i + 1].cap && toks[i + 1].start == t.end + 1 && chunk.at(t.end) == u' '
+                && toks[i + 1].cap && toks[i + 1].start == t.end + 1
+                && (chunk.at(t.end) == u' ' || chunk.at(t.end) == u'\n')
                 && (t.start == 0 || chunk.at(t.start - 1) != u'«')
                 && std::any_of(leads.begin(), leads.end(), [&t](QStringView w) {
                        // A heading or a sign writes the name in capitals: «ЛЕРУА МЕРЛЕН».
