@@ -5152,14 +5152,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         i = j + 1;
                         continue;
                     }
-                    const bool goods = after_a_goods_word(text, toks[i].start);
-                    if (!goods && i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
-                        && latin_name({ toks[i], toks[i + 1], toks[i + 2] })) {
+                    // The goods' word before is asked only of a name found.
+                    if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
+                        && latin_name({ toks[i], toks[i + 1], toks[i + 2] })
+                        && !after_a_goods_word(text, toks[i].start)) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (!goods && latin_name({ toks[i], toks[i + 1] })) {
+                    if (latin_name({ toks[i], toks[i + 1] }) && !after_a_goods_word(text, toks[i].start)) {
                         out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;
