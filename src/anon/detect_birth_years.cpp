@@ -180,6 +180,11 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
         // has the date after the name in its cell, one blank before it.
         const bool named_first = std::find(t.begin() + cell, t.begin() + at, u',') != t.begin() + at;
         const qsizetype width = at - cell + 24;
+        // A table set by bars has its cells counted, not measured: its rows'
+        // cells are as long as their words, and a date under the next
+        // heading («| собственник | 11.01.1966 | 18.01.2022 |») may open
+        // where this heading's cell does.
+        const auto heading_bars = std::count(t.begin() + ls, t.begin() + cell, u'|');
         qsizetype line = at;
         while (line < t.size() && line - at < kLine && t.at(line) != u'\n')
             ++line;
@@ -215,6 +220,9 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
                     continue;
                 after_name = true;
             }
+            if (heading_bars > 0 && std::find(t.begin() + start, t.begin() + end, u'|') != t.begin() + end
+                && std::count(t.begin() + start, t.begin() + v, u'|') != heading_bars)
+                continue;
             qsizetype e = v;
             while (e < end && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
                 ++e;

@@ -437,6 +437,28 @@ constexpr qsizetype kSkipReach = 64; // the longest match of the skipping branch
 bool after_number_label(const QString& text, qsizetype at);
 bool after_thing_passport(const QString& text, const QString& folded, qsizetype at);
 
+// Whether the four digits at `at` and six more two blanks or further on are
+// the cells of a price and a sum in a table aligned by blanks under a
+// heading of prices or sums in its paragraph («Цена      Сумма» over «7566
+// 736166»): no passport's series and number, which one blank parts.
+bool price_and_sum_cells(const Folded& f, qsizetype at)
+{
+    constexpr qsizetype kGap = 16, kReach = 3000;
+    const QString& t = f.text;
+    const auto digit = [&t](qsizetype i) { return i < t.size() && t.at(i).isDigit(); };
+    if (!digit(at + 3) || digit(at + 4) || (at > 0 && digit(at - 1)))
+        return false;
+    qsizetype j = at + 4;
+    while (j < t.size() && j - at - 4 < kGap && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == QChar(0xa0)))
+        ++j;
+    if (j - at - 4 < 2 || !digit(j + 5) || digit(j + 6)
+        || !std::all_of(t.begin() + j, t.begin() + j + 6, [](QChar c) { return c.isDigit(); }))
+        return false;
+    const qsizetype from = paragraph_start(t, at, kReach);
+    const QStringView before = QStringView(f.folded).mid(from, at - from);
+    return before.contains(u"цена") || before.contains(u"сумма") || before.contains(u"стоимост");
+}
+
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
@@ -453,13 +475,14 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
         u"кадастров", u"серийн", u"реестров", u"учетн", u"учётн" };
     const bool things = std::any_of(
         thing_words.begin(), thing_words.end(), [&f](QStringView w) { return util::holds_text(f.folded, w); });
+    const QString& t = f.text;
     for (const auto& w : digit_runs<2>(f, true)) {
-        if (after_number_label(f.text, w.first) || (things && after_thing_passport(f.text, f.folded, w.first)))
+        if (after_number_label(f.text, w.first) || (things && after_thing_passport(f.text, f.folded, w.first))
+            || price_and_sum_cells(f, w.first))
             others.push_back(w.first);
         else
             out.push_back(w);
     }
-    const QString& t = f.text;
     for (const qsizetype at : f.starts_of(paper_words(), kCaseWords)) {
         qsizetype end = at;
         const auto other = std::upper_bound(others.begin(), others.end(), at);

@@ -37,6 +37,7 @@ struct WordInfo {
     bool known = false;
     bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
     float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
+    float geox_loct = 0;                       // place readings in the prepositional
     bool person_loct_only = false;             // name part readings, every one in the prepositional
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
     bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
@@ -68,6 +69,7 @@ WordInfo analyse_word(const QString& lower)
         info.name_gent = info.name_gent || ((s || n) && p.tag.has(gent));
         info.name_datv = info.name_datv || ((s || n || pa) && p.tag.has(datv));
         info.geox_gent += p.tag.has(geox) && p.tag.has(gent) ? w : 0;
+        info.geox_loct += p.tag.has(geox) && p.tag.has(loct) ? w : 0;
         info.person_gent += (s || n || pa) && p.tag.has(gent) ? w : 0;
     }
     static const int noun = Grammemes::id_of("NOUN"), femn = Grammemes::id_of("femn"), neut = Grammemes::id_of("neut"),
@@ -651,6 +653,9 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
         R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
+        // A shopping or a business centre is a building: «в торговом центре «Рио»», «ТРЦ «Мега»».
+        R"(|ТЦ|ТРЦ|ТРК|БЦ|(?i:торгов[а-яё]{2,3}+[ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|торгово-развлекательн[а-яё]{2,3}+)"
+        R"([ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|бизнес-центр))"
         // A federal road by its number or its word: «трассы М-4 «Дон»», «автодороги «Вятка»».
         R"(|(?i:автодорог|автотрасс|трасс|магистрал)[а-яё]{0,4}+(?:[ \t\x{a0}]++[МРАЕ]-?\d{1,3}+)?|[МРА]-\d{1,3}+))"
         R"([а-яё]{0,4}+[ \t\x{a0}]*+$)"));
@@ -953,7 +958,7 @@ private:
     {
         static const util::Regex centre(QStringLiteral("центр"), util::Regex::CaseInsensitive);
         static const util::Regex kind(
-            QStringLiteral("(?:торгов|развлекательн|офисн|делов)[а-яё]{0,4}[ \\t\\x{a0}]{1,3}$|бизнес-$"),
+            QStringLiteral("(?:торгов|развлекательн|офисн|делов)[а-яё]{0,4}(?:[ \\t\\x{a0}]{1,3}|[ \\t\\x{a0}]{0,3}\\r?\\n[ \\t\\x{a0}]{0,3})$|бизнес-$"),
             util::Regex::CaseInsensitive);
         if (!centre.match_at(chunk, at))
             return false;
@@ -1025,8 +1030,12 @@ private:
                 found.push_back({start, m.end(q), "ORG", kQuotedOrg});
                 continue;
             }
+            // The name on the next line is a chain's or a mall's as it is on
+            // the kind's own («в торговом центре⏎«Рио»»).
             if (const qsizetype below = quote_below(chunk, m.end()); below >= 0)
-                if (const auto name = quoted().match_at(chunk, below))
+                if (const auto name = quoted().match_at(chunk, below); name
+                    && !public_chain(QStringView(chunk).mid(below + 1, name->end() - below - 2))
+                    && !mall_at(chunk, m.start()))
                     found.push_back({below, name->end(), "ORG", kQuotedOrg});
         }
     }
@@ -1141,6 +1150,13 @@ private:
         // they close: «General Director S.L. Martynenko».
         if (t.text.at(0).unicode() < 0x80 && is_initial_next_to(toks, i) && is_role_word(t.text))
             return Nameish::No;
+        // A brand's two words written as one, the second's capital kept
+        // («ТехноМир», «СтройЛайн»), is no name part; a foreign surname's
+        // prefix before its capital is shorter («МакКензи», «ДеНиро»).
+        if (t.text.at(0).unicode() >= 0x0400 && !t.upper)
+            for (qsizetype k = 4; k < t.text.size(); ++k)
+                if (t.text.at(k).isUpper() && t.text.at(k - 1).isLower())
+                    return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
             return Nameish::Strong;
@@ -1202,6 +1218,14 @@ private:
             return false;
         if (initials > 0)
             return true;
+        // Words the dictionary lacks right after a maker's name in Latin
+        // capitals are its product's line: «утеплитель ROCKWOOL Лайт Баттс
+        // Скандик». A role's English title before a name is shorter («CEO»).
+        if (const std::size_t i = seg[0]; i > 0 && toks[i - 1].kind == Kind::Word && toks[i - 1].upper
+            && toks[i - 1].text.size() >= 5 && toks[i - 1].text.at(0).unicode() < 0x80
+            && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+            && std::none_of(seg.begin(), seg.end(), [&](std::size_t k) { return word_info(toks[k].text).known; }))
+            return false;
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts
                 return strong_words >= 2;
@@ -1265,6 +1289,12 @@ private:
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
+            return false;
+        // After «в» a town named after someone, in the prepositional as its
+        // name parts read only: «в Энгельсе», «во Фрязине»; no one is said to
+        // be in a person.
+        static const QStringList in { QStringLiteral("в"), QStringLiteral("во") };
+        if (w.geox_loct > 0 && w.person_loct_only && after(toks, seg[0], in))
             return false;
         // A place in the genitive after a word that takes it, where no name
         // part reads so: «до Вязников», «от Кимр», «у Мытищ».
@@ -1384,15 +1414,17 @@ private:
             if (things.size() >= kThings)
                 break;
             // A name of two words known to all stands unquoted too: «на
-            // Яндекс Маркет», «в Леруа Мерлен». Only the first words of such
-            // names are asked for their pair.
-            static const std::array<QStringView, 10> leads { u"Яндекс", u"Леруа", u"Мобильные", u"Российские",
-                u"Федеральная", u"Уральские", u"Газпром", u"Детский", u"Деловые", u"Аэрофлот" };
+            // Яндекс Маркет», «в Леруа Мерлен», a line wrapped between them.
+            // Only the first words of such names are asked for their pair.
+            static const std::array<QStringView, 11> leads { u"Яндекс", u"Леруа", u"Мобильные", u"Российские",
+                u"Федеральная", u"Уральские", u"Газпром", u"Детский", u"Деловые", u"Аэрофлот", u"Лаборатория" };
             if (t.kind == Kind::Word && t.cap && i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
-                && toks[i + 1].cap && toks[i + 1].start == t.end + 1 && chunk.at(t.end) == u' '
+                && toks[i + 1].cap && toks[i + 1].start == t.end + 1
+                && (chunk.at(t.end) == u' ' || chunk.at(t.end) == u'\n')
                 && (t.start == 0 || chunk.at(t.start - 1) != u'«')
                 && std::any_of(leads.begin(), leads.end(), [&t](QStringView w) {
-                       return t.text == w;
+                       // A heading or a sign writes the name in capitals: «ЛЕРУА МЕРЛЕН».
+                       return t.text == w || (t.upper && QStringView(t.text).compare(w, Qt::CaseInsensitive) == 0);
                    })) {
                 const QString pair = chunk.mid(t.start, toks[i + 1].end - t.start);
                 if (names_widely_known_company(pair)
@@ -1545,7 +1577,10 @@ private:
             std::vector<std::size_t> seg;
             std::vector<Nameish> seg_kinds;
             auto flush = [&] {
-                if (!seg.empty() && accept(chunk, toks, seg, seg_kinds))
+                // A service or a company everyone knows by its one word is no
+                // one's surname: «через Тинькофф», «к оператору Тинькофф Мобайл».
+                if (!seg.empty() && accept(chunk, toks, seg, seg_kinds)
+                    && !(seg.size() == 1 && names_widely_known_company(toks[seg[0]].text)))
                     found.push_back({toks[seg.front()].start, toks[seg.back()].end, "PER", kPerson});
                 seg.clear();
                 seg_kinds.clear();

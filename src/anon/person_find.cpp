@@ -1552,11 +1552,21 @@ bool after_a_goods_word(const QString& text, qsizetype at)
     const WordBefore b = word_before_wrap(text, at);
     if (b.size < 4)
         return false;
-    static const std::array<QStringView, 17> goods { u"холодильник", u"морозильник", u"котёл", u"котел", u"котл",
+    // Clothes, shoes, bags, watches and scents by a brand named after its
+    // designer too: «пальто Christian Dior», «духи Hugo Boss».
+    static const std::array<QStringView, 37> goods { u"холодильник", u"морозильник", u"котёл", u"котел", u"котл",
         u"кондиционер", u"телевизор", u"ноутбук", u"смартфон", u"планшет", u"пылесос", u"принтер", u"экскаватор",
-        u"трактор", u"погрузчик", u"станок", u"генератор" };
+        u"трактор", u"погрузчик", u"станок", u"генератор", u"пальто", u"куртк", u"пуховик", u"плать", u"костюм",
+        u"пиджак", u"брюк", u"джинс", u"рубашк", u"блуз", u"юбк", u"свитер", u"обув", u"туфл", u"сапог", u"ботин",
+        u"кроссовк", u"сумк", u"духи", u"парфюм" };
     const QString w = b.word();
-    return std::any_of(goods.begin(), goods.end(), [&w](QStringView g) { return w.startsWith(g); });
+    if (std::none_of(goods.begin(), goods.end(), [&w](QStringView g) { return w.startsWith(g); }))
+        return false;
+    // Its owner is named after it: «владелец пальто Anna Petrova».
+    static const std::array<QStringView, 3> owners { u"владел", u"собствен", u"хозя" };
+    const WordBefore o = word_before(text, b.at);
+    const QString ow = o.word();
+    return std::none_of(owners.begin(), owners.end(), [&ow](QStringView g) { return ow.startsWith(g); });
 }
 
 // Whether the words before `at` are a word of named_after_words, a title of
@@ -5241,14 +5251,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         i = j + 1;
                         continue;
                     }
-                    const bool goods = after_a_goods_word(text, toks[i].start);
-                    if (!goods && i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
-                        && latin_name({ toks[i], toks[i + 1], toks[i + 2] })) {
+                    // The goods' word before is asked only of a name found.
+                    if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
+                        && latin_name({ toks[i], toks[i + 1], toks[i + 2] })
+                        && !after_a_goods_word(text, toks[i].start)) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (!goods && latin_name({ toks[i], toks[i + 1] })) {
+                    if (latin_name({ toks[i], toks[i + 1] }) && !after_a_goods_word(text, toks[i].start)) {
                         out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;

@@ -457,7 +457,9 @@ bool names_widely_known_company(const QString& name)
                  "интер рао|т плюс|сургутнефтегаз|"
                  "тандер|агроторг|х5 ритейл груп|x5 retail group|леруа мерлен|леруа мерлен восток|мвм|м.видео|"
                  "эльдорадо|днс ритейл|dns|спортмастер|ашан|детский мир|икеа|ikea|"
-                 "сдэк|сдэк-глобал|cdek|боксберри|boxberry|деловые линии|пэк")
+                 "сдэк|сдэк-глобал|cdek|боксберри|boxberry|деловые линии|пэк|"
+                 // A maker of programs everyone knows, named after its founder.
+                 "лаборатория касперского")
                  .split(u'|'))
             out.insert(w);
         return out;

@@ -714,6 +714,11 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Свидетель «Дон» показал, что ехал по трассе.", { "Дон" }, {} },
         // An appliance's brand and model in Latin letters; a car's owner is masked.
         { "Предмет спора: котёл Baxi Eco Nova 24F и холодильник\nGorenje Bosch.", {}, { "Baxi Eco", "Gorenje Bosch" } },
+        // Clothes and scents by a brand named after its designer; their
+        // owner named after them is a person.
+        { "В химчистку сдано пальто Christian Dior и сумка Calvin Klein, куплены духи Christian Dior; владелец "
+          "пальто Anna Petrova и собственник холодильника Oleg Ivanov пояснили.",
+            { "Anna Petrova", "Oleg Ivanov" }, { "Christian Dior", "Calvin Klein" } },
         { "Владелец автомобиля Ivan Petrov пояснил.", { "Ivan Petrov" }, {} },
         { "Въехал через КПП «Бугров» 12.03.2024, выехал через многосторонний пункт пропуска «Малинин».", {},
             { "«Бугров»", "«Малинин»" } },
@@ -2330,6 +2335,26 @@ TEST(PersonClasses, WordsThatNameNoPerson)
         { "Товар заказан на Яндекс Маркет, курьер Яндекс Доставки Мельник Семён Ильич опоздал; в Леруа Мерлен "
           "Рябов Олег купил краску.",
             { "Мельник Семён Ильич", "Рябов Олег" }, { "Яндекс Маркет", "Леруа Мерлен" } },
+        // Such a name in capitals, or its one word unquoted; a surname near it is masked.
+        { "Материалы закупает в ЛЕРУА МЕРЛЕН прораб Зотов Илья; абонент перешёл к оператору Тинькофф Мобайл, "
+          "оплатил через Тинькофф, гражданка Тинькова Анна подтвердила.",
+            { "Зотов Илья", "Тинькова Анна" }, { "ЛЕРУА МЕРЛЕН", "Тинькофф Мобайл", "через Тинькофф" } },
+        { "Правообладатели: Adobe Inc., Лаборатория Касперского и Лаборатория\nКасперского; программист Зуев Олег "
+          "уволен, заказ на Яндекс\nМаркет.",
+            { "Зуев Олег" }, { "Лаборатория Касперского", "Лаборатория\nКасперского", "Яндекс\nМаркет" } },
+        // A product's line after its maker's Latin capitals, a brand's two
+        // words written as one; a person after a firm's Latin name is one.
+        { "Утеплитель ROCKWOOL Лайт Баттс Скандик 100 мм, продавец «ТехноМир24», магазин СтройЛайн; представитель "
+          "SIEMENS Иван Петров и МакКензи Джон Олегович пояснили.",
+            { "Иван Петров", "Джон Олегович" }, { "Лайт Баттс Скандик", "ТехноМир", "СтройЛайн" } },
+        // A town named after someone, in the prepositional after «в»; the
+        // person in another case beside it is masked.
+        { "Ответчик Зуев Пётр проживает в Энгельсе, склад во Фрязине; Зуеву вручено.",
+            { "Зуев Пётр", "Зуеву" }, { "в Энгельсе", "во Фрязине" } },
+        // A mall is a building, its name on the next line too; a firm there is one.
+        { "в торговом центре «Рио», в ТРЦ «Аура», в торговом центре\n«Марина» этаж 2, в торговом\nцентре «Алёна»; "
+          "с компанией\n«Рио-Трейд» заключён договор",
+            { "«Рио-Трейд»" }, { "«Рио»", "«Аура»", "«Марина»", "«Алёна»" } },
         // A known given name after a taxi's name is still the driver's.
         { "Я вызвала такси «Максим». Водитель Максим Олегович Ершов опоздал.", { "Максим Олегович Ершов" },
             { "такси «Максим»" } },
