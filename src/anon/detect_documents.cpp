@@ -763,12 +763,13 @@ const Compiled& passport_issue_re()
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office_named + office + QStringLiteral(")?");
-        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»),
-        // nor the narrative going on after the label and a comma, which opens
-        // with a pronoun or a word of time in small letters («выданный ему
-        // ранее, он утратил», «выданный ранее, который …»).
+        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»,
+        // «Выдан   Срок», «Выдан   Код»), nor the narrative going on after
+        // the label and a comma, which opens with a pronoun or a word of time
+        // in small letters («выданный ему ранее, он утратил», «выданный
+        // ранее, который …»).
         const QString office_then_date
-            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|)"
+            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|(?:срок|код|дата)(?![\wА-Яа-яЁё])|)"
                              R"((?-i:(?:он[аио]?|я|мы|вы|ты|котор[а-яё]{1,4}|что|но|однако|затем|позже|позднее|впоследствии|)"
                              R"(теперь|сейчас)(?![\wА-Яа-яЁё]))))")
             + office
@@ -2200,6 +2201,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
             break;
         case Field::Office:
+            // A column headed «Выдан» may hold the date of issue alone.
+            if ((passport || paper == 1) && t.at(a).isDigit() && date_cell(t, a, b, ascii, false)) {
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+                break;
+            }
             // Or a foreign authority's code alone («Орган, выдавший
             // документ: 011»).
             if ((passport || paper == 1) && b - a <= kLongestOffice

@@ -1289,6 +1289,19 @@ TEST(DocumentClasses, ForeignPassportsInTablesAndByTheirTitle)
               "     Петров Иван     76 7654321     SU 1402",
                 { "75 1234567", "76 7654321" }, { "SU 1402" } },
             { "Фамилия\tДокумент\tСумма\nИванова\t75 1234567\t12 5000000", { "75 1234567" }, { "12 5000000" } },
+            // A column headed «Выдан» holds the dates of issue; the next
+            // heading after it is no office, the expiry stays.
+            { "Турист              Дата рожд.   Паспорт       Выдан       Срок\n"
+              "1. ORLOVA NINA      03.02.1987   75 № 3141592  11.04.2019  11.04.2029\n"
+              "2. ORLOV GLEB       19.09.1985   762718281     06.10.2021  06.10.2031",
+                { "75 № 3141592", "11.04.2019", "762718281", "06.10.2021" }, { "Срок", "11.04.2029", "06.10.2031" } },
+            { "ФИО                 Паспорт          Выдан         Код\n"
+              "Орлова Нина Ильична  4512 271828     14.05.2015    770-001",
+                { "4512 271828", "14.05.2015" }, { "Код" } },
+            // No passports' column: the dates under «Выдан» are no issue's.
+            { "№   Справка              Выдан\n1   о доходах по ф. 2    12.03.2024\n2   из банка             "
+              "15.03.2024",
+                {}, { "12.03.2024", "15.03.2024" } },
             // No passports' heading: the numbers are no passports.
             { "№ | Договор | Сумма\n1 | 75 1234567 | 12 5000000", {}, { "75 1234567", "12 5000000" } },
             // Drawn with no outer borders, a paper's number wrapped under
