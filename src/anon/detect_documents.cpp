@@ -3972,13 +3972,13 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.|)"
             // A birth's history and a pregnant woman's card, a student's
             // record book, card and pass («N» or «номер» before the number
-            // too), a hunter's permit
+            // too), a hunting ticket by its short name, a hunter's permit
             // to take game or an angler's to catch fish and their
             // vouchers, a status's certificate of a serviceman's family or
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
             // a mariner's certificate of qualification.
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
-            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|)"
+            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|)"
             R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
             R"(разрешени\w{0,3}+(?&br)на(?&br)добыч\w{0,3}+(?=(?&br)(?:\(вылов\)(?&br))?(?:охотничь|водн))|)"
             R"(пут[её]вк\w{0,3}+(?&br)на(?&br)(?:любительск\w{0,3}+(?&br))?(?:рыболовств|охот)\w{0,3}+|)"
@@ -5166,6 +5166,36 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
     }
 }
 
+// A certificate of no criminal record under its form's title, which
+// detector 23's pattern has no room for («справка о наличии (отсутствии)
+// судимости и (или) факта уголовного преследования № 52/1-074381»), and a
+// would-be guardian's or adopter's certificate of training («свидетельство о
+// подготовке опекунов № 5120»): any number after «№» in the same sentence,
+// its date between or none, capitals or parts after a slash or a hyphen.
+void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+\(\s{0,3}+отсутствии)"
+                       R"(\s{0,3}+\))\s{1,3}+судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+            + no_other_label_before_digits()
+            + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
+                             R"((?:от[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
+                             R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,12}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})))"
+                             R"((?![\wА-Яа-яЁё\-/]|[.,]\d))"),
+        true);
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
+        const QStringView word = QStringView(f.folded).mid(at, 12);
+        if (!(word.startsWith(u"справк") || word == u"свидетельств") || (at > 0 && f.folded.at(at - 1).isLetter()))
+            continue;
+        if (const auto m = re.on(ascii).search(text, at)) {
+            const qsizetype s = m->start(QStringLiteral("n"));
+            const qsizetype e = m->end(QStringLiteral("n"));
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 } // namespace
 
 // A passport's series alone at its line's end in a table set by blanks
@@ -5350,6 +5380,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
         }
     }
     add_weapon_licences(text, folded, ascii, out);
+    add_record_and_training_certificates(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
