@@ -995,15 +995,16 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
 
 // The identifiers of an advocate and a diploma's registration number begin
 // at the words of their labels, or at a register's number written before
-// them («31/1077 в реестре …»), where «адвокат…» or «диплом…» stands within
-// 120 characters of them in the same paragraph (a line may break the
-// phrase).
+// them («31/1077 в реестре …»), where «адвокат…», «диплом…» or an
+// advocate's warrant («ордер») stands within 160 characters of them in the
+// same paragraph (a line may break the phrase; the certificate's issuer may
+// stand between the advocate's name and the register's number).
 Windows registration_windows(const Folded& f, bool ascii_digits)
 {
-    constexpr qsizetype kReach = 120;
-    static const WordSet holders(words_of(u"адвокат диплом"));
+    constexpr qsizetype kReach = 160;
+    static const WordSet holders(words_of(u"адвокат диплом ордер"));
     const QString& t = f.text;
-    // Whether «адвокат…» or «диплом…» stands near `at`, no blank line between.
+    // Whether a holder's word stands near `at`, no blank line between.
     const auto near_holder = [&](qsizetype at) {
         qsizetype from = at, to = at;
         const auto blank_line = [&t](qsizetype i) {
@@ -5745,7 +5746,7 @@ void add_document_detectors(DetectorTable& t)
                 + bars + u')',
             true, nullptr, registration_windows);
     }
-    t.last().may_match = any_word({ u"адвокат", u"диплом" });
+    t.last().may_match = any_word({ u"адвокат", u"диплом", u"ордер" });
 }
 
 std::vector<std::vector<QString>> paper_word_groups()
