@@ -1336,6 +1336,42 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     return row.kind;
 }
 
+std::vector<qsizetype> cell_columns(const QString& t, const TableRow& row)
+{
+    std::vector<qsizetype> out;
+    if (row.cells.empty())
+        return out;
+    const qsizetype line = row.cells.front().first > 0 ? t.lastIndexOf(u'\n', row.cells.front().first - 1) + 1 : 0;
+    out.reserve(row.cells.size());
+    for (const auto& c : row.cells)
+        out.push_back(c.first - line);
+    return out;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> cells_cut_at_columns(
+    const QString& t, const TableRow& row, const std::vector<qsizetype>& columns)
+{
+    if (row.cells.empty() || row.cells.size() >= columns.size())
+        return {};
+    const qsizetype line = row.cells.front().first > 0 ? t.lastIndexOf(u'\n', row.cells.front().first - 1) + 1 : 0;
+    std::vector<std::pair<qsizetype, qsizetype>> cut = row.cells;
+    for (std::size_t h = 1; h < columns.size() && cut.size() < columns.size(); ++h)
+        for (const qsizetype d : { 0, -1, 1 }) {
+            const qsizetype p = line + columns[h] + d;
+            const auto c
+                = std::find_if(cut.begin(), cut.end(), [p](const auto& c) { return c.first + 1 < p && p < c.second; });
+            if (c == cut.end() || t.at(p - 1) != u' ' || t.at(p) == u' ' || t.at(p - 2) == u' ')
+                continue;
+            const qsizetype e = c->second;
+            c->second = p - 1;
+            cut.insert(c + 1, { p, e });
+            break;
+        }
+    if (cut.size() != columns.size())
+        cut.clear();
+    return cut;
+}
+
 std::vector<BracketLabel> bracket_labels(const QString& t, qsizetype line, qsizetype end, std::size_t most)
 {
     constexpr qsizetype kLongestLabel = 60;
@@ -2125,6 +2161,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // The fields of the heading's columns in force.
     std::vector<std::pair<std::size_t, Field>> columns;
     std::size_t heading_cells = 0;
+    // Where the heading's cells begin on their line, for a heading set by blanks.
+    std::vector<qsizetype> heading_starts;
     // The office's row above, whose cells may go on in the next rows.
     std::size_t office_label = 0, office_cells = 0;
     int office_rows = kOfficeRows;
@@ -3089,6 +3127,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
             columns = std::move(heads);
             heading_cells = cells.size();
+            heading_starts.clear();
+            if (row_kind == TableRow::Blanks)
+                heading_starts = cell_columns(t, row);
             passport = std::any_of(
                 columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Passport; });
             // The paper of the columns of series and numbers, where no cell
@@ -3118,7 +3159,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 heading_paper = 1;
             continue;
         }
-        // Cells set apart by blanks are told only by their count.
+        // Cells set apart by blanks are told only by their count; a row short
+        // of them is cut again where the heading's columns begin.
+        if (row_kind == TableRow::Blanks && cells.size() < heading_cells && heading_starts.size() == heading_cells)
+            if (auto cut = cells_cut_at_columns(t, row, heading_starts); !cut.empty())
+                cells = std::move(cut);
         if (row_kind == TableRow::Blanks && cells.size() != heading_cells)
             continue;
         // The paper of a row's series and number is named in a cell of its own.
