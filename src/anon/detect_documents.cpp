@@ -753,13 +753,14 @@ const Compiled& passport_issue_re()
         // подразделения: …»).
         // An office opening with a word in capitals after its date names
         // itself within its first three words («ОВД», «ТП № 2 ОУФМС», «ОТДЕЛОМ
-        // УФМС», «ЛЕНИНСКИМ РУВД»): in a text in capitals the next sentence
-        // opens the same way («…, ИСТЕЦ ПРОСИТ СУД»).
+        // УФМС», «ЛЕНИНСКИМ РУВД», a foreign one's «ИИБ Чиланзарского
+        // района»): in a text in capitals the next sentence opens the same
+        // way («…, ИСТЕЦ ПРОСИТ СУД»).
         const QString office_named = QStringLiteral(
             R"((?(?=(?-i:[А-ЯЁ]{2}[А-ЯЁ\-]*+)(?![а-яёa-z]))(?=(?:[^\s,;]++\s++){0,2}?)"
             R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
             R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
-            R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС)(?![^\s,;])))))");
+            R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС|ИИБ)(?![^\s,;])))))");
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office_named + office + QStringLiteral(")?");
