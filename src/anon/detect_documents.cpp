@@ -1142,6 +1142,39 @@ Windows passport_windows(const Folded& f, bool)
                 }
         std::sort(out.begin(), out.end());
     }
+    // In running text «з/п» is a wage but before a foreign passport's own
+    // shape, two digits and seven, and no currency after it («(03.02.1987,
+    // з/п 75 1234567)»).
+    const QString& t = f.text;
+    const auto digits = [&t](qsizetype i, qsizetype n) {
+        for (qsizetype k = 0; k < n; ++k)
+            if (i + k >= t.size() || t.at(i + k) < u'0' || t.at(i + k) > u'9')
+                return false;
+        return i + n == t.size() || !t.at(i + n).isDigit();
+    };
+    bool added = false;
+    for (const qsizetype at : f.places_of(u"з/п")) {
+        if (at > 0 && f.folded.at(at - 1).isLetterOrNumber())
+            continue;
+        qsizetype e = at + 3;
+        while (e < t.size() && e - at < 8 && (t.at(e) == u' ' || t.at(e) == QChar(0xa0) || t.at(e) == u'№'))
+            ++e;
+        qsizetype n = e + 2;
+        while (n < t.size() && n - e < 6 && (t.at(n) == u' ' || t.at(n) == QChar(0xa0) || t.at(n) == u'№'))
+            ++n;
+        qsizetype c = n + 7;
+        while (c < t.size() && c - n < 10 && (t.at(c) == u' ' || t.at(c) == QChar(0xa0)))
+            ++c;
+        const QStringView after = QStringView(f.folded).mid(c, 3);
+        const bool money = after.startsWith(u"руб") || after.startsWith(u"р.") || after.startsWith(u"₽")
+            || after.startsWith(u"тыс") || after.startsWith(u"коп") || after.startsWith(u"дол") || after.startsWith(u"евр");
+        if (e > at + 3 && e + 1 < t.size() && t.at(e).isDigit() && t.at(e + 1).isDigit() && digits(n, 7) && !money) {
+            out.emplace_back(e, e);
+            added = true;
+        }
+    }
+    if (added)
+        std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -5741,7 +5774,7 @@ void add_document_detectors(DetectorTable& t)
         true, nullptr, passport_windows);
     t.last().may_match
         = any_word({ u"паспорт", u"passport", u"документ", u"док-т", u"карт", u"идентификационн", u"удостоверени",
-            u"удостоверяющ" });
+            u"удостоверяющ", u"з/п" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, «№» or none, seven digits; not the number of a contract, an invoice or an
