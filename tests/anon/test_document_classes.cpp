@@ -1352,7 +1352,7 @@ TEST(DocumentClasses, ForeignPassportsInTablesAndByTheirTitle)
             {}, { "Договор № 1234567" } },
         // «з/п» before a foreign passport's shape in running text; a wage
         // after it stays.
-        { "Туристы: ORLOVA NINA (з/п 75 3141592), ORLOV GLEB (з/п № 762718281); з/п 75 000 руб., з/п 12 3456789 "
+        { "Туристы: Орлова Нина (з/п 75 3141592), Орлов Глеб (з/п № 762718281); з/п 75 000 руб., з/п 12 3456789 "
           "руб.",
             { "75 3141592", "762718281" }, { "75 000 руб.", "12 3456789 руб." } },
     });
