@@ -3671,25 +3671,32 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
         // Passports in a list are set apart by a comma or a conjunction,
         // not by a table's blanks («75 1234567<tab>12 5000000»).
         const bool joined = out[k].category == PASSPORT;
+        // A passport's number (no date or office of its issue: digits,
+        // blanks and «№» alone) also after a semicolon («75 1234567; 75
+        // 1234568»).
+        const QStringView first = QStringView(text).mid(out[k].start, out[k].end - out[k].start);
+        const bool number = joined && first.size() >= 9
+            && std::all_of(first.begin(), first.end(), [](QChar c) { return c.isDigit() || c == u' ' || c == u'№'; });
         qsizetype s = out[k].start, e = out[k].end;
         for (int listed = 0; listed < kListed; ++listed) {
             qsizetype i = past(e, u',');
             // Papers other than passports (whose dates of issue are their
             // spans too) also after a semicolon, and a line broken after it
             // or the comma («8633 5495 4332 1338,⏎8963 …»).
-            if (!joined) {
+            if (!joined || number) {
                 if (i == past(e, u' '))
                     i = past(e, u';');
-                if (i > past(e, u' '))
-                    i = blank_or_break(i);
             }
+            if (!joined && i > past(e, u' '))
+                i = blank_or_break(i);
             const qsizetype comma = i;
             for (const QStringView joiner : { QStringView(u"или"), QStringView(u"и") })
                 if (QStringView(text).mid(i, joiner.size()) == joiner && blank(i + joiner.size())) {
                     i += joiner.size();
                     break;
                 }
-            if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
+            if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0
+                && QStringView(text).mid(e, i - e).indexOf(u';') < 0)
                 break;
             // The series' word again («серии 63 ОН № 350472 и серии 63 ОН №
             // 659708»).
