@@ -43,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -369,6 +370,16 @@ struct TableRow {
     std::vector<std::pair<qsizetype, qsizetype>> cells;
 };
 TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
+// Where the cells of a row set by blanks begin on their line, as the columns
+// of a heading.
+std::vector<qsizetype> cell_columns(const QString& text, const TableRow& row);
+// A text layer may set a long value one blank before the next column's
+// («FOMINA ALEKSANDRA 03.02.1987»): the cells of a row set by blanks that
+// is short of its heading's, cut again at single blanks where the heading's
+// `columns` begin (a character either way); empty where that does not give
+// the heading's count.
+std::vector<std::pair<qsizetype, qsizetype>> cells_cut_at_columns(
+    const QString& text, const TableRow& row, const std::vector<qsizetype>& columns);
 
 // A form's values on blanks of underscores with their labels in brackets on
 // the line under them («__ТКАЧЕНКО__  __ОЛЕГ__⏎  (фамилия)   (имя)»).
@@ -790,6 +801,14 @@ template<class Text, class Heads, class OnCell> void for_each_cell_under(const T
     TableRow::Kind kind = TableRow::None; // of the heading in force
     std::size_t heading_cells = 0;
     std::vector<std::size_t> columns; // under the heading in force, ascending
+    std::vector<qsizetype> starts; // where a heading set by blanks has its cells begin
+    const auto cells_of = [&columns, &on_cell](const std::vector<std::pair<qsizetype, qsizetype>>& cells) {
+        for (const std::size_t k : columns) {
+            if (k >= cells.size())
+                break;
+            on_cell(cells[k].first, cells[k].second);
+        }
+    };
     for_each_table_row(
         text,
         [&](const TableRow& row) {
@@ -798,14 +817,22 @@ template<class Text, class Heads, class OnCell> void for_each_cell_under(const T
                 columns = std::move(named);
                 kind = row.kind;
                 heading_cells = row.cells.size();
+                starts.clear();
+                if (kind == TableRow::Blanks) {
+                    if constexpr (std::is_same_v<Text, QString>)
+                        starts = cell_columns(text, row);
+                    else
+                        starts = cell_columns(text.text, row);
+                }
             } else if (row.kind != kind) {
                 columns.clear();
             } else if (kind != TableRow::Blanks || row.cells.size() == heading_cells) {
-                for (const std::size_t k : columns) {
-                    if (k >= row.cells.size())
-                        break;
-                    on_cell(row.cells[k].first, row.cells[k].second);
-                }
+                cells_of(row.cells);
+            } else if (row.cells.size() < heading_cells && starts.size() == heading_cells) {
+                if constexpr (std::is_same_v<Text, QString>)
+                    cells_of(cells_cut_at_columns(text, row, starts));
+                else
+                    cells_of(cells_cut_at_columns(text.text, row, starts));
             }
         },
         [&columns] { columns.clear(); });

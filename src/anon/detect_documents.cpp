@@ -776,22 +776,24 @@ const Compiled& passport_issue_re()
         // подразделения: …»).
         // An office opening with a word in capitals after its date names
         // itself within its first three words («ОВД», «ТП № 2 ОУФМС», «ОТДЕЛОМ
-        // УФМС», «ЛЕНИНСКИМ РУВД»): in a text in capitals the next sentence
-        // opens the same way («…, ИСТЕЦ ПРОСИТ СУД»).
+        // УФМС», «ЛЕНИНСКИМ РУВД», a foreign one's «ИИБ Чиланзарского
+        // района»): in a text in capitals the next sentence opens the same
+        // way («…, ИСТЕЦ ПРОСИТ СУД»).
         const QString office_named = QStringLiteral(
             R"((?(?=(?-i:[А-ЯЁ]{2}[А-ЯЁ\-]*+)(?![а-яёa-z]))(?=(?:[^\s,;]++\s++){0,2}?)"
             R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
             R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
-            R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС)(?![^\s,;])))))");
+            R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС|ИИБ)(?![^\s,;])))))");
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office_named + office + QStringLiteral(")?");
-        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»),
-        // nor the narrative going on after the label and a comma, which opens
-        // with a pronoun or a word of time in small letters («выданный ему
-        // ранее, он утратил», «выданный ранее, который …»).
+        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»,
+        // «Выдан   Срок», «Выдан   Код»), nor the narrative going on after
+        // the label and a comma, which opens with a pronoun or a word of time
+        // in small letters («выданный ему ранее, он утратил», «выданный
+        // ранее, который …»).
         const QString office_then_date
-            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|)"
+            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|(?:срок|код|дата)(?![\wА-Яа-яЁё])|)"
                              R"((?-i:(?:он[аио]?|я|мы|вы|ты|котор[а-яё]{1,4}|что|но|однако|затем|позже|позднее|впоследствии|)"
                              R"(теперь|сейчас)(?![\wА-Яа-яЁё]))))")
             + office
@@ -1017,15 +1019,16 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
 
 // The identifiers of an advocate and a diploma's registration number begin
 // at the words of their labels, or at a register's number written before
-// them («31/1077 в реестре …»), where «адвокат…» or «диплом…» stands within
-// 120 characters of them in the same paragraph (a line may break the
-// phrase).
+// them («31/1077 в реестре …»), where «адвокат…», «диплом…» or an
+// advocate's warrant («ордер») stands within 160 characters of them in the
+// same paragraph (a line may break the phrase; the certificate's issuer may
+// stand between the advocate's name and the register's number).
 Windows registration_windows(const Folded& f, bool ascii_digits)
 {
-    constexpr qsizetype kReach = 120;
-    static const WordSet holders(words_of(u"адвокат диплом"));
+    constexpr qsizetype kReach = 160;
+    static const WordSet holders(words_of(u"адвокат диплом ордер"));
     const QString& t = f.text;
-    // Whether «адвокат…» or «диплом…» stands near `at`, no blank line between.
+    // Whether a holder's word stands near `at`, no blank line between.
     const auto near_holder = [&](qsizetype at) {
         qsizetype from = at, to = at;
         const auto blank_line = [&t](qsizetype i) {
@@ -1162,6 +1165,39 @@ Windows passport_windows(const Folded& f, bool)
                 }
         std::sort(out.begin(), out.end());
     }
+    // In running text «з/п» is a wage but before a foreign passport's own
+    // shape, two digits and seven, and no currency after it («(03.02.1987,
+    // з/п 75 1234567)»).
+    const QString& t = f.text;
+    const auto digits = [&t](qsizetype i, qsizetype n) {
+        for (qsizetype k = 0; k < n; ++k)
+            if (i + k >= t.size() || t.at(i + k) < u'0' || t.at(i + k) > u'9')
+                return false;
+        return i + n == t.size() || !t.at(i + n).isDigit();
+    };
+    bool added = false;
+    for (const qsizetype at : f.places_of(u"з/п")) {
+        if (at > 0 && f.folded.at(at - 1).isLetterOrNumber())
+            continue;
+        qsizetype e = at + 3;
+        while (e < t.size() && e - at < 8 && (t.at(e) == u' ' || t.at(e) == QChar(0xa0) || t.at(e) == u'№'))
+            ++e;
+        qsizetype n = e + 2;
+        while (n < t.size() && n - e < 6 && (t.at(n) == u' ' || t.at(n) == QChar(0xa0) || t.at(n) == u'№'))
+            ++n;
+        qsizetype c = n + 7;
+        while (c < t.size() && c - n < 10 && (t.at(c) == u' ' || t.at(c) == QChar(0xa0)))
+            ++c;
+        const QStringView after = QStringView(f.folded).mid(c, 3);
+        const bool money = after.startsWith(u"руб") || after.startsWith(u"р.") || after.startsWith(u"₽")
+            || after.startsWith(u"тыс") || after.startsWith(u"коп") || after.startsWith(u"дол") || after.startsWith(u"евр");
+        if (e > at + 3 && e + 1 < t.size() && t.at(e).isDigit() && t.at(e + 1).isDigit() && digits(n, 7) && !money) {
+            out.emplace_back(e, e);
+            added = true;
+        }
+    }
+    if (added)
+        std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -1355,6 +1391,42 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         ++i;
     }
     return row.kind;
+}
+
+std::vector<qsizetype> cell_columns(const QString& t, const TableRow& row)
+{
+    std::vector<qsizetype> out;
+    if (row.cells.empty())
+        return out;
+    const qsizetype line = row.cells.front().first > 0 ? t.lastIndexOf(u'\n', row.cells.front().first - 1) + 1 : 0;
+    out.reserve(row.cells.size());
+    for (const auto& c : row.cells)
+        out.push_back(c.first - line);
+    return out;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> cells_cut_at_columns(
+    const QString& t, const TableRow& row, const std::vector<qsizetype>& columns)
+{
+    if (row.cells.empty() || row.cells.size() >= columns.size())
+        return {};
+    const qsizetype line = row.cells.front().first > 0 ? t.lastIndexOf(u'\n', row.cells.front().first - 1) + 1 : 0;
+    std::vector<std::pair<qsizetype, qsizetype>> cut = row.cells;
+    for (std::size_t h = 1; h < columns.size() && cut.size() < columns.size(); ++h)
+        for (const qsizetype d : { 0, -1, 1 }) {
+            const qsizetype p = line + columns[h] + d;
+            const auto c
+                = std::find_if(cut.begin(), cut.end(), [p](const auto& c) { return c.first + 1 < p && p < c.second; });
+            if (c == cut.end() || t.at(p - 1) != u' ' || t.at(p) == u' ' || t.at(p - 2) == u' ')
+                continue;
+            const qsizetype e = c->second;
+            c->second = p - 1;
+            cut.insert(c + 1, { p, e });
+            break;
+        }
+    if (cut.size() != columns.size())
+        cut.clear();
+    return cut;
 }
 
 std::vector<BracketLabel> bracket_labels(const QString& t, qsizetype line, qsizetype end, std::size_t most)
@@ -2146,6 +2218,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // The fields of the heading's columns in force.
     std::vector<std::pair<std::size_t, Field>> columns;
     std::size_t heading_cells = 0;
+    // Where the heading's cells begin on their line, for a heading set by blanks.
+    std::vector<qsizetype> heading_starts;
     // The office's row above, whose cells may go on in the next rows.
     std::size_t office_label = 0, office_cells = 0;
     int office_rows = kOfficeRows;
@@ -2223,6 +2297,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
             break;
         case Field::Office:
+            // A column headed «Выдан» may hold the date of issue alone.
+            if ((passport || paper == 1) && t.at(a).isDigit() && date_cell(t, a, b, ascii, false)) {
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+                break;
+            }
             // Or a foreign authority's code alone («Орган, выдавший
             // документ: 011»).
             if ((passport || paper == 1) && b - a <= kLongestOffice
@@ -3105,6 +3184,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
             columns = std::move(heads);
             heading_cells = cells.size();
+            heading_starts.clear();
+            if (row_kind == TableRow::Blanks)
+                heading_starts = cell_columns(t, row);
             passport = std::any_of(
                 columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Passport; });
             // The paper of the columns of series and numbers, where no cell
@@ -3134,7 +3216,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 heading_paper = 1;
             continue;
         }
-        // Cells set apart by blanks are told only by their count.
+        // Cells set apart by blanks are told only by their count; a row short
+        // of them is cut again where the heading's columns begin.
+        if (row_kind == TableRow::Blanks && cells.size() < heading_cells && heading_starts.size() == heading_cells)
+            if (auto cut = cells_cut_at_columns(t, row, heading_starts); !cut.empty())
+                cells = std::move(cut);
         if (row_kind == TableRow::Blanks && cells.size() != heading_cells)
             continue;
         // The paper of a row's series and number is named in a cell of its own.
@@ -3608,25 +3694,32 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
         // Passports in a list are set apart by a comma or a conjunction,
         // not by a table's blanks («75 1234567<tab>12 5000000»).
         const bool joined = out[k].category == PASSPORT;
+        // A passport's number (no date or office of its issue: digits,
+        // blanks and «№» alone) also after a semicolon («75 1234567; 75
+        // 1234568»).
+        const QStringView first = QStringView(text).mid(out[k].start, out[k].end - out[k].start);
+        const bool number = joined && first.size() >= 9
+            && std::all_of(first.begin(), first.end(), [](QChar c) { return c.isDigit() || c == u' ' || c == u'№'; });
         qsizetype s = out[k].start, e = out[k].end;
         for (int listed = 0; listed < kListed; ++listed) {
             qsizetype i = past(e, u',');
             // Papers other than passports (whose dates of issue are their
             // spans too) also after a semicolon, and a line broken after it
             // or the comma («8633 5495 4332 1338,⏎8963 …»).
-            if (!joined) {
+            if (!joined || number) {
                 if (i == past(e, u' '))
                     i = past(e, u';');
-                if (i > past(e, u' '))
-                    i = blank_or_break(i);
             }
+            if (!joined && i > past(e, u' '))
+                i = blank_or_break(i);
             const qsizetype comma = i;
             for (const QStringView joiner : { QStringView(u"или"), QStringView(u"и") })
                 if (QStringView(text).mid(i, joiner.size()) == joiner && blank(i + joiner.size())) {
                     i += joiner.size();
                     break;
                 }
-            if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
+            if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0
+                && QStringView(text).mid(e, i - e).indexOf(u';') < 0)
                 break;
             // The series' word again («серии 63 ОН № 350472 и серии 63 ОН №
             // 659708»).
@@ -3989,13 +4082,13 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.|)"
             // A birth's history and a pregnant woman's card, a student's
             // record book, card and pass («N» or «номер» before the number
-            // too), a hunter's permit
+            // too), a hunting ticket by its short name, a hunter's permit
             // to take game or an angler's to catch fish and their
             // vouchers, a status's certificate of a serviceman's family or
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
             // a mariner's certificate of qualification.
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
-            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|)"
+            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|)"
             R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
             R"(разрешени\w{0,3}+(?&br)на(?&br)добыч\w{0,3}+(?=(?&br)(?:\(вылов\)(?&br))?(?:охотничь|водн))|)"
             R"(пут[её]вк\w{0,3}+(?&br)на(?&br)(?:любительск\w{0,3}+(?&br))?(?:рыболовств|охот)\w{0,3}+|)"
@@ -5183,6 +5276,36 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
     }
 }
 
+// A certificate of no criminal record under its form's title, which
+// detector 23's pattern has no room for («справка о наличии (отсутствии)
+// судимости и (или) факта уголовного преследования № 52/1-074381»), and a
+// would-be guardian's or adopter's certificate of training («свидетельство о
+// подготовке опекунов № 5120»): any number after «№» in the same sentence,
+// its date between or none, capitals or parts after a slash or a hyphen.
+void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+\(\s{0,3}+отсутствии)"
+                       R"(\s{0,3}+\))\s{1,3}+судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+            + no_other_label_before_digits()
+            + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
+                             R"((?:от[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
+                             R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,12}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})))"
+                             R"((?![\wА-Яа-яЁё\-/]|[.,]\d))"),
+        true);
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
+        const QStringView word = QStringView(f.folded).mid(at, 12);
+        if (!(word.startsWith(u"справк") || word == u"свидетельств") || (at > 0 && f.folded.at(at - 1).isLetter()))
+            continue;
+        if (const auto m = re.on(ascii).search(text, at)) {
+            const qsizetype s = m->start(QStringLiteral("n"));
+            const qsizetype e = m->end(QStringLiteral("n"));
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 } // namespace
 
 // A passport's series alone at its line's end in a table set by blanks
@@ -5367,6 +5490,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
         }
     }
     add_weapon_licences(text, folded, ascii, out);
+    add_record_and_training_certificates(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
@@ -5680,7 +5804,7 @@ void add_document_detectors(DetectorTable& t)
         true, nullptr, passport_windows);
     t.last().may_match
         = any_word({ u"паспорт", u"passport", u"документ", u"док-т", u"карт", u"идентификационн", u"удостоверени",
-            u"удостоверяющ" });
+            u"удостоверяющ", u"з/п" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, «№» or none, seven digits; not the number of a contract, an invoice or an
@@ -5731,7 +5855,7 @@ void add_document_detectors(DetectorTable& t)
                 + bars + u')',
             true, nullptr, registration_windows);
     }
-    t.last().may_match = any_word({ u"адвокат", u"диплом" });
+    t.last().may_match = any_word({ u"адвокат", u"диплом", u"ордер" });
 }
 
 std::vector<std::vector<QString>> paper_word_groups()
