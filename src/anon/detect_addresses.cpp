@@ -4028,7 +4028,12 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         // A second word after an adjective, no unit's word nor a district's adjective before its unit.
         R"((?:(?<=ОГО|ЕГО|ОЙ|ЕЙ|ОМ|ЕМ|ЫЙ|ИЙ|АЯ|ОЕ|ЫЕ|ИЕ|ИХ|ЫХ)[ \t\x{a0}])"
         R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])))"
-        R"((?![А-ЯЁ\-]++(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ)(?![\w\-]))[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))?))"
+        R"((?![А-ЯЁ\-]++(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ)(?![\w\-]))[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
+        // In capitals no case tells a name's word from the sentence's next
+        // one («ПО УЛ. ЛЕСНОЙ СЛЫШАЛИ КРИКИ»): the second word is the name's
+        // only where the phrase ends or goes on to its place after it.
+        R"((?=[ \t\x{a0}]*+(?:[,.;:)]|\r?\n|$)|(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В|ДОМ[АЕ]?|КВ\.|)"
+        R"([А-ЯЁ]{2,30}+(?<=ОГО|ЕГО|ОЙ|ЕЙ)(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ))(?![\w\-])))?))"
         R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|СТАНИЦЕ|)"
         R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))"));
     const auto read_at = [&](qsizetype at) {
