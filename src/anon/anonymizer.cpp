@@ -985,7 +985,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             // two blanks before the right one's column at least («ул. Белинско-
             // ская обл., …»), or run into that column and push the right
             // one a few places on («…, свидетельство  выдан …»).
-            if (c < 0 && j > i && !blank(text.at(lines[j].start)))
+            if (c < 0 && j > i && lines[j].start < lines[j].end && !blank(text.at(lines[j].start)))
                 for (qsizetype at = lines[j].start + col; at <= lines[j].start + col + 3; ++at)
                     if (at + 1 < lines[j].end && blank(text.at(at - 1)) && blank(text.at(at - 2))
                         && !blank(text.at(at))) {
