@@ -530,11 +530,11 @@ bool cut_at_width(const QString& text, qsizetype lf, qsizetype width)
 bool in_right_column(const QString& text, qsizetype i, qsizetype after)
 {
     constexpr qsizetype kLine = 240, kSlack = 3;
+    qsizetype line = i;
+    while (line > 0 && i - line < kLine && text.at(line - 1) != u'\n')
+        --line;
+    const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
     const auto narrow_gap = [&](qsizetype column) {
-        qsizetype line = column;
-        while (line > 0 && i - line < kLine && text.at(line - 1) != u'\n')
-            --line;
-        const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
         const qsizetype below = next_line + (column - line);
         if (column - line < 8 || below >= text.size()
             || QStringView(text).mid(next_line, below - next_line).contains(u'\n'))
@@ -549,13 +549,9 @@ bool in_right_column(const QString& text, qsizetype i, qsizetype after)
                 return true;
             run = 0;
         } else if (++run == 4) {
-            qsizetype line = k;
-            while (line > 0 && i - line < kLine && text.at(line - 1) != u'\n')
-                --line;
             qsizetype column = k;
             while (column < i && text.at(column) == u' ')
                 ++column;
-            const qsizetype next_line = text.lastIndexOf(u'\n', after - 1) + 1;
             return k > line && after - next_line < column - line - kSlack;
         }
     return false;
