@@ -1480,3 +1480,37 @@ TEST(AnonQuality, UnseenDocumentsZZF)
 {
     unseen_documents("anon_docs_unseen_zzf.jsonl", { 0.995, 0.995, 0.995, 0.995, 18 });
 }
+
+// One more set for the mending, papers heavy in persons' addresses and the
+// numbers of their papers: a bailiff's resolution declaring an alimony
+// debtor wanted with his relatives' addresses, a border guard's protocol on
+// a stay in the border zone without a pass, a military office's request on
+// conscripts' addresses with the management company's answer, a hospital's
+// notice to the police of a beaten foreign worker, a notary's register of
+// the heirs who applied, a fire victim's application for emergency aid
+// with the household's table, a candidate's signature sheet with the
+// voters' passports and the commission's check, and an agreement resettling
+// a family from condemned housing (ZZG). First measurement: 95.6 % (388 of
+// 406) of values fully masked, persons 1.000, addresses 0.870, document
+// numbers 0.955, 7 masks on no value, 4 running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZG)
+{
+    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.94, 0.99, 0.86, 0.94, 9 });
+}
+
+// One more set for the mending, short records dense with persons named in
+// running text, by initials on either side, by surname or given name alone,
+// double, Caucasian, Central Asian, Korean and Tatar names with «оглы»,
+// «кызы» and «Тер-», in capitals and wrapped over a line, beside streets,
+// schools, diseases and methods named after persons that stay in clear: a
+// district officer's report on a fight at a wedding, an outpatient record
+// naming relatives, a school's act on bullying, a civil court session's
+// minutes, an employer's disciplinary file, a commission for minors'
+// affairs' resolution, an airline crew's act on a drunk passenger and a
+// football federation's disciplinary decision (ZZH). First measurement:
+// 99.2 % (383 of 386) of values fully masked, persons 0.992, document
+// numbers 1.000, 15 masks on no value, one running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZH)
+{
+    unseen_documents("anon_docs_unseen_zzh.jsonl", { 0.98, 0.98, 0.99, 0.99, 17 });
+}
