@@ -5698,13 +5698,18 @@ void add_document_detectors(DetectorTable& t)
             R"((?:Российской\s{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)"
             // The USSR's, its form's year after («гражданина СССР образца 1974 года»).
             R"((?:\s{1,8}+(?:гражданина\s{1,8}+)?СССР(?:\s{1,8}+образца\s{1,8}+\d{4}\s{1,8}+(?:года|г\.))?+)?+)");
+        // Its owner's full name in the genitive, longer than the gap, passed
+        // over whole («Паспорт Шарафутдиновой Гульнары Айратовны 9204-556781»,
+        // «Паспортные данные Сомова Ильдуса Фаритовича: …»).
+        const QString owner = QStringLiteral(
+            R"((?:(?:[ \t\x{a0}]{1,8}+данны\w{1,2}+)?(?:[ \t\x{a0}]{1,8}+(?-i:[А-ЯЁ][а-яё]{1,24}+(?:-[А-ЯЁ][а-яё]{1,24}+)?+)){3})?+)");
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
                 + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")
                 // The paper that proves who one is, its number right after
                 // («документа, удостоверяющего личность: 4510-123456»).
                 + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
-                + foreign_passport_title() + after_passport_of_a_thing() + gap
+                + foreign_passport_title() + after_passport_of_a_thing() + owner + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
                 // Not past another paper's series of capitals («исполнительный
                 // лист серия ВС № 012345678»).

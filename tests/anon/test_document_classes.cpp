@@ -2101,6 +2101,25 @@ TEST(DocumentClasses, PassportSeriesAfterItsOwnersName)
         false);
 }
 
+// A passport's number after its owner's full name in the genitive, however
+// long the name, in dashes or in ten digits too; a paper of another kind
+// named before the number keeps it in clear.
+TEST(DocumentClasses, PassportNumberAfterItsOwnersLongName)
+{
+    expect_rows({
+        { "Приложение: копия паспорта Галиахметовой Зульфии Ринатовны 9207-118364 — на 1 л.", { "9207-118364" },
+            { "Приложение: копия паспорта", "— на 1 л." } },
+        { "паспорт гражданина РФ Никифорова-Щедрина Арсения Владимировича, 4516-270931 выдан ОВД Кировского района "
+          "г. Перми 02.03.2016",
+            { "4516-270931", "ОВД Кировского района г. Перми", "02.03.2016" }, { "паспорт гражданина РФ" } },
+        { "Паспортные данные Ахмадуллиной Эльмиры Фанисовны: 8012471109, код подразделения 020-011",
+            { "8012471109", "020-011" }, { "Паспортные данные", "код подразделения" } },
+        { "паспорт Ерофеева Петра Сергеевича не представлен, договор 4510-123456 расторгнут", {},
+            { "не представлен, договор 4510-123456 расторгнут" } },
+        { "паспорт Ерофеева Петра Сергеевича, приказ 4510-123456", {}, { "приказ 4510-123456" } },
+    });
+}
+
 // A passport in an English translation: its number after «passport» and
 // «No.», the office and the date of issue after «issued by», «issued on»,
 // «on», «by», «date of issue» and «issuing authority», each a value of its
