@@ -56,7 +56,7 @@ QString without_reply_marks(QString text)
     return text;
 }
 
-// The text with a Latin «N» or «No» that stands for «№» before a number
+// The text with a Latin «N», «No» or «N°» that stands for «№» before a number
 // turned into «№» (a blank for the «o» and its dot), as a keyboard without
 // the sign or a text layer writes it: «военный билет АВ N 1234567», «No.
 // 512345». Only a whole word before blanks and a digit: the letter that
@@ -112,7 +112,8 @@ QString with_number_signs(QString text)
         if (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'-'))
             continue;
         qsizetype j = i + 1;
-        const bool o = j < n && text.at(j) == u'o';
+        // «No», and «N°» or «Nº» as a text layer or a foreign form writes it.
+        const bool o = j < n && (text.at(j) == u'o' || text.at(j) == QChar(0xb0) || text.at(j) == QChar(0xba));
         if (o)
             ++j;
         const bool dot = o && j < n && text.at(j) == u'.';

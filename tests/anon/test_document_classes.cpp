@@ -2120,6 +2120,21 @@ TEST(DocumentClasses, PassportNumberAfterItsOwnersLongName)
     });
 }
 
+// «N°» and «Nº» for «№» before a paper's number, glued to it too; a table's
+// «N° п/п» heading stays in clear.
+TEST(DocumentClasses, NumeroWrittenWithADegreeSign)
+{
+    expect_rows({
+        { "паспорт 4613 N° 508271, выдан ОВД Ленинского района г. Пензы 12.05.2013",
+            { "4613 N° 508271", "ОВД Ленинского района г. Пензы", "12.05.2013" }, { "паспорт", "выдан" } },
+        { "Заявитель предъявил паспорт серии 4613 Nº 508271", { "4613 Nº 508271" }, { "Заявитель предъявил паспорт" } },
+        { "свидетельство о рождении N° 0412577 выдано 12.05.2013", { "0412577" },
+            { "свидетельство о рождении N°", "выдано 12.05.2013" } },
+        { "| N° п/п | Фамилия | паспорт |\n| 1 | Ерофеев П.С. | 4613 N°508271 |", { "4613 N°508271" },
+            { "N° п/п | Фамилия | паспорт" } },
+    });
+}
+
 // A passport in an English translation: its number after «passport» and
 // «No.», the office and the date of issue after «issued by», «issued on»,
 // «on», «by», «date of issue» and «issuing authority», each a value of its
