@@ -113,10 +113,11 @@ QString with_number_signs(QString text)
             continue;
         qsizetype j = i + 1;
         // «No», and «N°» or «Nº» as a text layer or a foreign form writes it.
-        const bool o = j < n && (text.at(j) == u'o' || text.at(j) == QChar(0xb0) || text.at(j) == QChar(0xba));
+        const bool degree = j < n && (text.at(j) == QChar(0xb0) || text.at(j) == QChar(0xba));
+        const bool o = degree || (j < n && text.at(j) == u'o');
         if (o)
             ++j;
-        const bool dot = o && j < n && text.at(j) == u'.';
+        const bool dot = o && !degree && j < n && text.at(j) == u'.';
         if (dot)
             ++j;
         const qsizetype word_end = j;
@@ -134,6 +135,13 @@ QString with_number_signs(QString text)
         }
         if (j >= n || !text.at(j).isDigit() || (j == word_end && !o && !after_series(i)))
             continue;
+        // «N°» keeps its sign last, one blank before the number as «№»
+        // has («4407 N° 316343» reads «4407  № 316343»).
+        if (degree) {
+            text[i] = u' ';
+            text[i + 1] = QChar(u'№');
+            continue;
+        }
         text[i] = QChar(u'№');
         for (qsizetype k = i + 1; k < word_end; ++k)
             text[k] = u' ';
