@@ -4241,23 +4241,31 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
 // («паспорт гражданина РФ серии …», «паспорту Рогова А.Б. серии …»; a
 // thing's: «паспорт изделия серии …», «паспорт объекта серии …»): «паспорт»
 // opens a word within kReach characters before it, no digit, «№»,
-// semicolon or blank line between.
+// semicolon or blank line between; a foreign passport's too, «загранпаспорт»
+// or its long title between («паспорт, удостоверяющий личность гражданина РФ
+// за пределами территории РФ: серия 75 номер …»).
 enum class PassportOf { None, Person, Thing };
 PassportOf passport_before(const QString& folded, qsizetype at)
 {
     constexpr qsizetype kReach = 72;
-    const qsizetype from = std::max<qsizetype>(0, at - kReach);
+    constexpr qsizetype kTitleReach = 150;
+    const qsizetype from = std::max<qsizetype>(0, at - kTitleReach);
     const qsizetype p = QStringView(folded).mid(from, at - from).lastIndexOf(u"паспорт");
     if (p < 0)
         return PassportOf::None;
     const qsizetype w = from + p;
-    if (w > 0 && folded.at(w - 1).isLetter())
-        return PassportOf::None;
     const QStringView between = QStringView(folded).mid(w, at - w);
+    if (at - w > kReach && !between.contains(u"пределами"))
+        return PassportOf::None;
+    const bool abroad = w >= 6 && QStringView(folded).mid(w - 6, 6) == u"загран" && !(w > 6 && folded.at(w - 7).isLetter());
+    if (w > 0 && folded.at(w - 1).isLetter() && !abroad)
+        return PassportOf::None;
     if (between.contains(u"\n\n") || std::any_of(between.begin(), between.end(), [](QChar c) {
             return c.isDigit() || util::one_of(c, u"№;");
         }))
         return PassportOf::None;
+    if (abroad)
+        return PassportOf::Person;
     // A vehicle's, a machine's and a seaman's passport are papers of their
     // own, neither.
     static const Compiled person(QStringLiteral(R"(\Gпаспорт\w{0,3}+)") + after_passport_of_a_thing()
@@ -4425,10 +4433,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         qsizetype v = at + 5;
         while (v < text.size() && v - at < 14 && (blank(v) || util::one_of(text.at(v), u":\u2014\u2013-")))
             ++v;
-        if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
+        if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()))
             continue;
+        // A person's passport is a paper however long its title.
         const PassportOf of = passport_before(f.folded, at);
-        if (of == PassportOf::Thing)
+        if (of == PassportOf::Thing || (of == PassportOf::None && !paper_before(at)))
             continue;
         const bool passport = text.at(v).isDigit() && of == PassportOf::Person;
         const auto m = lettered.on(ascii).search(text, at);
@@ -4437,8 +4446,13 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
                 add_series_and_number(text, *p, out, true);
             continue;
         }
-        if (passport && m->end(QStringLiteral("n")) - m->start(QStringLiteral("n")) == 6
-            && passport_parts.contains(m->group(QStringLiteral("s"))))
+        // A Russian passport's four digits and six, or a foreign one's two
+        // and seven.
+        const qsizetype digits = m->end(QStringLiteral("n")) - m->start(QStringLiteral("n"));
+        const QString s = m->group(QStringLiteral("s"));
+        if (passport
+            && ((digits == 6 && passport_parts.contains(s))
+                || (digits == 7 && s.size() == 2 && s.at(0).isDigit() && s.at(1).isDigit())))
             add_series_and_number(text, *m, out, true);
         else
             add_series_and_number(text, *m, out);

@@ -2578,6 +2578,22 @@ TEST(DocumentClasses, ForeignPassportsOfficesAfterTheirOwnWords)
     });
 }
 
+// A foreign passport's series and number apart, «номер» between, after
+// «загранпаспорт» or the passport's long title: a passport's, so its date and
+// office of issue after are read too; a thing's passport keeps them in clear.
+TEST(DocumentClasses, ForeignPassportSeriesAndNumberApart)
+{
+    expect_rows({
+        { "4. Имею паспорт, удостоверяющий личность гражданина Российской Федерации за пределами территории "
+          "Российской Федерации: серия 72 номер 4019338, выдан 05.06.2019, орган МВД 16008",
+            { "72", "4019338", "05.06.2019", "МВД 16008" }, { "4. Имею паспорт", "номер", "выдан", "орган" } },
+        { "Ранее выданный загранпаспорт ребёнка: серия 65 номер 3318042, выдан 11.02.2020 ФМС 77815.",
+            { "65", "3318042", "11.02.2020", "ФМС 77815" }, { "Ранее выданный загранпаспорт ребёнка: серия", "номер" } },
+        { "паспорт изделия серия 75 номер 6435319, выдан 14.07.2017", {},
+            { "паспорт изделия серия 75 номер 6435319, выдан 14.07.2017" } },
+    });
+}
+
 // A division code however its label and digits are written: with no hyphen
 // after the label's full words or after «код», «№» after the label, the
 // capitals «КП», blanks around the hyphen, a line broken after it, six digits
