@@ -5801,8 +5801,9 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№», also after «passport» in English.
     // The letters of «16 ОК 123456» (a vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), a Russian one in dashes
-    // («4510-123456», «45-10-123456»), or a series of Latin capitals. Nine
+    // seven («75 1234567», «751234567»), a Russian one in dashes, blanks
+    // around them too («4510-123456», «45-10-123456», «45 10-123456», «4510 -
+    // 123456»), or a series of Latin capitals. Nine
     // digits alone right after the state's name, in capitals too, a
     // citizen of either sex, a colon or a cell's bar between («паспорт
     // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
@@ -5817,7 +5818,7 @@ void add_document_detectors(DetectorTable& t)
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
-                             R"((?<![\d\-])\d{2}(?:-?\d{2}|-\d{2}-)(?:-|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
+                             R"((?<![\d\-])\d{2}(?:[ \t\x{a0}]?\d{2}|-\d{2}-?)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);

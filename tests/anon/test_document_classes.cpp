@@ -2578,6 +2578,23 @@ TEST(DocumentClasses, ForeignPassportsOfficesAfterTheirOwnWords)
     });
 }
 
+// A Russian passport's number alone in the cells of a column of identity
+// papers, its hyphen with blanks around; the same digits under another
+// column's heading stay in clear.
+TEST(DocumentClasses, PassportNumbersInDashesInAnIdentityColumn)
+{
+    expect_rows({
+        { "| № | ФИО собственника | № кв. | Документ, удостоверяющий личность | Подпись |\n"
+          "|---|---|---|---|---|\n"
+          "| 1 | Ерофеев Пётр Сергеевич | 9 | 29 00-120158 | подпись |\n"
+          "| 2 | Ерофеева Анна Петровна | 9 | 1412 - 536604 | подпись |\n"
+          "| 3 | Ерофеев Иван Петрович | 9 | 1412- 536605 | подпись |",
+            { "29 00-120158", "1412 - 536604", "1412- 536605" }, { "| 9 |", "подпись" } },
+        { "| № | Покупатель | Номер заказа |\n|---|---|---|\n| 1 | Ерофеев П.С. | 1412 - 536604 |", {},
+            { "1412 - 536604" } },
+    });
+}
+
 // A foreign passport's series and number apart, «номер» between, after
 // «загранпаспорт» or the passport's long title: a passport's, so its date and
 // office of issue after are read too; a thing's passport keeps them in clear.
