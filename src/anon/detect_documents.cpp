@@ -370,12 +370,12 @@ QString other_documents()
     // A student's card and record book, their numbers bare after the label
     // in any grouping («№ 21-0473», «210473», «21 04 73»), a faculty's
     // capitals between or before («19-ЮФ-0318», «ЮФ-19-0318», «С-0418»),
-    // never a year.
+    // glued between too («21В203»), never a year.
     const QString student
         = QStringLiteral(R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+)"
                          R"([ \t\x{a0}:]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?)"
                          R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|)"
-                         R"(\d{1,8}(?:[\-/](?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]\d))?(?:[\-/]\d{1,8})?|)"
+                         R"(\d{1,8}(?:[\-/]?(?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]?\d))?(?:[\-/]?\d{1,8})?|)"
                          R"((?-i:[А-ЯЁA-Z]{1,4})-(?:\d{1,8}[\-/]\d{1,8}|\d{3,8}))(?![\d/\-]|[.,]\d))"
                          R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
     // A certificate of training or of a worker's profession under its long
