@@ -4303,8 +4303,8 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             continue;
         add_series_and_number(text, *m, out);
     }
-    // A paper's series and its number apart, «номер» between (with «№» the
-    // paper's own pattern takes them whole) or the number first and its
+    // A paper's series and its number apart, «номер» or «за №» between (with
+    // «№» alone the paper's own pattern takes them whole) or the number first and its
     // series after («свидетельство о рождении на имя … серии
     // II-АН номер 604219», «военный билет серии АБ номер 1234567», «ПТС
     // серия 77 ОХ номер 123456», «загранпаспорт серия 75 номер 1234567»;
@@ -4335,7 +4335,8 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     static const Compiled lettered(
         QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+[:\-–—][ \t\x{a0}]{0,8}+))") + series
             + QStringLiteral(R"((?:[ \t\x{a0},;]{1,8}+|[ \t\x{a0},;]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))")
-            + QStringLiteral(R"((?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+            + QStringLiteral(R"((?:(?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?|за[ \t\x{a0}]{1,8}+№))")
+            + QStringLiteral(R"([ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
     // A person's passport's series with its office and date of issue
     // after it (in brackets, after «дата выдачи» or with the division code
