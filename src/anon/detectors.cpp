@@ -124,8 +124,9 @@ QString with_number_signs(QString text)
         while (j < n && j - word_end < 2 && blank(j))
             ++j;
         // A text layer's line may end after the sign, the number on the next
-        // («I-МЮ N⏎512345»): after a series of capitals only.
-        if (j < n && (text.at(j) == u'\n' || text.at(j) == u'\r') && after_capitals(i)) {
+        // («I-МЮ N⏎512345»): after a series of capitals only, or after «N°»,
+        // no letter's look-alike.
+        if (j < n && (text.at(j) == u'\n' || text.at(j) == u'\r') && (degree || after_capitals(i))) {
             qsizetype k = j + (text.at(j) == u'\r' && j + 1 < n && text.at(j + 1) == u'\n' ? 2 : 1);
             const qsizetype line = k;
             while (k < n && k - line < 8 && blank(k))
