@@ -2775,6 +2775,11 @@ TEST(DocumentClasses, PassportOfficesBrokenByALineAndEndingInShortNames)
             { "ОУФМС России по району\nХамовники", "770-001" }, { "проживает" } },
         { "паспорт 4510 123456 выдан ОВД по Тверскому району\n№ 2-15/2024 рассмотрено.", { "ОВД по Тверскому району" },
             { "2-15/2024 рассмотрено" } },
+        // A republic's second word on the next line.
+        { "паспорт серии 5257 № 749034, выдан МВД по Республике Марий\nЭл 03.01.2020, проживает",
+            { "МВД по Республике Марий\nЭл", "03.01.2020" }, { "проживает" } },
+        { "паспорт серии 5257 № 749035, дата выдачи 03.01.2020, кем выдан: МВД ПО РЕСПУБЛИКЕ МАРИЙ\nЭЛ.\nПодпись",
+            { "МВД ПО РЕСПУБЛИКЕ МАРИЙ\nЭЛ" }, { "Подпись" } },
         // A city's name alone in the genitive on the indented line under
         // a form's office, its date after it; a line not indented or of a
         // name in another case stays out.
