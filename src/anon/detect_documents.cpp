@@ -709,6 +709,10 @@ const Compiled& passport_issue_re()
         // name («г. Нижнего⏎Новгорода»), or before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-?\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+                             // A dash before words in lower case: a remark
+                             // («… г. Челябинска — на 2 л.»), no region's
+                             // second name («– Кузбассу»).
+                             R"((?<=[ \t\x{a0}])[–—\-][ \t\x{a0}]{1,3}+(?-i:[а-яё])|)"
                              R"((?<![\wА-Яа-яЁё])(?-i:КП)[ \t\x{a0}]{1,3}\d{3}-|)"
                              R"((?<![\wА-Яа-яЁё])от[ \t\x{a0}]{1,8}+(?:«\d|)")
             + date
