@@ -1232,9 +1232,10 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
-// The words of a civil status or its certificate, folded.
+// The words of a civil status or its certificate, folded («с/р» a birth
+// certificate's short name).
 constexpr const char16_t* kCivilStems[] = { u"брак", u"рожд", u"смерт", u"свидетельств", u"св-в", u"свид",
-    u"усынов", u"отцовств", u"перемен" };
+    u"усынов", u"отцовств", u"перемен", u"с/р" };
 
 // Detector 25's series, its hyphen (a dash, blanks around it, or a blank
 // alone) and two capitals (4 to 9 characters), the blanks and at most one
