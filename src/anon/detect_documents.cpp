@@ -1124,6 +1124,19 @@ Windows passport_word_windows(const Folded& f, bool series)
                     out.emplace_back(at, at);
                     unsorted = true;
                 }
+    // «Документ» right before a number, a colon between or none
+    // («Документ: 4510123456» in a passenger's line).
+    for (const qsizetype at : f.places_of(u"документ")) {
+        if (at > 0 && t.at(at - 1).isLetter())
+            continue;
+        qsizetype e = at + 8;
+        while (e < t.size() && e - at < 12 && (t.at(e) == u' ' || t.at(e) == u':' || t.at(e) == QChar(0xa0)))
+            ++e;
+        if (e > at + 8 && e < t.size() && t.at(e).isDigit()) {
+            out.emplace_back(at, at);
+            unsorted = true;
+        }
+    }
     if (series) {
         for (const qsizetype at : f.places_of(u"сери"))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
@@ -5736,7 +5749,9 @@ void add_document_detectors(DetectorTable& t)
                 + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")
                 // The paper that proves who one is, its number right after
                 // («документа, удостоверяющего личность: 4510-123456»).
-                + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
+                + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)|)")
+                // Or «документ» with the number right after it.
+                + QStringLiteral(R"(документ(?=[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+\d)))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + owner + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
                 // Not past another paper's series of capitals («исполнительный
@@ -5747,7 +5762,8 @@ void add_document_detectors(DetectorTable& t)
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"пасп", u"п-т", u"дул", u"удостоверяющ", u"passport", u"серия", u"серии" });
+    t.last().may_match
+        = any_word({ u"пасп", u"п-т", u"дул", u"удостоверяющ", u"passport", u"серия", u"серии", u"документ" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,

@@ -2142,6 +2142,22 @@ TEST(DocumentClasses, PassportNumberAfterItsOwnersLongName)
     });
 }
 
+// A passport's number right after «документ» in a passengers' list, in any
+// of its shapes; «документ» before other numbers keeps them in clear.
+TEST(DocumentClasses, PassportNumberRightAfterTheWordDocument)
+{
+    expect_rows({
+        { "Пассажир: Ерофеев Пётр Сергеевич\nДокумент: 0596123306\nПосадочный талон: место 14A",
+            { "0596123306" }, { "Посадочный талон: место 14A" } },
+        { "1. Ерофеев Пётр Сергеевич, 22.03.1990, документ 6320-274457; 2. Ерофеева Анна Петровна, документ 75 2876763",
+            { "6320-274457", "75 2876763" }, { "документ" } },
+        { "Документ: 4510123456, выдан 12.03.2015 ГУ МВД России по Самарской области",
+            { "4510123456", "12.03.2015", "ГУ МВД России по Самарской области" }, { "Документ:" } },
+        { "документ 1 — договор от 12.03.2020; Документ: 2 листа; документ 2023 года № 5", {},
+            { "документ 1 — договор от 12.03.2020; Документ: 2 листа; документ 2023 года № 5" } },
+    });
+}
+
 // «N°» and «Nº» for «№» before a paper's number, glued to it too; a table's
 // «N° п/п» heading stays in clear.
 TEST(DocumentClasses, NumeroWrittenWithADegreeSign)
