@@ -88,14 +88,15 @@ QString after_passport_of_a_thing()
 // Федерации за пределами территории Российской Федерации», its citizen
 // also left out: «удостоверяющий личность за пределами РФ»; the older «для
 // выезда за границу», «для выезда из Российской Федерации и въезда в
-// Российскую Федерацию»), skipped whole before its series and number.
+// Российскую Федерацию», a child's «ребёнка для выезда за границу»), skipped
+// whole before its series and number.
 QString foreign_passport_title()
 {
     const QString rf = QStringLiteral(R"((?:Российской\s{1,8}+Федерации|РФ(?![\wА-Яа-яЁё])))");
     return QStringLiteral(R"((?:(?:[\s,]{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
         + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+(?:гражданин\w{0,3}+\s{1,8}+)") + rf
         + QStringLiteral(R"(\s{1,8}+)?за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf
-        + QStringLiteral(R"(|\s{1,8}+для\s{1,8}+выезда\s{1,8}+(?:из\s{1,8}+)") + rf
+        + QStringLiteral(R"(|(?:\s{1,8}+(?:реб[её]нка|несовершеннолетн\w{0,4}+))?\s{1,8}+для\s{1,8}+выезда\s{1,8}+(?:из\s{1,8}+)") + rf
         + QStringLiteral(R"(\s{1,8}+)?(?:за\s{1,8}+(?:границу|рубеж|пределы\s{1,8}+(?:территории\s{1,8}+)?)") + rf
         + QStringLiteral(R"()|и\s{1,8}+въезда\s{1,8}+в\s{1,8}+(?:Российскую\s{1,8}+Федерацию|РФ(?![\wА-Яа-яЁё]))))")
         + QStringLiteral(")?");
@@ -370,13 +371,13 @@ QString other_documents()
     // A student's card and record book, their numbers bare after the label
     // in any grouping («№ 21-0473», «210473», «21 04 73»), a faculty's
     // capitals between or before («19-ЮФ-0318», «ЮФ-19-0318», «С-0418»),
-    // never a year.
+    // glued between or before too («21В203», «ТБ84901»), never a year.
     const QString student
         = QStringLiteral(R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+)"
                          R"([ \t\x{a0}:]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?)"
                          R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|)"
-                         R"(\d{1,8}(?:[\-/](?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]\d))?(?:[\-/]\d{1,8})?|)"
-                         R"((?-i:[А-ЯЁA-Z]{1,4})-(?:\d{1,8}[\-/]\d{1,8}|\d{3,8}))(?![\d/\-]|[.,]\d))"
+                         R"(\d{1,8}(?:[\-/]?(?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]?\d))?(?:[\-/]?\d{1,8})?|)"
+                         R"((?-i:[А-ЯЁA-Z]{1,4})-?(?:\d{1,8}[\-/]\d{1,8}|\d{3,8}))(?![\d/\-]|[.,]\d))"
                          R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
     // A certificate of training or of a worker's profession under its long
     // title, what it was for between («свидетельство о прохождении
@@ -534,7 +535,8 @@ const Compiled& bare_division_code_re()
 // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
 // района», «Северо-Западного округа», «Московской обл.»,
 // «административного округа», «дел
-// Республики …», «Министерства …», «№ 1 …»,
+// Республики …», «Министерства …», «№ 1 …», a republic's second word
+// («Марий⏎Эл», «Саха⏎(Якутия)»; not «Эл. почта»),
 // «ОВД …», a city's name alone on an indented line (never «ГУ ФССП …»,
 // another body's name, nor «Россия …», «Российская …» opening a
 // sentence), also in capitals.
@@ -549,7 +551,7 @@ QString office_goes_on()
         // муниципальном районе», «в Истринском⏎городском округе»).
         R"(административн\w{0,4}+[ \t\x{a0}]+округ|(?:муниципальн|городск)\w{0,4}+[ \t\x{a0}]+(?:район|округ)|)"
         R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
-        R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
+        R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|(?:Эл|ЭЛ)(?![\wА-Яа-яЁё]|\.[ \t\x{a0}]{0,3}+(?:почт|адрес|ПОЧТ|АДРЕС))|)"
         R"([А-ЯЁ][а-яё\-]{1,30}(?:-[А-ЯЁ][а-яё\-]{1,30})?[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
         R"(АО(?![\wА-Яа-яЁё]))|)"
         // A state's name after its ministry («МВД⏎Республики Узбекистан»);
@@ -630,7 +632,13 @@ const Compiled& passport_issue_re()
                                             R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?:№[ \t\x{a0}]{0,3})?)")
             + division_code_value() + QStringLiteral(R"(\)?)") + gap;
         const QString label
-            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
+            = QStringLiteral(R"((?:)"
+                             // A form's one label for both («Дата выдачи, кем выдан:»,
+                             // «Кем выдан, дата выдачи:», «Дата и место выдачи:»).
+                             R"(дата\s{1,8}выдачи,?\s{1,8}(?:и\s{1,8})?(?:кем\s{1,8}выдан[аоы]?|орган(?:\s{1,8}выдачи)?)|)"
+                             R"(дата\s{1,8}и\s{1,8}(?:место|орган)\s{1,8}выдачи|(?:место|орган)\s{1,8}и\s{1,8}дата\s{1,8}выдачи|)"
+                             R"(кем\s{1,8}выдан[аоы]?,?\s{1,8}(?:и\s{1,8})?(?:дата\s{1,8}выдачи|когда)|)"
+                             R"(выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              // «Получен» only before its date («(получен впервые 12.03.2021, …)»).
                              R"(получен[аоы]?(?:\s{1,8}впервые)?(?=[ \t\x{a0}]{1,8}\d)|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
@@ -708,6 +716,10 @@ const Compiled& passport_issue_re()
         // name («г. Нижнего⏎Новгорода»), or before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-?\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+                             // A dash before words in lower case: a remark
+                             // («… г. Челябинска — на 2 л.»), no region's
+                             // second name («– Кузбассу»).
+                             R"((?<=[ \t\x{a0}])[–—\-][ \t\x{a0}]{1,3}+(?-i:[а-яё])|)"
                              R"((?<![\wА-Яа-яЁё])(?-i:КП)[ \t\x{a0}]{1,3}\d{3}-|)"
                              R"((?<![\wА-Яа-яЁё])от[ \t\x{a0}]{1,8}+(?:«\d|)")
             + date
@@ -1112,6 +1124,19 @@ Windows passport_word_windows(const Folded& f, bool series)
                     out.emplace_back(at, at);
                     unsorted = true;
                 }
+    // «Документ» right before a number, a colon between or none
+    // («Документ: 4510123456» in a passenger's line).
+    for (const qsizetype at : f.places_of(u"документ")) {
+        if (at > 0 && t.at(at - 1).isLetter())
+            continue;
+        qsizetype e = at + 8;
+        while (e < t.size() && e - at < 12 && (t.at(e) == u' ' || t.at(e) == u':' || t.at(e) == QChar(0xa0)))
+            ++e;
+        if (e > at + 8 && e < t.size() && t.at(e).isDigit()) {
+            out.emplace_back(at, at);
+            unsorted = true;
+        }
+    }
     if (series) {
         for (const qsizetype at : f.places_of(u"сери"))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
@@ -1227,9 +1252,10 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
-// The words of a civil status or its certificate, folded.
+// The words of a civil status or its certificate, folded («с/р» a birth
+// certificate's short name).
 constexpr const char16_t* kCivilStems[] = { u"брак", u"рожд", u"смерт", u"свидетельств", u"св-в", u"свид",
-    u"усынов", u"отцовств", u"перемен" };
+    u"усынов", u"отцовств", u"перемен", u"с/р" };
 
 // Detector 25's series, its hyphen (a dash, blanks around it, or a blank
 // alone) and two capitals (4 to 9 characters), the blanks and at most one
@@ -4241,23 +4267,31 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
 // («паспорт гражданина РФ серии …», «паспорту Рогова А.Б. серии …»; a
 // thing's: «паспорт изделия серии …», «паспорт объекта серии …»): «паспорт»
 // opens a word within kReach characters before it, no digit, «№»,
-// semicolon or blank line between.
+// semicolon or blank line between; a foreign passport's too, «загранпаспорт»
+// or its long title between («паспорт, удостоверяющий личность гражданина РФ
+// за пределами территории РФ: серия 75 номер …»).
 enum class PassportOf { None, Person, Thing };
 PassportOf passport_before(const QString& folded, qsizetype at)
 {
     constexpr qsizetype kReach = 72;
-    const qsizetype from = std::max<qsizetype>(0, at - kReach);
+    constexpr qsizetype kTitleReach = 150;
+    const qsizetype from = std::max<qsizetype>(0, at - kTitleReach);
     const qsizetype p = QStringView(folded).mid(from, at - from).lastIndexOf(u"паспорт");
     if (p < 0)
         return PassportOf::None;
     const qsizetype w = from + p;
-    if (w > 0 && folded.at(w - 1).isLetter())
-        return PassportOf::None;
     const QStringView between = QStringView(folded).mid(w, at - w);
+    if (at - w > kReach && !between.contains(u"пределами"))
+        return PassportOf::None;
+    const bool abroad = w >= 6 && QStringView(folded).mid(w - 6, 6) == u"загран" && !(w > 6 && folded.at(w - 7).isLetter());
+    if (w > 0 && folded.at(w - 1).isLetter() && !abroad)
+        return PassportOf::None;
     if (between.contains(u"\n\n") || std::any_of(between.begin(), between.end(), [](QChar c) {
             return c.isDigit() || util::one_of(c, u"№;");
         }))
         return PassportOf::None;
+    if (abroad)
+        return PassportOf::Person;
     // A vehicle's, a machine's and a seaman's passport are papers of their
     // own, neither.
     static const Compiled person(QStringLiteral(R"(\Gпаспорт\w{0,3}+)") + after_passport_of_a_thing()
@@ -4295,8 +4329,8 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             continue;
         add_series_and_number(text, *m, out);
     }
-    // A paper's series and its number apart, «номер» between (with «№» the
-    // paper's own pattern takes them whole) or the number first and its
+    // A paper's series and its number apart, «номер» or «за №» between (with
+    // «№» alone the paper's own pattern takes them whole) or the number first and its
     // series after («свидетельство о рождении на имя … серии
     // II-АН номер 604219», «военный билет серии АБ номер 1234567», «ПТС
     // серия 77 ОХ номер 123456», «загранпаспорт серия 75 номер 1234567»;
@@ -4327,7 +4361,8 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     static const Compiled lettered(
         QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+[:\-–—][ \t\x{a0}]{0,8}+))") + series
             + QStringLiteral(R"((?:[ \t\x{a0},;]{1,8}+|[ \t\x{a0},;]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))")
-            + QStringLiteral(R"((?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+            + QStringLiteral(R"((?:(?:(?:за|и)[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?|за[ \t\x{a0}]{1,8}+№))")
+            + QStringLiteral(R"([ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
     // A person's passport's series with its office and date of issue
     // after it (in brackets, after «дата выдачи» or with the division code
@@ -4425,10 +4460,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         qsizetype v = at + 5;
         while (v < text.size() && v - at < 14 && (blank(v) || util::one_of(text.at(v), u":\u2014\u2013-")))
             ++v;
-        if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
+        if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()))
             continue;
+        // A person's passport is a paper however long its title.
         const PassportOf of = passport_before(f.folded, at);
-        if (of == PassportOf::Thing)
+        if (of == PassportOf::Thing || (of == PassportOf::None && !paper_before(at)))
             continue;
         const bool passport = text.at(v).isDigit() && of == PassportOf::Person;
         const auto m = lettered.on(ascii).search(text, at);
@@ -4437,8 +4473,13 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
                 add_series_and_number(text, *p, out, true);
             continue;
         }
-        if (passport && m->end(QStringLiteral("n")) - m->start(QStringLiteral("n")) == 6
-            && passport_parts.contains(m->group(QStringLiteral("s"))))
+        // A Russian passport's four digits and six, or a foreign one's two
+        // and seven.
+        const qsizetype digits = m->end(QStringLiteral("n")) - m->start(QStringLiteral("n"));
+        const QString s = m->group(QStringLiteral("s"));
+        if (passport
+            && ((digits == 6 && passport_parts.contains(s))
+                || (digits == 7 && s.size() == 2 && s.at(0).isDigit() && s.at(1).isDigit())))
             add_series_and_number(text, *m, out, true);
         else
             add_series_and_number(text, *m, out);
@@ -4632,7 +4673,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(квалификационн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|(?<=рабочий\s|рабочего\s)диплом\w{0,3}+)))"
             R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№№?)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
-            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
+            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-?)?)(?=(?:\d[ \-/]?){4}|\d{2}(?-i:[А-ЯЁ])\d{3})\d{2,8}(?:(?-i:[А-ЯЁ])\d{3,6}+|(?:[ \-/]\d{1,8}){0,2}))))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
     // The step called, not copied at each of its repeats.
@@ -5698,13 +5739,20 @@ void add_document_detectors(DetectorTable& t)
             R"((?:Российской\s{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)"
             // The USSR's, its form's year after («гражданина СССР образца 1974 года»).
             R"((?:\s{1,8}+(?:гражданина\s{1,8}+)?СССР(?:\s{1,8}+образца\s{1,8}+\d{4}\s{1,8}+(?:года|г\.))?+)?+)");
+        // Its owner's full name in the genitive, longer than the gap, passed
+        // over whole («Паспорт Шарафутдиновой Гульнары Айратовны 9204-556781»,
+        // «Паспортные данные Сомова Ильдуса Фаритовича: …»).
+        const QString owner = QStringLiteral(
+            R"((?:(?:[ \t\x{a0}]{1,8}+данны\w{1,2}+)?(?:[ \t\x{a0}]{1,8}+(?-i:[А-ЯЁ][а-яё]{1,24}+(?:-[А-ЯЁ][а-яё]{1,24}+)?+)){3})?+)");
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
                 + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")
                 // The paper that proves who one is, its number right after
                 // («документа, удостоверяющего личность: 4510-123456»).
-                + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
-                + foreign_passport_title() + after_passport_of_a_thing() + gap
+                + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)|)")
+                // Or «документ» with the number right after it.
+                + QStringLiteral(R"(документ(?=[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+\d)))") + citizen_of_russia
+                + foreign_passport_title() + after_passport_of_a_thing() + owner + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
                 // Not past another paper's series of capitals («исполнительный
                 // лист серия ВС № 012345678»).
@@ -5714,7 +5762,8 @@ void add_document_detectors(DetectorTable& t)
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"пасп", u"п-т", u"дул", u"удостоверяющ", u"passport", u"серия", u"серии" });
+    t.last().may_match
+        = any_word({ u"пасп", u"п-т", u"дул", u"удостоверяющ", u"passport", u"серия", u"серии", u"документ" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,
@@ -5782,8 +5831,9 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№», also after «passport» in English.
     // The letters of «16 ОК 123456» (a vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), a Russian one in dashes
-    // («4510-123456», «45-10-123456»), or a series of Latin capitals. Nine
+    // seven («75 1234567», «751234567»), a Russian one in dashes, blanks
+    // around them too («4510-123456», «45-10-123456», «45 10-123456», «4510 -
+    // 123456»), or a series of Latin capitals. Nine
     // digits alone right after the state's name, in capitals too, a
     // citizen of either sex, a colon or a cell's bar between («паспорт
     // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
@@ -5798,7 +5848,7 @@ void add_document_detectors(DetectorTable& t)
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
-                             R"((?<![\d\-])\d{2}(?:-?\d{2}|-\d{2}-)(?:-|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
+                             R"((?<![\d\-])\d{2}(?:[ \t\x{a0}]?\d{2}|-\d{2}-?)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);

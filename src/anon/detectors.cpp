@@ -56,7 +56,7 @@ QString without_reply_marks(QString text)
     return text;
 }
 
-// The text with a Latin «N» or «No» that stands for «№» before a number
+// The text with a Latin «N», «No» or «N°» that stands for «№» before a number
 // turned into «№» (a blank for the «o» and its dot), as a keyboard without
 // the sign or a text layer writes it: «военный билет АВ N 1234567», «No.
 // 512345». Only a whole word before blanks and a digit: the letter that
@@ -112,18 +112,21 @@ QString with_number_signs(QString text)
         if (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'-'))
             continue;
         qsizetype j = i + 1;
-        const bool o = j < n && text.at(j) == u'o';
+        // «No», and «N°» or «Nº» as a text layer or a foreign form writes it.
+        const bool degree = j < n && (text.at(j) == QChar(0xb0) || text.at(j) == QChar(0xba));
+        const bool o = degree || (j < n && text.at(j) == u'o');
         if (o)
             ++j;
-        const bool dot = o && j < n && text.at(j) == u'.';
+        const bool dot = o && !degree && j < n && text.at(j) == u'.';
         if (dot)
             ++j;
         const qsizetype word_end = j;
         while (j < n && j - word_end < 2 && blank(j))
             ++j;
         // A text layer's line may end after the sign, the number on the next
-        // («I-МЮ N⏎512345»): after a series of capitals only.
-        if (j < n && (text.at(j) == u'\n' || text.at(j) == u'\r') && after_capitals(i)) {
+        // («I-МЮ N⏎512345»): after a series of capitals only, or after «N°»,
+        // no letter's look-alike.
+        if (j < n && (text.at(j) == u'\n' || text.at(j) == u'\r') && (degree || after_capitals(i))) {
             qsizetype k = j + (text.at(j) == u'\r' && j + 1 < n && text.at(j + 1) == u'\n' ? 2 : 1);
             const qsizetype line = k;
             while (k < n && k - line < 8 && blank(k))
@@ -133,6 +136,13 @@ QString with_number_signs(QString text)
         }
         if (j >= n || !text.at(j).isDigit() || (j == word_end && !o && !after_series(i)))
             continue;
+        // «N°» keeps its sign last, one blank before the number as «№»
+        // has («4407 N° 316343» reads «4407  № 316343»).
+        if (degree) {
+            text[i] = u' ';
+            text[i + 1] = QChar(u'№');
+            continue;
+        }
         text[i] = QChar(u'№');
         for (qsizetype k = i + 1; k < word_end; ++k)
             text[k] = u' ';
