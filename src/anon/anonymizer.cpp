@@ -852,6 +852,56 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     return j;
 }
 
+// Values written on a form's blanks, glued to them or to their labels
+// («СНИЛС_____243-537-883 71__», «Дата рождения___ 05.10.2004 ___»): the
+// detectors' edges take an underscore for a word's character and read none
+// of them there. The lines whose blank runs up to a letter or a digit are
+// read again with their underscores as blanks, each run of such lines as
+// one, so that a field's label on the line above still leads it («серия__
+// 45 06__» over «выдан__ ГУ МВД …__»); a value found there next to a blank,
+// no underscore inside it, is added.
+void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, std::vector<Span>& spans)
+{
+    constexpr qsizetype kLongestLine = 400;
+    constexpr std::size_t kBlockLines = 12;
+    const auto glued = [&text](const Piece& line) {
+        if (line.end - line.start < 6 || line.end - line.start > kLongestLine)
+            return false;
+        for (qsizetype i = line.start + 1; i + 1 < line.end; ++i) {
+            if (text.at(i) != u'_' || text.at(i - 1) != u'_' || text.at(i + 1) == u'_')
+                continue;
+            const qsizetype next = text.at(i + 1) == u' ' && i + 2 < line.end ? i + 2 : i + 1;
+            if (text.at(next).isLetterOrNumber())
+                return true;
+        }
+        return false;
+    };
+    const auto underscore = [&text](qsizetype at) { return at >= 0 && at < text.size() && text.at(at) == u'_'; };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!glued(lines[i]))
+            continue;
+        std::size_t j = i + 1;
+        while (j < lines.size() && j - i < kBlockLines && glued(lines[j]))
+            ++j;
+        const qsizetype from = lines[i].start, to = lines[j - 1].end;
+        QString copy = text.mid(from, to - from);
+        copy.replace(u'_', u' ');
+        for (const Span& sp : find_regex_spans(copy)) {
+            const qsizetype s = from + sp.start, e = from + sp.end;
+            if (e <= s || QStringView(text).mid(s, e - s).contains(u'_'))
+                continue;
+            // Only the numbers and dates a label leads: the places and the
+            // papers' numbers on blanks have their own readers, which keep a
+            // birthplace's parts and a blank paper's number in clear.
+            const bool led = sp.category == SNILS || sp.category == BIRTHDATE || sp.category == PASSPORT
+                || sp.category == PHONE || sp.category == INN || (sp.category == MANUAL && sp.source == u"regex:12");
+            if (led && (underscore(s - 1) || underscore(s - 2) || underscore(e) || underscore(e + 1)))
+                spans.push_back(make_span(text, s, e, sp.category, sp.source));
+        }
+        i = j - 1;
+    }
+}
+
 // An address wrapped over two lines of a form's blanks, each line's value
 // inside its blank («___Тульская обл., Ясногорский р-н,___⏎___г. Тула,
 // ул. Садовая, д. 5___»): the two values are read as one column, each piece
@@ -873,6 +923,7 @@ void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
             return std::nullopt;
         return Piece { values.front().start, values.front().end };
     };
+    add_values_on_blanks(text, lines, spans);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::optional<Piece> first = value_of(lines[i]);
         if (!first || text.at(first->end - 1) != u',')

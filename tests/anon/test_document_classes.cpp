@@ -3085,6 +3085,24 @@ TEST(DocumentClasses, PassportsInDashesBlanksAndLists)
     });
 }
 
+// Values written on a form's blanks glued to the underscores or to their
+// labels, a field's label on the line above leading the office and the date;
+// a contract's date and sum on blanks stay in clear.
+TEST(DocumentClasses, ValuesGluedToAFormsBlanks)
+{
+    expect_rows({
+        { "СНИЛС_____243-517-889 70__ Телефон______+7 (912) 324-23-64_____", { "243-517-889 70", "+7 (912) 324-23-64" },
+            { "Телефон" } },
+        { "Дата рождения___14.03.1987___ Место рождения___ г. Орёл ___", { "14.03.1987" }, { "Место рождения" } },
+        { "Паспорт: серия_____ 54 11 _____номер___ 301927 ___\nвыдан__ ГУ МВД России по Пензенской области __\n"
+          "дата выдачи_______ 02.08.2016 ___\nАдрес",
+            { "54 11", "301927", "ГУ МВД России по Пензенской области", "02.08.2016" }, { "дата выдачи", "Адрес" } },
+        { "ИНН___582407163918___ подпись ________", { "582407163918" }, { "подпись" } },
+        { "Договор № ___ от ___15.04.2024___ г., сумма ___12 500___ руб., срок ___30.06.2024___",
+            {}, { "15.04.2024", "12 500", "30.06.2024" } },
+    });
+}
+
 // A member's book in a garage cooperative or a garden partnership, after
 // its label and in a register's column, where a non-member's cell and the
 // plots stay in clear.
