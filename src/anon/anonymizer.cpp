@@ -338,6 +338,25 @@ bool country_alone(QStringView piece)
         || piece == u"РФ";
 }
 
+// Whether a number found over a column's line break stands right after
+// its own label on the same line («паспорт 57⏎23 № 142234», «тел. +7
+// (914)⏎595-55-28», «СНИЛС 631-422-261⏎27»): a number read over the break
+// after another number's sign («лицензия № 2841⏎620014, г. …») is none.
+bool labelled_wrapped_number(QStringView before, const QString& category)
+{
+    static const util::Regex passport(
+        QStringLiteral(R"((?:паспорт[а-я]{0,2}+|серия)[:.]?[ \x{a0}]{1,3}+(?:серия[ \x{a0}]{1,3}+)?$)"),
+        util::Regex::CaseInsensitive);
+    static const util::Regex snils(QStringLiteral(R"(СНИЛС[:.]?[ \x{a0}]{1,3}+$)"));
+    static const util::Regex phone(
+        QStringLiteral(R"((?<![а-яё])(?:тел\.?|телефон[а-я]{0,2}+|моб\.?)[:.]?[ \x{a0}]{1,3}+$)"),
+        util::Regex::CaseInsensitive);
+    const qsizetype line = before.lastIndexOf(u'\n') + 1;
+    const QString tail = before.mid(std::max(line, before.size() - 24)).toString();
+    const util::Regex& label = category == PASSPORT ? passport : category == SNILS ? snils : phone;
+    return label.contains(tail);
+}
+
 // The addresses of a column that run over a line into the next piece, each
 // piece of them an address of its own, as the text places them; pieces
 // parted by a wrapped label's words only (`labels`) make one.
@@ -395,17 +414,26 @@ void column_addresses(
     // date read down the column over its lines («выдан Отделом УФМС России
     // по Сверд-⏎ловской обл. … 03.03.2013»), each piece of them its own, as
     // the text places them: the date right after such an office too.
+    // So is a paper's, a card's or a phone's number wrapped down the column
+    // («паспорт 57⏎23 № 142234», «тел. +7 (914)⏎595-55-28»).
     qsizetype office_end = -1;
     for (const Span& sp : read) {
-        if (!offices || sp.category != MANUAL || sp.source != u"regex:12")
+        const bool number = sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE;
+        if (!offices || !(number || (sp.category == MANUAL && sp.source == u"regex:12")))
             continue;
         const bool over_lines = column.text.mid(sp.start, sp.end - sp.start).contains(u'\n');
+        if (number
+            && (!over_lines || !labelled_wrapped_number(QStringView(column.text).left(sp.start), sp.category)
+                || std::any_of(read.begin(), read.end(),
+                    [&sp](const Span& a) { return a.category == ADDRESS && a.start < sp.end && sp.start < a.end; })))
+            continue;
         const bool after_office = office_end >= 0 && sp.start >= office_end && sp.start - office_end <= 4
             && std::all_of(column.text.begin() + office_end, column.text.begin() + sp.start,
                 [](QChar c) { return c == u' ' || c == u',' || c == u'\n'; });
         if (!over_lines && !after_office)
             continue;
-        office_end = sp.end;
+        if (!number)
+            office_end = sp.end;
         for (const auto& [offset, piece] : column.at) {
             const qsizetype s = std::max(sp.start, offset);
             const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
@@ -417,7 +445,7 @@ void column_addresses(
             const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
             if (p.end - p.start >= 2 && word.compare(u"г.", Qt::CaseInsensitive) != 0
                 && word.compare(u"года", Qt::CaseInsensitive) != 0)
-                out.push_back(make_span(source, p.start, p.end, MANUAL, sp.source));
+                out.push_back(make_span(source, p.start, p.end, sp.category, sp.source));
         }
     }
     // A district or a region in the genitive alone in the piece under an
@@ -944,6 +972,64 @@ void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
     }
 }
 
+// A paper's, a card's or a phone's number wrapped down a right column set
+// by blanks, its next line holding that column's words alone («…
+// паспорт 57⏎                    23 № 142234», «тел. +7 (914)⏎       595-55-28»):
+// the indent after the break parts the number for the patterns, which read
+// it over a bare break. A line's last piece ending on a digit, «№», a
+// bracket or a dash, over a line indented to where that piece begins and
+// opening with a digit, a bracket, «+» or «№», is read as the two pieces
+// joined by a break; each part of a number found over it is masked.
+void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>& lines, std::vector<Span>& spans)
+{
+    constexpr qsizetype kPiece = 120, kSlack = 3, kIndent = 8;
+    constexpr int kJunctions = 32;
+    int junctions = 0;
+    for (std::size_t k = 0; k + 1 < lines.size() && junctions < kJunctions; ++k) {
+        const Piece& line = lines[k];
+        const Piece& next = lines[k + 1];
+        if (line.end - line.start < 2 || next.end - next.start < kIndent + 2)
+            continue;
+        const QChar last = text.at(line.end - 1);
+        if (!(last.isDigit() || last == u'№' || last == u')' || last == u'-'))
+            continue;
+        qsizetype indent = next.start;
+        while (indent < next.end && indent - next.start <= kPiece && blank(text.at(indent)))
+            ++indent;
+        if (indent - next.start < kIndent || indent >= next.end)
+            continue;
+        const QChar first = text.at(indent);
+        if (!(first.isDigit() || first == u'(' || first == u'+' || first == u'№'))
+            continue;
+        // The piece of the line above: from the indent's column, the blanks
+        // before it parting it from the line's left words or its margin.
+        const qsizetype from = line.start + (indent - next.start);
+        qsizetype start = -1;
+        for (qsizetype at = std::max(line.start, from - kSlack); at <= from + kSlack && at < line.end; ++at)
+            if (!blank(text.at(at)) && at - line.start >= 2 && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
+                start = at;
+                break;
+            }
+        if (start < 0 || line.end - start > kPiece)
+            continue;
+        ++junctions;
+        const Piece below = trimmed(text, indent, std::min(next.end, indent + kPiece));
+        const QString joined
+            = text.mid(start, line.end - start) + u'\n' + text.mid(below.start, below.end - below.start);
+        const qsizetype cut = line.end - start; // the break's place in `joined`
+        for (const Span& sp : find_regex_spans(joined)) {
+            if (!(sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE) || sp.start >= cut
+                || sp.end <= cut + 1 || !labelled_wrapped_number(QStringView(joined).left(sp.start), sp.category))
+                continue;
+            const Piece a = trimmed(text, start + sp.start, line.end);
+            const Piece b = trimmed(text, below.start, below.start + (sp.end - cut - 1));
+            for (const Piece& p : { a, b })
+                if (p.end - p.start >= 2)
+                    spans.push_back(make_span(text, p.start, p.end, sp.category, sp.source));
+        }
+    }
+}
+
 // Addresses in the columns of a table or of a two-column block of text
 // (the parties' requisites side by side): an address whose second half is in
 // the same column of the next line («| … | ул. Юлиуса⏎| | Фучика, д. 133 |»,
@@ -969,6 +1055,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     if (!bars && !wide_gap())
         return;
     const std::vector<Piece> lines = lines_of(text);
+    add_numbers_wrapped_in_indent(text, lines, spans);
     std::vector<Span> found;
     // Where the two-column blocks lie: (first line's start, last line's end, column).
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;

@@ -2229,6 +2229,32 @@ TEST(DocumentClasses, PassportOfficeDownTheLeftOfTwoColumnsOfText)
         true, verdolina::testing::Sought::InOrder);
 }
 
+// A passport's, a SNILS card's or a phone's number wrapped down the right
+// column of a parties' block, beside the lawyer's text or under an indent
+// alone; a number after another sign wrapped over an address stays clear.
+TEST(DocumentClasses, NumbersWrappedDownARightColumn)
+{
+    expect_rows(
+        {
+            { "Цена иска: 145 000 руб.       паспорт 57\n"
+              "Госпошлина: 300 руб.          23 № 142234, выдан УМВД России\n",
+                { "57", "23 № 142234" }, { "Цена иска: 145 000 руб.", "Госпошлина: 300 руб." } },
+            { "Цена иска: 145 000 руб.       СНИЛС 631-422-261\n"
+              "Госпошлина: 300 руб.          27, тел. 8-917-204-11-38\n",
+                { "631-422-261", "27", "8-917-204-11-38" }, { "Госпошлина: 300 руб." } },
+            { "                              Истец: Лыков Денис Олегович, тел. +7 (914)\n"
+              "                              595-55-28, паспорт 38\n"
+              "                              12 № 456789\n",
+                { "+7 (914)", "595-55-28", "38", "12 № 456789" }, { "Истец:" } },
+            { "                              Лицензия № 2841\n"
+              "                              620014, г. Курск, ул. Мира, д. 5\n",
+                { "620014, г. Курск, ул. Мира, д. 5" }, { "Лицензия № 2841" } },
+            { "Итого по разделу 1          145 000\n                            12 500 руб.\n", {},
+                { "145 000", "12 500 руб." } },
+        },
+        true, verdolina::testing::Sought::InOrder);
+}
+
 // A register cut into lines of one width whatever its words, as a matrix
 // printer's export writes it: a passport's office cut inside a word, its
 // label cut before it and an address cut inside its postcode are read as
