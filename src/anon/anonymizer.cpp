@@ -469,6 +469,13 @@ void column_addresses(
     }
     for (const Span& sp : read) {
         if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
+            // In a two-column block a date whose label opens the column's
+            // next line («…, 11.06.2000 года⏎рождения») is read down it.
+            if (const auto it = piece_at(sp.start);
+                offices && it != column.at.end() && sp.end <= it->first + (it->second.end - it->second.start)) {
+                const qsizetype at = it->second.start + (sp.start - it->first);
+                out.push_back(make_span(source, at, at + (sp.end - sp.start), BIRTHDATE, sp.source));
+            }
             in_piece_under(sp.start, sp.end);
             continue;
         }
