@@ -1067,6 +1067,22 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     // Where the two-column blocks lie: (first line's start, last line's end, column).
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
     std::size_t blank_rows_read = 0; // the lines before it are read as a blank table's rows
+    // Whether a column's piece ends on a comma, a unit's or a place's kind
+    // or a preposition, no value ending so.
+    const auto unfinished = [&text](const Piece& p) {
+        if (p.end - p.start < 4)
+            return false;
+        if (text.at(p.end - 1) == u',')
+            return true;
+        qsizetype w = p.end;
+        while (w > p.start && p.end - w < 6 && !blank(text.at(w - 1)))
+            --w;
+        static const QStringList kinds { QStringLiteral("г."), QStringLiteral("гор."), QStringLiteral("обл."),
+            QStringLiteral("ул."), QStringLiteral("д."), QStringLiteral("р-н"), QStringLiteral("по"),
+            QStringLiteral("в") };
+        const QStringView last = QStringView(text).mid(w, p.end - w);
+        return w > p.start && std::any_of(kinds.begin(), kinds.end(), [&last](const QString& k) { return last == k; });
+    };
     for (std::size_t i = 0; i < lines.size();) {
         // A table: its lines with as many cells each.
         const bool bordered = opens_with_bar(text, lines[i]);
@@ -1122,6 +1138,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         }
         Column lefts, rights;
         int both = 0;
+        // A right part left unfinished, its value going on beside the
+        // next line's left words («…, Рязанская обл., гор.⏎Госпошлина: 300
+        // руб.     Рязань, ул. …»), makes a block of a single such line.
+        bool cut_above = false;
+        Piece above {};
         std::size_t j = i;
         for (; j < lines.size(); ++j) {
             Piece l {}, r {};
@@ -1143,10 +1164,12 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             if (!alone && (c < 0 || std::abs(c - col) > 3))
                 break;
             both += l.end > l.start && r.end > r.start;
+            cut_above = cut_above || (l.end > l.start && r.end > r.start && unfinished(above));
+            above = r;
             lefts.add(text, l, l.end > l.start);
             rights.add(text, r, r.end > r.start);
         }
-        if (both >= 2 && j - i >= 2) {
+        if ((both >= 2 || cut_above) && j - i >= 2) {
             const std::size_t before = found.size();
             column_addresses(text, lefts, found, false, true);
             column_addresses(text, rights, found, true, true);
@@ -1159,9 +1182,13 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     }
     if (found.empty())
         return;
-    // An address read across the columns of a block ends with its first line.
+    // An address read across the columns of a block ends with its first
+    // line; so does a passport's office («… выдан УМВД России по гор.⏎
+    // Госпошлина: 300 руб.     Тамбова 21.02.2002»), whose pieces the
+    // column's reading gives.
     for (Span& sp : spans) {
-        if (sp.category != ADDRESS || blocks.empty())
+        const bool office = sp.category == MANUAL && sp.source == u"regex:12";
+        if ((sp.category != ADDRESS && !office) || blocks.empty())
             continue;
         // The break is sought inside the span alone.
         const qsizetype inside = QStringView(text).mid(sp.start, sp.end - sp.start).indexOf(u'\n');
@@ -1172,10 +1199,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 if (sp.start < from || sp.end > to)
                     continue;
                 const qsizetype at = text.lastIndexOf(u'\n', sp.start) + 1 + col;
-                if (sp.start < at - 2 && at < sp.end && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
-                    const Piece p = trimmed(text, sp.start, at);
-                    sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
-                }
+                // A date of issue's span may open with the blanks before it:
+                // only words left of the column are kept.
+                if (sp.start < at - 2 && at < sp.end && blank(text.at(at - 1)) && blank(text.at(at - 2)))
+                    if (const Piece p = trimmed(text, sp.start, at); p.end > p.start)
+                        sp = make_span(text, p.start, p.end, sp.category, sp.source);
                 break;
             }
             continue;
@@ -1195,9 +1223,12 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // («адрес: Курск,      адрес: 290824, …⏎ул. Победы, д. 7   …»).
                 const qsizetype rest_end = std::min(sp.end, br + 1 + col - 2);
                 const Piece p = trimmed(text, sp.start, br);
-                sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+                if (p.end == p.start)
+                    break;
+                sp = make_span(text, p.start, p.end, sp.category, sp.source);
                 const Piece rest = trimmed(text, next, rest_end);
-                if (rest.start < rest.end && !QStringView(text).mid(rest.start, rest.end - rest.start).contains(u'\n'))
+                if (!office && rest.start < rest.end
+                    && !QStringView(text).mid(rest.start, rest.end - rest.start).contains(u'\n'))
                     for (const Span& a : find_regex_spans(text.mid(rest.start, rest.end - rest.start)))
                         if (a.category == ADDRESS)
                             found.push_back(make_span(text, rest.start + a.start, rest.start + a.end, ADDRESS, a.source));

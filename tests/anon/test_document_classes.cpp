@@ -2255,6 +2255,35 @@ TEST(DocumentClasses, NumbersWrappedDownARightColumn)
         true, verdolina::testing::Sought::InOrder);
 }
 
+// A passport's office or an address at the end of a right column's line
+// cut before its town's name, which goes on beside the next line's left
+// words: each piece is the value's, the left words stay in clear.
+TEST(DocumentClasses, RightColumnValuesCutBeforeTheNextLinesLeftWords)
+{
+    expect_rows(
+        {
+            { "                              паспорт 45 06 № 123456, выдан УМВД России по гор.\n"
+              "Госпошлина: 300 руб.          Тамбова 21.02.2002, тел. 8-917-204-11-38\n",
+                { "УМВД России по гор.", "Тамбова 21.02.2002" }, { "Госпошлина: 300 руб." } },
+            { "                              проживающего по адресу: 390000, Рязанская обл., гор.\n"
+              "Госпошлина: 300 руб.          Рязань, ул. Садовая, д. 5, кв. 7\n",
+                { "390000, Рязанская обл., гор.", "Рязань, ул. Садовая, д. 5, кв. 7" }, { "Госпошлина: 300 руб." } },
+            { "9. Место работы            ООО «Вектор», водитель\n"
+              "10. Документ, удост.       паспорт 36 21 № 614309, выдан ГУ МВД России по\n"
+              "    личность               Самарской обл. 26.02.2021, к.п. 630-040;\n"
+              "11. Судимость              не судим\n",
+                { "ГУ МВД России по", "Самарской обл. 26.02.2021" }, { "личность", "11. Судимость" } },
+            { " серия и номер                  36 09 514172\n"
+              " дата выдачи                    22.07.2009\n"
+              " кем выдан                      Отделением УФМС России по Самарской\n"
+              "                                области в Октябрьском районе гор. Самары\n"
+              " код подразделения              630-002\n",
+                { "22.07.2009", "Отделением УФМС России по Самарской", "области в Октябрьском районе гор. Самары" },
+                { "кем выдан", "код подразделения" } },
+        },
+        true, verdolina::testing::Sought::InOrder);
+}
+
 // A register cut into lines of one width whatever its words, as a matrix
 // printer's export writes it: a passport's office cut inside a word, its
 // label cut before it and an address cut inside its postcode are read as
