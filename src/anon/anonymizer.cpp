@@ -468,15 +468,18 @@ void column_addresses(
         }
     }
     for (const Span& sp : read) {
-        if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
-            // In a two-column block a date whose label opens the column's
-            // next line («…, 11.06.2000 года⏎рождения») is read down it.
+        // In a two-column block a date whose label opens the column's next
+        // line («…, 11.06.2000 года⏎рождения») is read down it, as is a
+        // division's code whose label the line cut («код⏎подразделения 630-002»).
+        const bool division = sp.category == DIVISION;
+        if ((sp.category == BIRTHDATE || division) && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
             if (const auto it = piece_at(sp.start);
                 offices && it != column.at.end() && sp.end <= it->first + (it->second.end - it->second.start)) {
                 const qsizetype at = it->second.start + (sp.start - it->first);
-                out.push_back(make_span(source, at, at + (sp.end - sp.start), BIRTHDATE, sp.source));
+                out.push_back(make_span(source, at, at + (sp.end - sp.start), sp.category, sp.source));
             }
-            in_piece_under(sp.start, sp.end);
+            if (!division)
+                in_piece_under(sp.start, sp.end);
             continue;
         }
         if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
