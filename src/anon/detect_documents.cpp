@@ -1469,9 +1469,13 @@ std::vector<BlankValue> blank_values(const QString& t, qsizetype line, qsizetype
         qsizetype j = i;
         while (j < end && t.at(j) != u'_' && t.at(j) != u':')
             ++j;
-        if (i == line || t.at(i - 1) != u'_' || j == end || t.at(j) != u'_' || values.size() == most)
+        // A blank or two may part the value from its underscores («__ Лыкова __»).
+        qsizetype open = i;
+        while (open > line && i - open < 2 && t.at(open - 1) == u' ')
+            --open;
+        if (open == line || t.at(open - 1) != u'_' || j == end || t.at(j) != u'_' || values.size() == most)
             return {};
-        qsizetype from = i, to = j, e = j;
+        qsizetype from = open, to = j, e = j;
         while (from > line && t.at(from - 1) == u'_')
             --from;
         while (to < end && t.at(to) == u'_')
