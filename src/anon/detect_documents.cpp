@@ -5727,11 +5727,12 @@ void add_document_detectors(DetectorTable& t)
             QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w{0,12}+|проверк\w{0,12}+|кусп|обращени\w{0,12}+))"
                            R"(\s{0,8}№\s{0,8}(?:\d{2}\s\d{2}|\d{4})\s{1,16}\d{6}(*SKIP)(*F)|)")
                 // A date's year is no series: «от 12.08.2021⏎443080, г. Самара» holds a postcode;
-                // nor is a register number's part after its slash («рег. № 77/1234⏎101000, г. …»).
+                // nor is a register number's part after its slash («рег. № 77/1234⏎101000, г. …»),
+                // nor a phone's last groups before the next cell's postcode («952 86 25   154709»).
                 // The number may go on under the list's hanging indent («16 00 №⏎   264755»,
                 // «14⏎   01 № 866207» with its sign).
                 + ND()
-                + QStringLiteral(R"((?<!\d[./])(?:(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№№?\s{0,16}+)?\d{6})"
+                + QStringLiteral(R"((?<!\d[./])(?<!\d\d[ \-])(?:(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№№?\s{0,16}+)?\d{6})"
                                  R"(|\d{2}\r?\n[ \t]{1,16}+\d{2}[ \t]{1,4}+№[ \t]{0,4}+\d{6}))")
                 + NDA()),
         false, nullptr, passport_number_windows);
