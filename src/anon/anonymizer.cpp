@@ -414,16 +414,26 @@ void column_addresses(
     // date read down the column over its lines («выдан Отделом УФМС России
     // по Сверд-⏎ловской обл. … 03.03.2013»), each piece of them its own, as
     // the text places them: the date right after such an office too.
-    // So is a paper's, a card's or a phone's number wrapped down the column
-    // («паспорт 57⏎23 № 142234», «тел. +7 (914)⏎595-55-28»).
+    // So is, in a table's column too, a paper's, a card's or a phone's
+    // number wrapped down the column («паспорт 57⏎23 № 142234», «тел. +7
+    // (914)⏎595-55-28»).
     qsizetype office_end = -1;
     for (const Span& sp : read) {
         const bool number = sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE;
-        if (!offices || !(number || (sp.category == MANUAL && sp.source == u"regex:12")))
+        if (!(number || (offices && sp.category == MANUAL && sp.source == u"regex:12")))
             continue;
         const bool over_lines = column.text.mid(sp.start, sp.end - sp.start).contains(u'\n');
+        // A table's column has the number's label for its heading («СНИЛС»
+        // over «112-233-445⏎95» in its cell).
+        const auto labelled = [&] {
+            if (offices)
+                return labelled_wrapped_number(QStringView(column.text).left(sp.start), sp.category);
+            const Piece& head = column.at.front().second;
+            return column.at.front().first == 0 && sp.start > head.end - head.start
+                && labelled_wrapped_number(source.mid(head.start, head.end - head.start) + u' ', sp.category);
+        };
         if (number
-            && (!over_lines || !labelled_wrapped_number(QStringView(column.text).left(sp.start), sp.category)
+            && (!over_lines || !labelled()
                 || std::any_of(read.begin(), read.end(),
                     [&sp](const Span& a) { return a.category == ADDRESS && a.start < sp.end && sp.start < a.end; })))
             continue;

@@ -2231,7 +2231,8 @@ TEST(DocumentClasses, PassportOfficeDownTheLeftOfTwoColumnsOfText)
 
 // A passport's, a SNILS card's or a phone's number wrapped down the right
 // column of a parties' block, beside the lawyer's text or under an indent
-// alone; a number after another sign wrapped over an address stays clear.
+// alone, or in a table's cell; a number after another sign wrapped over an
+// address stays clear.
 TEST(DocumentClasses, NumbersWrappedDownARightColumn)
 {
     expect_rows(
@@ -2251,6 +2252,12 @@ TEST(DocumentClasses, NumbersWrappedDownARightColumn)
                 { "620014, г. Курск, ул. Мира, д. 5" }, { "Лицензия № 2841" } },
             { "Итого по разделу 1          145 000\n                            12 500 руб.\n", {},
                 { "145 000", "12 500 руб." } },
+            // So is one wrapped in a table's cell under its heading.
+            { "№  Ф.И.О.            СНИЛС          Сумма\n1  Дроздова Ольга    112-233-445    12 000\n"
+              "   Романовна         95\n",
+                { "112-233-445", "95" }, { "12 000" } },
+            { "| № | ФИО | СНИЛС |\n| 1 | Дроздова Ольга | 112-233-445 |\n|  | Романовна | 95 |", { "112-233-445", "95" },
+                {} },
         },
         true, verdolina::testing::Sought::InOrder);
 }
