@@ -338,6 +338,25 @@ bool country_alone(QStringView piece)
         || piece == u"РФ";
 }
 
+// Whether a number found over a column's line break stands right after
+// its own label on the same line («паспорт 57⏎23 № 142234», «тел. +7
+// (914)⏎595-55-28», «СНИЛС 631-422-261⏎27»): a number read over the break
+// after another number's sign («лицензия № 2841⏎620014, г. …») is none.
+bool labelled_wrapped_number(QStringView before, const QString& category)
+{
+    static const util::Regex passport(
+        QStringLiteral(R"((?:паспорт[а-я]{0,2}+|серия)[:.]?[ \x{a0}]{1,3}+(?:серия[ \x{a0}]{1,3}+)?$)"),
+        util::Regex::CaseInsensitive);
+    static const util::Regex snils(QStringLiteral(R"(СНИЛС[:.]?[ \x{a0}]{1,3}+$)"));
+    static const util::Regex phone(
+        QStringLiteral(R"((?<![а-яё])(?:тел\.?|телефон[а-я]{0,2}+|моб\.?)[:.]?[ \x{a0}]{1,3}+$)"),
+        util::Regex::CaseInsensitive);
+    const qsizetype line = before.lastIndexOf(u'\n') + 1;
+    const QString tail = before.mid(std::max(line, before.size() - 24)).toString();
+    const util::Regex& label = category == PASSPORT ? passport : category == SNILS ? snils : phone;
+    return label.contains(tail);
+}
+
 // The addresses of a column that run over a line into the next piece, each
 // piece of them an address of its own, as the text places them; pieces
 // parted by a wrapped label's words only (`labels`) make one.
@@ -395,17 +414,36 @@ void column_addresses(
     // date read down the column over its lines («выдан Отделом УФМС России
     // по Сверд-⏎ловской обл. … 03.03.2013»), each piece of them its own, as
     // the text places them: the date right after such an office too.
+    // So is, in a table's column too, a paper's, a card's or a phone's
+    // number wrapped down the column («паспорт 57⏎23 № 142234», «тел. +7
+    // (914)⏎595-55-28»).
     qsizetype office_end = -1;
     for (const Span& sp : read) {
-        if (!offices || sp.category != MANUAL || sp.source != u"regex:12")
+        const bool number = sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE;
+        if (!(number || (offices && sp.category == MANUAL && sp.source == u"regex:12")))
             continue;
         const bool over_lines = column.text.mid(sp.start, sp.end - sp.start).contains(u'\n');
+        // A table's column has the number's label for its heading («СНИЛС»
+        // over «112-233-445⏎95» in its cell).
+        const auto labelled = [&] {
+            if (offices)
+                return labelled_wrapped_number(QStringView(column.text).left(sp.start), sp.category);
+            const Piece& head = column.at.front().second;
+            return column.at.front().first == 0 && sp.start > head.end - head.start
+                && labelled_wrapped_number(source.mid(head.start, head.end - head.start) + u' ', sp.category);
+        };
+        if (number
+            && (!over_lines || !labelled()
+                || std::any_of(read.begin(), read.end(),
+                    [&sp](const Span& a) { return a.category == ADDRESS && a.start < sp.end && sp.start < a.end; })))
+            continue;
         const bool after_office = office_end >= 0 && sp.start >= office_end && sp.start - office_end <= 4
             && std::all_of(column.text.begin() + office_end, column.text.begin() + sp.start,
                 [](QChar c) { return c == u' ' || c == u',' || c == u'\n'; });
         if (!over_lines && !after_office)
             continue;
-        office_end = sp.end;
+        if (!number)
+            office_end = sp.end;
         for (const auto& [offset, piece] : column.at) {
             const qsizetype s = std::max(sp.start, offset);
             const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
@@ -417,7 +455,7 @@ void column_addresses(
             const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
             if (p.end - p.start >= 2 && word.compare(u"г.", Qt::CaseInsensitive) != 0
                 && word.compare(u"года", Qt::CaseInsensitive) != 0)
-                out.push_back(make_span(source, p.start, p.end, MANUAL, sp.source));
+                out.push_back(make_span(source, p.start, p.end, sp.category, sp.source));
         }
     }
     // A district or a region in the genitive alone in the piece under an
@@ -440,8 +478,18 @@ void column_addresses(
         }
     }
     for (const Span& sp : read) {
-        if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
-            in_piece_under(sp.start, sp.end);
+        // In a two-column block a date whose label opens the column's next
+        // line («…, 11.06.2000 года⏎рождения») is read down it, as is a
+        // division's code whose label the line cut («код⏎подразделения 630-002»).
+        const bool division = sp.category == DIVISION;
+        if ((sp.category == BIRTHDATE || division) && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
+            if (const auto it = piece_at(sp.start);
+                offices && it != column.at.end() && sp.end <= it->first + (it->second.end - it->second.start)) {
+                const qsizetype at = it->second.start + (sp.start - it->first);
+                out.push_back(make_span(source, at, at + (sp.end - sp.start), sp.category, sp.source));
+            }
+            if (!division)
+                in_piece_under(sp.start, sp.end);
             continue;
         }
         if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
@@ -852,6 +900,56 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     return j;
 }
 
+// Values written on a form's blanks, glued to them or to their labels
+// («СНИЛС_____243-537-883 71__», «Дата рождения___ 05.10.2004 ___»): the
+// detectors' edges take an underscore for a word's character and read none
+// of them there. The lines whose blank runs up to a letter or a digit are
+// read again with their underscores as blanks, each run of such lines as
+// one, so that a field's label on the line above still leads it («серия__
+// 45 06__» over «выдан__ ГУ МВД …__»); a value found there next to a blank,
+// no underscore inside it, is added.
+void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, std::vector<Span>& spans)
+{
+    constexpr qsizetype kLongestLine = 400;
+    constexpr std::size_t kBlockLines = 12;
+    const auto glued = [&text](const Piece& line) {
+        if (line.end - line.start < 6 || line.end - line.start > kLongestLine)
+            return false;
+        for (qsizetype i = line.start + 1; i + 1 < line.end; ++i) {
+            if (text.at(i) != u'_' || text.at(i - 1) != u'_' || text.at(i + 1) == u'_')
+                continue;
+            const qsizetype next = text.at(i + 1) == u' ' && i + 2 < line.end ? i + 2 : i + 1;
+            if (text.at(next).isLetterOrNumber())
+                return true;
+        }
+        return false;
+    };
+    const auto underscore = [&text](qsizetype at) { return at >= 0 && at < text.size() && text.at(at) == u'_'; };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!glued(lines[i]))
+            continue;
+        std::size_t j = i + 1;
+        while (j < lines.size() && j - i < kBlockLines && glued(lines[j]))
+            ++j;
+        const qsizetype from = lines[i].start, to = lines[j - 1].end;
+        QString copy = text.mid(from, to - from);
+        copy.replace(u'_', u' ');
+        for (const Span& sp : find_regex_spans(copy)) {
+            const qsizetype s = from + sp.start, e = from + sp.end;
+            if (e <= s || QStringView(text).mid(s, e - s).contains(u'_'))
+                continue;
+            // Only the numbers and dates a label leads: the places and the
+            // papers' numbers on blanks have their own readers, which keep a
+            // birthplace's parts and a blank paper's number in clear.
+            const bool led = sp.category == SNILS || sp.category == BIRTHDATE || sp.category == PASSPORT
+                || sp.category == PHONE || sp.category == INN || (sp.category == MANUAL && sp.source == u"regex:12");
+            if (led && (underscore(s - 1) || underscore(s - 2) || underscore(e) || underscore(e + 1)))
+                spans.push_back(make_span(text, s, e, sp.category, sp.source));
+        }
+        i = j - 1;
+    }
+}
+
 // An address wrapped over two lines of a form's blanks, each line's value
 // inside its blank («___Тульская обл., Ясногорский р-н,___⏎___г. Тула,
 // ул. Садовая, д. 5___»): the two values are read as one column, each piece
@@ -873,6 +971,7 @@ void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
             return std::nullopt;
         return Piece { values.front().start, values.front().end };
     };
+    add_values_on_blanks(text, lines, spans);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::optional<Piece> first = value_of(lines[i]);
         if (!first || text.at(first->end - 1) != u',')
@@ -890,6 +989,64 @@ void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
             if (const Span& sp = spans[k]; sp.end - sp.start > 1 && text.at(sp.end - 1) == u',')
                 spans[k] = make_span(text, sp.start, sp.end - 1, ADDRESS, sp.source);
         ++i;
+    }
+}
+
+// A paper's, a card's or a phone's number wrapped down a right column set
+// by blanks, its next line holding that column's words alone («…
+// паспорт 57⏎                    23 № 142234», «тел. +7 (914)⏎       595-55-28»):
+// the indent after the break parts the number for the patterns, which read
+// it over a bare break. A line's last piece ending on a digit, «№», a
+// bracket or a dash, over a line indented to where that piece begins and
+// opening with a digit, a bracket, «+» or «№», is read as the two pieces
+// joined by a break; each part of a number found over it is masked.
+void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>& lines, std::vector<Span>& spans)
+{
+    constexpr qsizetype kPiece = 120, kSlack = 3, kIndent = 8;
+    constexpr int kJunctions = 32;
+    int junctions = 0;
+    for (std::size_t k = 0; k + 1 < lines.size() && junctions < kJunctions; ++k) {
+        const Piece& line = lines[k];
+        const Piece& next = lines[k + 1];
+        if (line.end - line.start < 2 || next.end - next.start < kIndent + 2)
+            continue;
+        const QChar last = text.at(line.end - 1);
+        if (!(last.isDigit() || last == u'№' || last == u')' || last == u'-'))
+            continue;
+        qsizetype indent = next.start;
+        while (indent < next.end && indent - next.start <= kPiece && blank(text.at(indent)))
+            ++indent;
+        if (indent - next.start < kIndent || indent >= next.end)
+            continue;
+        const QChar first = text.at(indent);
+        if (!(first.isDigit() || first == u'(' || first == u'+' || first == u'№'))
+            continue;
+        // The piece of the line above: from the indent's column, the blanks
+        // before it parting it from the line's left words or its margin.
+        const qsizetype from = line.start + (indent - next.start);
+        qsizetype start = -1;
+        for (qsizetype at = std::max(line.start, from - kSlack); at <= from + kSlack && at < line.end; ++at)
+            if (!blank(text.at(at)) && at - line.start >= 2 && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
+                start = at;
+                break;
+            }
+        if (start < 0 || line.end - start > kPiece)
+            continue;
+        ++junctions;
+        const Piece below = trimmed(text, indent, std::min(next.end, indent + kPiece));
+        const QString joined
+            = text.mid(start, line.end - start) + u'\n' + text.mid(below.start, below.end - below.start);
+        const qsizetype cut = line.end - start; // the break's place in `joined`
+        for (const Span& sp : find_regex_spans(joined)) {
+            if (!(sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE) || sp.start >= cut
+                || sp.end <= cut + 1 || !labelled_wrapped_number(QStringView(joined).left(sp.start), sp.category))
+                continue;
+            const Piece a = trimmed(text, start + sp.start, line.end);
+            const Piece b = trimmed(text, below.start, below.start + (sp.end - cut - 1));
+            for (const Piece& p : { a, b })
+                if (p.end - p.start >= 2)
+                    spans.push_back(make_span(text, p.start, p.end, sp.category, sp.source));
+        }
     }
 }
 
@@ -918,10 +1075,27 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     if (!bars && !wide_gap())
         return;
     const std::vector<Piece> lines = lines_of(text);
+    add_numbers_wrapped_in_indent(text, lines, spans);
     std::vector<Span> found;
     // Where the two-column blocks lie: (first line's start, last line's end, column).
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
     std::size_t blank_rows_read = 0; // the lines before it are read as a blank table's rows
+    // Whether a column's piece ends on a comma, a unit's or a place's kind
+    // or a preposition, no value ending so.
+    const auto unfinished = [&text](const Piece& p) {
+        if (p.end - p.start < 4)
+            return false;
+        if (text.at(p.end - 1) == u',')
+            return true;
+        qsizetype w = p.end;
+        while (w > p.start && p.end - w < 6 && !blank(text.at(w - 1)))
+            --w;
+        static const QStringList kinds { QStringLiteral("г."), QStringLiteral("гор."), QStringLiteral("обл."),
+            QStringLiteral("ул."), QStringLiteral("д."), QStringLiteral("р-н"), QStringLiteral("по"),
+            QStringLiteral("в") };
+        const QStringView last = QStringView(text).mid(w, p.end - w);
+        return w > p.start && std::any_of(kinds.begin(), kinds.end(), [&last](const QString& k) { return last == k; });
+    };
     for (std::size_t i = 0; i < lines.size();) {
         // A table: its lines with as many cells each.
         const bool bordered = opens_with_bar(text, lines[i]);
@@ -977,6 +1151,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         }
         Column lefts, rights;
         int both = 0;
+        // A right part left unfinished, its value going on beside the
+        // next line's left words («…, Рязанская обл., гор.⏎Госпошлина: 300
+        // руб.     Рязань, ул. …»), makes a block of a single such line.
+        bool cut_above = false;
+        Piece above {};
         std::size_t j = i;
         for (; j < lines.size(); ++j) {
             Piece l {}, r {};
@@ -998,10 +1177,12 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             if (!alone && (c < 0 || std::abs(c - col) > 3))
                 break;
             both += l.end > l.start && r.end > r.start;
+            cut_above = cut_above || (l.end > l.start && r.end > r.start && unfinished(above));
+            above = r;
             lefts.add(text, l, l.end > l.start);
             rights.add(text, r, r.end > r.start);
         }
-        if (both >= 2 && j - i >= 2) {
+        if ((both >= 2 || cut_above) && j - i >= 2) {
             const std::size_t before = found.size();
             column_addresses(text, lefts, found, false, true);
             column_addresses(text, rights, found, true, true);
@@ -1014,9 +1195,13 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     }
     if (found.empty())
         return;
-    // An address read across the columns of a block ends with its first line.
+    // An address read across the columns of a block ends with its first
+    // line; so does a passport's office («… выдан УМВД России по гор.⏎
+    // Госпошлина: 300 руб.     Тамбова 21.02.2002»), whose pieces the
+    // column's reading gives.
     for (Span& sp : spans) {
-        if (sp.category != ADDRESS || blocks.empty())
+        const bool office = sp.category == MANUAL && sp.source == u"regex:12";
+        if ((sp.category != ADDRESS && !office) || blocks.empty())
             continue;
         // The break is sought inside the span alone.
         const qsizetype inside = QStringView(text).mid(sp.start, sp.end - sp.start).indexOf(u'\n');
@@ -1027,10 +1212,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 if (sp.start < from || sp.end > to)
                     continue;
                 const qsizetype at = text.lastIndexOf(u'\n', sp.start) + 1 + col;
-                if (sp.start < at - 2 && at < sp.end && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
-                    const Piece p = trimmed(text, sp.start, at);
-                    sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
-                }
+                // A date of issue's span may open with the blanks before it:
+                // only words left of the column are kept.
+                if (sp.start < at - 2 && at < sp.end && blank(text.at(at - 1)) && blank(text.at(at - 2)))
+                    if (const Piece p = trimmed(text, sp.start, at); p.end > p.start)
+                        sp = make_span(text, p.start, p.end, sp.category, sp.source);
                 break;
             }
             continue;
@@ -1050,9 +1236,12 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // («адрес: Курск,      адрес: 290824, …⏎ул. Победы, д. 7   …»).
                 const qsizetype rest_end = std::min(sp.end, br + 1 + col - 2);
                 const Piece p = trimmed(text, sp.start, br);
-                sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+                if (p.end == p.start)
+                    break;
+                sp = make_span(text, p.start, p.end, sp.category, sp.source);
                 const Piece rest = trimmed(text, next, rest_end);
-                if (rest.start < rest.end && !QStringView(text).mid(rest.start, rest.end - rest.start).contains(u'\n'))
+                if (!office && rest.start < rest.end
+                    && !QStringView(text).mid(rest.start, rest.end - rest.start).contains(u'\n'))
                     for (const Span& a : find_regex_spans(text.mid(rest.start, rest.end - rest.start)))
                         if (a.category == ADDRESS)
                             found.push_back(make_span(text, rest.start + a.start, rest.start + a.end, ADDRESS, a.source));

@@ -1495,9 +1495,13 @@ std::vector<BlankValue> blank_values(const QString& t, qsizetype line, qsizetype
         qsizetype j = i;
         while (j < end && t.at(j) != u'_' && t.at(j) != u':')
             ++j;
-        if (i == line || t.at(i - 1) != u'_' || j == end || t.at(j) != u'_' || values.size() == most)
+        // A blank or two may part the value from its underscores («__ Лыкова __»).
+        qsizetype open = i;
+        while (open > line && i - open < 2 && t.at(open - 1) == u' ')
+            --open;
+        if (open == line || t.at(open - 1) != u'_' || j == end || t.at(j) != u'_' || values.size() == most)
             return {};
-        qsizetype from = i, to = j, e = j;
+        qsizetype from = open, to = j, e = j;
         while (from > line && t.at(from - 1) == u'_')
             --from;
         while (to < end && t.at(to) == u'_')
@@ -5772,8 +5776,14 @@ void add_document_detectors(DetectorTable& t)
             QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w{0,12}+|проверк\w{0,12}+|кусп|обращени\w{0,12}+))"
                            R"(\s{0,8}№\s{0,8}(?:\d{2}\s\d{2}|\d{4})\s{1,16}\d{6}(*SKIP)(*F)|)")
                 // A date's year is no series: «от 12.08.2021⏎443080, г. Самара» holds a postcode;
-                // nor is a register number's part after its slash («рег. № 77/1234⏎101000, г. …»).
-                + ND() + QStringLiteral(R"((?<!\d[./])(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№№?\s?)?\d{6})") + NDA()),
+                // nor is a register number's part after its slash («рег. № 77/1234⏎101000, г. …»),
+                // nor a phone's last groups before the next cell's postcode («952 86 25   154709»).
+                // The number may go on under the list's hanging indent («16 00 №⏎   264755»,
+                // «14⏎   01 № 866207» with its sign).
+                + ND()
+                + QStringLiteral(R"((?<!\d[./])(?<!\d\d[ \-])(?:(?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№№?\s{0,16}+)?\d{6})"
+                                 R"(|\d{2}\r?\n[ \t]{1,16}+\d{2}[ \t]{1,4}+№[ \t]{0,4}+\d{6}))")
+                + NDA()),
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);

@@ -2595,9 +2595,10 @@ void add_requisite_detectors(DetectorTable& t)
     // parts a date from any label.
     t.add(20, BIRTHDATE,
         // A date may be written with slashes: «12/03/1985 г.р.», and on a
-        // form's blank: «__12.03.1985__ г.р.».
+        // form's blank: «__12.03.1985__ г.р.»; its label may open the next
+        // line of a right column, under its indent.
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)_{0,30}+[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)_{0,30}+[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}+)?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
                              // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
                              // «12.09.1948 г.рожд.».
