@@ -492,6 +492,57 @@ bool eponym_word(const QString& word)
     return false;
 }
 
+// A test, a pose, an illness or a sign named after its finder («проба
+// Ромберга», «в позе Ромберга», «болезнь Паркинсона»), and a lab test by its
+// finder after «по» («анализ мочи по Нечипоренко», «окраска по Граму»). Such
+// a word as often names a sample or an illness of someone, so the caller
+// takes a surname of the dictionary after it for a person.
+bool eponym_word_weak(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QString& w : QStringLiteral("проба|пробы|пробе|пробу|пробой|поза|позе|позы|позу|позой|болезнь|"
+                                               "болезни|болезнью|признак|признака|признаком|тест|теста|тестом|тесте")
+                                    .split(u'|'))
+            out.insert(w);
+        return out;
+    }();
+    return word.size() >= 4 && word.size() <= 9 && words.contains(util::lower(word));
+}
+
+// An illness named after its finder even by a surname of the dictionary
+// («страдает болезнью Бехтерева»): a man's surname in the genitive, the
+// illness no cause of a step («в связи с болезнью Иванова», «ввиду болезни
+// Петрова»), where the owner is meant.
+bool illness_of_finder(const std::vector<Token>& toks, std::size_t i)
+{
+    if (i < 2 || !QStringView(toks[i - 1].text).startsWith(u"болезн", Qt::CaseInsensitive)
+        || !(toks[i].text.endsWith(u'а') || toks[i].text.endsWith(u'я')) || toks[i].text.endsWith(u"ая"))
+        return false;
+    static const QSet<QString> causes { QStringLiteral("с"), QStringLiteral("из-за"), QStringLiteral("причине"),
+        QStringLiteral("ввиду"), QStringLiteral("вследствие"), QStringLiteral("связи") };
+    const Token& before = toks[i - 2];
+    return !(before.kind == Kind::Word && causes.contains(util::lower(before.text)))
+        && !(before.kind == Kind::Punct && before.text == u"-");
+}
+
+bool lab_test_by(const std::vector<Token>& toks, std::size_t i)
+{
+    if (i < 3 || toks[i - 1].kind != Kind::Word || toks[i - 1].text != u"по")
+        return false;
+    static const std::array<QStringView, 6> stems { u"анализ", u"моч", u"кров", u"окраск", u"проб", u"исследовани" };
+    for (std::size_t k = i - 2; k + 3 >= i && k < i; --k) {
+        if (toks[k].kind != Kind::Word || toks[k].cap)
+            return false;
+        for (const QStringView stem : stems)
+            if (QStringView(toks[k].text).startsWith(stem, Qt::CaseInsensitive) && toks[k].text.size() - stem.size() <= 5)
+                return true;
+        if (k == 0)
+            break;
+    }
+    return false;
+}
+
 // A monarch's or a pope's number or byname after a given name alone («при
 // Петре I», «указ Екатерины II», «к юбилею Петра Великого», «Ивана
 // Грозного», «Юрием Долгоруким»).
@@ -1498,7 +1549,11 @@ private:
                     && (toks[i + 1].cap || toks[i + 1].initial) && only_hspace(chunk, toks[i].end, toks[i + 1].start);
                 const bool eponym = i > 0 && toks[i - 1].kind == Kind::Word && !toks[i - 1].upper
                     && (!toks[i - 1].cap || toks[i - 1].sent_start)
-                    && only_hspace(chunk, toks[i - 1].end, toks[i].start) && eponym_word(toks[i - 1].text);
+                    && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+                    && (eponym_word(toks[i - 1].text) || lab_test_by(toks, i)
+                        || (eponym_word_weak(toks[i - 1].text)
+                            && (!(word_info(toks[i].text).known && word_info(toks[i].text).surn >= 0.5f)
+                                || illness_of_finder(toks, i))));
                 const int kind = dedicating_kind(toks, i);
                 const bool lone = !second && ((kind & (kMemorial | kAward)) || eponym);
                 const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper && (kind & (kDedication | kAward))
@@ -1517,9 +1572,21 @@ private:
                     i += saint ? 2 : 1;
                     if (eponym && !saint && i + 1 < toks.size() && toks[i].kind == Kind::Punct
                         && (toks[i].text == u"-" || toks[i].text == u"–" || toks[i].text == u"—")
-                        && toks[i].start == toks[i - 1].end && toks[i + 1].kind == Kind::Word && toks[i + 1].cap
-                        && toks[i + 1].start == toks[i].end)
-                        i += 2;
+                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap) {
+                        // Two finders may stand apart round a long dash too
+                        // («шкала Спилбергера — Ханина»), both in one case and
+                        // the second with no name of its own after it.
+                        const bool joined = toks[i].start == toks[i - 1].end && toks[i + 1].start == toks[i].end;
+                        const bool spaced = toks[i].text != u"-" && toks[i].start > toks[i - 1].end
+                            && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+                            && only_hspace(chunk, toks[i].end, toks[i + 1].start)
+                            && toks[i + 1].text.back() == toks[i - 1].text.back()
+                            && !(i + 2 < toks.size() && toks[i + 2].kind == Kind::Word
+                                && (toks[i + 2].cap || toks[i + 2].initial)
+                                && only_hspace(chunk, toks[i + 1].end, toks[i + 2].start));
+                        if (joined || spaced)
+                            i += 2;
+                    }
                     continue;
                 }
             }
