@@ -383,6 +383,14 @@ bool animate_noun_in(const std::vector<Parse>& readings, int kase, bool nominati
     });
 }
 
+// The likeliest reading of `word` is an animate noun, no place.
+bool guessed_animate(const QString& word)
+{
+    static const int anim = Grammemes::id_of("anim"), geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return !readings.empty() && readings.front().tag.has(anim) && !readings.front().tag.has(geox);
+}
+
 // A noun in its nominative singular, no body's name or abbreviation.
 bool nominative_noun(const QString& word)
 {
@@ -5019,9 +5027,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             // A given name the dictionary lacks after a word of kinship, alone:
-            // «За сыном Омидом и дочерью Сарой».
+            // «За сыном Омидом и дочерью Сарой». Its readings are guessed from
+            // its ending, a place's among them for many a woman's name that
+            // ends in a consonant («супругу Гульбахор»): the likeliest one
+            // decides.
             if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
-                && adjacent(text, toks[i - 1], t) && !is_place_word(t.text)
+                && adjacent(text, toks[i - 1], t) && !(is_place_word(t.text) && !guessed_animate(t.text))
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
                 out.emplace_back(t.start, t.end);
                 ++i;

@@ -274,6 +274,10 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
             { "Хамидзай Марьям", "Хамидзай Омид", "Хамидзай Сара" }, { "| сын |", "| дочь |", "Родство" } },
         { "За сыном Омидом и дочерью Сарой закреплены места. Брату Фариду и сестре Зарине помогает.",
             { "Омидом", "Сарой", "Фариду", "Зарине" }, { "закреплены места", "помогает" } },
+        // A woman's name that ends in a consonant, which the guesser reads as
+        // a place too; a real place after a word of kinship stays in clear.
+        { "Вдовец зовёт супругу Гульнисам, к дочери Шахрибон приходил сын Ташкента не видавший.",
+            { "Гульнисам", "Шахрибон" }, { "Ташкента" } },
         // A district's or a region's adjective in the next column is no
         // name part; the adjective before its unit stays.
         { "3  ВК-1042   Мухаметова Лейсан            Арский р-н, д. Ташкичу\n"
