@@ -1332,7 +1332,8 @@ bool east_asian_part(const Tok& t)
 std::size_t east_asian_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& s = toks[i];
-    if (s.init || names_detail::all_upper(s.text) || !is_east_asian_surname(s.text))
+    if (s.init || names_detail::all_upper(s.text) || !is_east_asian_surname(s.text)
+        || negation_particle_at(text, s.start))
         return i;
     std::size_t j = i;
     while (j + 1 < toks.size() && j - i < 3 && adjacent(text, toks[j], toks[j + 1]) && east_asian_part(toks[j + 1]))
