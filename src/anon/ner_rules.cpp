@@ -162,6 +162,16 @@ bool is_abbreviation(const QString& lower)
     return abbr.contains(lower);
 }
 
+// A conjunction in lower case that never ends a sentence and opens the
+// clause after it: «что», «как», «и», «но», «чтобы», «когда».
+bool clause_conjunction(const QString& word)
+{
+    static const QSet<QString> words { QStringLiteral("что"), QStringLiteral("как"), QStringLiteral("и"),
+        QStringLiteral("а"), QStringLiteral("но"), QStringLiteral("чтобы"), QStringLiteral("когда"),
+        QStringLiteral("где"), QStringLiteral("или"), QStringLiteral("либо"), QStringLiteral("если") };
+    return word.size() <= 5 && words.contains(word);
+}
+
 std::vector<Token> tokenize(const QString& text)
 {
     static const util::Regex re(
@@ -215,9 +225,11 @@ std::vector<Token> tokenize(const QString& text)
         // A line after a word of kinship or a role in lower case goes on
         // with its sentence: a text layer wrapped before the name it asks
         // for («дочерей⏎Веры и Софьи», «ответчику⏎Роману»).
+        // So does a line after a conjunction that asks for its clause
+        // («учесть, что⏎Максим получил травму»).
         if (i > 0 && text.mid(out[i - 1].end, t.start - out[i - 1].end).contains(QLatin1Char('\n'))
             && !(out[i - 1].kind == Kind::Word && !out[i - 1].text.isEmpty() && out[i - 1].text.at(0).isLower()
-                && is_role_word(out[i - 1].text)))
+                && (is_role_word(out[i - 1].text) || clause_conjunction(out[i - 1].text))))
             next_starts = true;
         t.sent_start = next_starts;
         if (t.kind == Kind::Punct && next_starts && is_opener(t.text))
