@@ -519,7 +519,10 @@ bool eponym_word_weak(const QString& word)
             out.insert(w);
         return out;
     }();
-    return word.size() >= 4 && word.size() <= 9 && words.contains(util::lower(word));
+    // Their first letters turn most words away before a lower-case copy is made.
+    if (word.size() < 4 || word.size() > 9 || !QStringView(u"пПбБтТ").contains(word.at(0)))
+        return false;
+    return words.contains(util::lower(word));
 }
 
 // An illness named after its finder even by a surname of the dictionary
