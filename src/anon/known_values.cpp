@@ -922,7 +922,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 // is the street's or the city's («г. Чехове» beside Чехов А.П.).
                 if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
                         return c.isSpace();
-                    }) && after_place_word(text, ps)))
+                    }) && after_place_word(text, ps)) && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }

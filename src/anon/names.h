@@ -100,6 +100,9 @@ bool may_be_surname(const QString& word);
 // One of the common one-syllable Chinese, Korean and Vietnamese surnames in
 // their Russian spelling («Ван», «Цой», «Ким»).
 bool is_east_asian_surname(const QString& word);
+// Whether «Ни» at `s` is the particle, not the Korean surname: before a
+// small word that is no verb («Ни один»), or opening «Ни Иванов, ни …».
+bool negation_particle_at(const QString& text, qsizetype s);
 // Its dictionary form, also for a declined masculine one («Паку» → «Пак»).
 std::optional<QString> east_asian_surname_base(const QString& word);
 // A word shaped as a Russian surname in some case, by its own endings

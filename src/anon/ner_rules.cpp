@@ -162,6 +162,16 @@ bool is_abbreviation(const QString& lower)
     return abbr.contains(lower);
 }
 
+// A conjunction in lower case that never ends a sentence and opens the
+// clause after it: «что», «как», «и», «но», «чтобы», «когда».
+bool clause_conjunction(const QString& word)
+{
+    static const QSet<QString> words { QStringLiteral("что"), QStringLiteral("как"), QStringLiteral("и"),
+        QStringLiteral("а"), QStringLiteral("но"), QStringLiteral("чтобы"), QStringLiteral("когда"),
+        QStringLiteral("где"), QStringLiteral("или"), QStringLiteral("либо"), QStringLiteral("если") };
+    return word.size() <= 5 && words.contains(word);
+}
+
 std::vector<Token> tokenize(const QString& text)
 {
     static const util::Regex re(
@@ -215,9 +225,11 @@ std::vector<Token> tokenize(const QString& text)
         // A line after a word of kinship or a role in lower case goes on
         // with its sentence: a text layer wrapped before the name it asks
         // for («дочерей⏎Веры и Софьи», «ответчику⏎Роману»).
+        // So does a line after a conjunction that asks for its clause
+        // («учесть, что⏎Максим получил травму»).
         if (i > 0 && text.mid(out[i - 1].end, t.start - out[i - 1].end).contains(QLatin1Char('\n'))
             && !(out[i - 1].kind == Kind::Word && !out[i - 1].text.isEmpty() && out[i - 1].text.at(0).isLower()
-                && is_role_word(out[i - 1].text)))
+                && (is_role_word(out[i - 1].text) || clause_conjunction(out[i - 1].text))))
             next_starts = true;
         t.sent_start = next_starts;
         if (t.kind == Kind::Punct && next_starts && is_opener(t.text))
@@ -489,6 +501,60 @@ bool eponym_word(const QString& word)
         if (QStringView(word).startsWith(stem, Qt::CaseInsensitive))
             return word.size() - stem.size() <= 4
                 && std::all_of(word.begin() + stem.size(), word.end(), [](QChar c) { return c.isLower(); });
+    return false;
+}
+
+// A test, a pose, an illness or a sign named after its finder («проба
+// Ромберга», «в позе Ромберга», «болезнь Паркинсона»), and a lab test by its
+// finder after «по» («анализ мочи по Нечипоренко», «окраска по Граму»). Such
+// a word as often names a sample or an illness of someone, so the caller
+// takes a surname of the dictionary after it for a person.
+bool eponym_word_weak(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QString& w : QStringLiteral("проба|пробы|пробе|пробу|пробой|поза|позе|позы|позу|позой|болезнь|"
+                                               "болезни|болезнью|признак|признака|признаком|тест|теста|тестом|тесте")
+                                    .split(u'|'))
+            out.insert(w);
+        return out;
+    }();
+    // Their first letters turn most words away before a lower-case copy is made.
+    if (word.size() < 4 || word.size() > 9 || !QStringView(u"пПбБтТ").contains(word.at(0)))
+        return false;
+    return words.contains(util::lower(word));
+}
+
+// An illness named after its finder even by a surname of the dictionary
+// («страдает болезнью Бехтерева»): a man's surname in the genitive, the
+// illness no cause of a step («в связи с болезнью Иванова», «ввиду болезни
+// Петрова»), where the owner is meant.
+bool illness_of_finder(const std::vector<Token>& toks, std::size_t i)
+{
+    if (i < 2 || !QStringView(toks[i - 1].text).startsWith(u"болезн", Qt::CaseInsensitive)
+        || !(toks[i].text.endsWith(u'а') || toks[i].text.endsWith(u'я')) || toks[i].text.endsWith(u"ая"))
+        return false;
+    static const QSet<QString> causes { QStringLiteral("с"), QStringLiteral("из-за"), QStringLiteral("причине"),
+        QStringLiteral("ввиду"), QStringLiteral("вследствие"), QStringLiteral("связи") };
+    const Token& before = toks[i - 2];
+    return !(before.kind == Kind::Word && causes.contains(util::lower(before.text)))
+        && !(before.kind == Kind::Punct && before.text == u"-");
+}
+
+bool lab_test_by(const std::vector<Token>& toks, std::size_t i)
+{
+    if (i < 3 || toks[i - 1].kind != Kind::Word || toks[i - 1].text != u"по")
+        return false;
+    static const std::array<QStringView, 6> stems { u"анализ", u"моч", u"кров", u"окраск", u"проб", u"исследовани" };
+    for (std::size_t k = i - 2; k + 3 >= i && k < i; --k) {
+        if (toks[k].kind != Kind::Word || toks[k].cap)
+            return false;
+        for (const QStringView stem : stems)
+            if (QStringView(toks[k].text).startsWith(stem, Qt::CaseInsensitive) && toks[k].text.size() - stem.size() <= 5)
+                return true;
+        if (k == 0)
+            break;
+    }
     return false;
 }
 
@@ -1498,7 +1564,11 @@ private:
                     && (toks[i + 1].cap || toks[i + 1].initial) && only_hspace(chunk, toks[i].end, toks[i + 1].start);
                 const bool eponym = i > 0 && toks[i - 1].kind == Kind::Word && !toks[i - 1].upper
                     && (!toks[i - 1].cap || toks[i - 1].sent_start)
-                    && only_hspace(chunk, toks[i - 1].end, toks[i].start) && eponym_word(toks[i - 1].text);
+                    && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+                    && (eponym_word(toks[i - 1].text) || lab_test_by(toks, i)
+                        || (eponym_word_weak(toks[i - 1].text)
+                            && (!(word_info(toks[i].text).known && word_info(toks[i].text).surn >= 0.5f)
+                                || illness_of_finder(toks, i))));
                 const int kind = dedicating_kind(toks, i);
                 const bool lone = !second && ((kind & (kMemorial | kAward)) || eponym);
                 const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper && (kind & (kDedication | kAward))
@@ -1517,9 +1587,21 @@ private:
                     i += saint ? 2 : 1;
                     if (eponym && !saint && i + 1 < toks.size() && toks[i].kind == Kind::Punct
                         && (toks[i].text == u"-" || toks[i].text == u"–" || toks[i].text == u"—")
-                        && toks[i].start == toks[i - 1].end && toks[i + 1].kind == Kind::Word && toks[i + 1].cap
-                        && toks[i + 1].start == toks[i].end)
-                        i += 2;
+                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap) {
+                        // Two finders may stand apart round a long dash too
+                        // («шкала Спилбергера — Ханина»), both in one case and
+                        // the second with no name of its own after it.
+                        const bool joined = toks[i].start == toks[i - 1].end && toks[i + 1].start == toks[i].end;
+                        const bool spaced = toks[i].text != u"-" && toks[i].start > toks[i - 1].end
+                            && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+                            && only_hspace(chunk, toks[i].end, toks[i + 1].start)
+                            && toks[i + 1].text.back() == toks[i - 1].text.back()
+                            && !(i + 2 < toks.size() && toks[i + 2].kind == Kind::Word
+                                && (toks[i + 2].cap || toks[i + 2].initial)
+                                && only_hspace(chunk, toks[i + 1].end, toks[i + 2].start));
+                        if (joined || spaced)
+                            i += 2;
+                    }
                     continue;
                 }
             }

@@ -383,6 +383,14 @@ bool animate_noun_in(const std::vector<Parse>& readings, int kase, bool nominati
     });
 }
 
+// The likeliest reading of `word` is an animate noun, no place.
+bool guessed_animate(const QString& word)
+{
+    static const int anim = Grammemes::id_of("anim"), geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return !readings.empty() && readings.front().tag.has(anim) && !readings.front().tag.has(geox);
+}
+
 // A noun in its nominative singular, no body's name or abbreviation.
 bool nominative_noun(const QString& word)
 {
@@ -1324,7 +1332,8 @@ bool east_asian_part(const Tok& t)
 std::size_t east_asian_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& s = toks[i];
-    if (s.init || names_detail::all_upper(s.text) || !is_east_asian_surname(s.text))
+    if (s.init || names_detail::all_upper(s.text) || !is_east_asian_surname(s.text)
+        || negation_particle_at(text, s.start))
         return i;
     std::size_t j = i;
     while (j + 1 < toks.size() && j - i < 3 && adjacent(text, toks[j], toks[j + 1]) && east_asian_part(toks[j + 1]))
@@ -5019,9 +5028,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             // A given name the dictionary lacks after a word of kinship, alone:
-            // «За сыном Омидом и дочерью Сарой».
+            // «За сыном Омидом и дочерью Сарой». Its readings are guessed from
+            // its ending, a place's among them for many a woman's name that
+            // ends in a consonant («супругу Гульбахор»): the likeliest one
+            // decides.
             if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
-                && adjacent(text, toks[i - 1], t) && !is_place_word(t.text)
+                && adjacent(text, toks[i - 1], t) && !(is_place_word(t.text) && !guessed_animate(t.text))
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
                 out.emplace_back(t.start, t.end);
                 ++i;

@@ -407,7 +407,7 @@ std::optional<QString> east_asian_surname_base(const QString& word)
                  "Ма", "Ху", "Го", "Линь", "Хэ", "Гао", "Лян", "Чжэн", "Тан", "Фэн", "Дэн", "Цао", "Пэн", "Цзэн", "Сяо",
                  "Тянь", "Дун", "Пань", "Юань", "Цай", "Цзян", "Юй", "Чэн", "Вэй", "Люй", "Дин", "Шэнь", "Ким", "Пак",
                  "Цой", "Чхве", "Хан", "Кан", "Юн", "Чан", "Нгуен", "Ле", "Фам", "Данг", "Буй", "Тен", "Цзинь", "Шин",
-                 "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван" })
+                 "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван", "Ни", "Тян" })
             w.insert(QString::fromUtf8(s));
         return w;
     }();
@@ -440,6 +440,37 @@ std::optional<QString> east_asian_surname_base(const QString& word)
             return stem + u'й';
     }
     return std::nullopt;
+}
+
+bool negation_particle_at(const QString& text, qsizetype s)
+{
+    if (s + 2 > text.size() || text.at(s) != u'Н' || text.at(s + 1) != u'и'
+        || (s + 2 < text.size() && text.at(s + 2).isLetter()))
+        return false;
+    const auto blank = [&text](qsizetype k) {
+        return k < text.size() && (text.at(k) == u' ' || text.at(k) == u'\t' || text.at(k) == u'\u00a0');
+    };
+    qsizetype w = s + 2;
+    while (w - s < 6 && blank(w))
+        ++w;
+    qsizetype i = w;
+    while (i < text.size() && i - w <= 20 && text.at(i).isLetter())
+        ++i;
+    if (i == w || i - w > 20 || w == s + 2)
+        return false;
+    if (text.at(w).isLower()) {
+        static const int verb = Grammemes::id_of("VERB");
+        const std::vector<Parse> rs = morph().parse(text.mid(w, i - w));
+        return rs.empty() || !rs.front().tag.has(verb);
+    }
+    // «Ни Иванов, ни Петров»: a comma, then the particle again.
+    qsizetype k = i;
+    if (k >= text.size() || text.at(k) != u',')
+        return false;
+    ++k;
+    while (k - i < 4 && blank(k))
+        ++k;
+    return k + 2 <= text.size() && QStringView(text).mid(k, 2) == u"ни" && (k + 2 == text.size() || !text.at(k + 2).isLetter());
 }
 
 bool is_east_asian_surname(const QString& word)

@@ -1509,8 +1509,13 @@ TEST(AnonQuality, UnseenDocumentsZZG)
 // affairs' resolution, an airline crew's act on a drunk passenger and a
 // football federation's disciplinary decision (ZZH). First measurement:
 // 99.2 % (383 of 386) of values fully masked, persons 0.992, document
-// numbers 1.000, 15 masks on no value, one running on past a value.
+// numbers 1.000, 15 masks on no value, one running on past a value. After
+// its classes were mended (tests, poses, illnesses and lab tests named after
+// their finders, a scene's street, a given name after a word of kinship or a
+// clause's conjunction over a line, the Korean surname Ни): 100 % (386 of
+// 386), persons 1.000, document numbers 1.000, 9 masks on no value, one
+// running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZH)
 {
-    unseen_documents("anon_docs_unseen_zzh.jsonl", { 0.98, 0.98, 0.99, 0.99, 17 });
+    unseen_documents("anon_docs_unseen_zzh.jsonl", { 0.995, 0.995, 0.99, 0.99, 10 });
 }
