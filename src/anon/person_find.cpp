@@ -708,8 +708,29 @@ qsizetype with_particle(const QString& text, qsizetype b)
         const qsizetype f = word_before(b);
         return f > 1 && text.at(f - 1) == u' ' && word_before(f - 1) >= 0;
     };
-    if (e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок") && text.at(e + 1) == u'.'
-        && (after_initial || (e > b && after_father()))) {
+    // In capitals the cut particle follows the initials of a surname in
+    // capitals: «АЛИЕВА С.Н. К.», «ГАСАНОВ Э. Р. О.».
+    const auto capitals_before_initials = [&] {
+        qsizetype i = b - 2;
+        if (i >= 2 && text.at(i - 1) == u' ')
+            --i;
+        if (i < 2 || text.at(i - 1) != u'.' || !text.at(i - 2).isUpper())
+            return false;
+        i -= 2;
+        qsizetype w = i;
+        while (w > 0 && i - w < 4 && blank(w - 1))
+            --w;
+        if (w == i)
+            return false;
+        qsizetype s = w;
+        while (s > 0 && w - s <= 30 && (text.at(s - 1).isUpper() || text.at(s - 1) == u'-'))
+            --s;
+        return w - s >= 3 && (s == 0 || !text.at(s - 1).isLetter());
+    };
+    const bool cut_in_capitals = e + 1 < text.size() && util::one_of(text.at(e), u"ОК") && after_initial
+        && capitals_before_initials();
+    if (e - b <= 2 && e + 1 < text.size() && (util::one_of(text.at(e), u"ок") || cut_in_capitals)
+        && text.at(e + 1) == u'.' && (after_initial || (e > b && after_father()))) {
         qsizetype n = e + 2;
         while (n < text.size() && n - e < 10 && blank(n))
             ++n;
@@ -726,6 +747,15 @@ qsizetype with_particle(const QString& text, qsizetype b)
         // a tab or a form's wide blanks end its cell, a signature's line or
         // the sentence's full stop its text.
         const bool cell_ends = n > e + 3 || QStringView(text).mid(e + 2, n - e - 2).contains(u'\t');
+        // In capitals an initial opening the next line begins another
+        // person's name («К.⏎Р. ПЕТРОВ»).
+        if (cut_in_capitals && (c == u'\r' || c == u'\n')) {
+            qsizetype m = n + 1;
+            while (m < text.size() && m - n < 84 && (blank(m) || text.at(m) == u'\n'))
+                ++m;
+            if (m + 1 < text.size() && text.at(m).isUpper() && text.at(m + 1) == u'.')
+                return b;
+        }
         if (util::one_of(c, u",;:()\r\n—–-._") || cell_ends || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
