@@ -985,6 +985,45 @@ qsizetype surname_after_initials_and_particle(const QString& text, qsizetype a, 
     return e;
 }
 
+// A scan's text layer breaks a line between a name's two initials: the first
+// closes the line above, the second opens the mention («понятых Ивлева В.Т.
+// и В.⏎А. Тена»). A mention opening with one initial before its surname
+// takes that first one; `at` is the mention's start.
+qsizetype wrapped_initial_before(const QString& text, qsizetype at)
+{
+    // One initial only at `at`: a blank and a letter of a word after its dot.
+    if (!initial_at(text, at) || at + 3 >= text.size() || (text.at(at + 2) != u' ' && text.at(at + 2) != u'\u00a0')
+        || !text.at(at + 3).isUpper() || (at + 4 < text.size() && text.at(at + 4) == u'.'))
+        return at;
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
+    };
+    qsizetype p = at;
+    while (p > 0 && at - p < 40 && blank(p - 1))
+        --p;
+    if (p == 0 || text.at(p - 1) != u'\n')
+        return at;
+    --p;
+    if (p > 0 && text.at(p - 1) == u'\r')
+        --p;
+    while (p > 0 && at - p < 80 && blank(p - 1))
+        --p;
+    // The initial before the break stands after a blank, no word glued to it,
+    // nor a number, an abbreviation or a word that a letter names a part of
+    // before it («д. 5 А.», «лит. А.», «корпус Б.»).
+    if (p < 3 || !initial_at(text, p - 2) || !blank(p - 3))
+        return at;
+    qsizetype q = p - 3;
+    while (q > 0 && p - q < 8 && blank(q - 1))
+        --q;
+    if (q > 0 && (text.at(q - 1).isDigit() || (text.at(q - 1) == u'.' && q > 1 && text.at(q - 2).isLower())))
+        return at;
+    const OffsetPair w = word_before(text, p - 2);
+    if (w.second > w.first && lettered_word(text.mid(w.first, w.second - w.first)))
+        return at;
+    return p - 2;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
@@ -995,7 +1034,7 @@ OffsetPair widened(const QString& text, OffsetPair p)
         return { p.first, e };
     qsizetype a = with_prefix(text, p.first);
     if (a + 1 < text.size() && text.at(a).isUpper() && text.at(a + 1) == u'.')
-        a = two_letter_initial_before(text, hyphened_initial_before(text, a));
+        a = wrapped_initial_before(text, two_letter_initial_before(text, hyphened_initial_before(text, a)));
     else if (a == p.first)
         a = initials_with_particle_before(text, a);
     return { a, with_particle(text, with_hyphened_initials(text, p.second)) };
