@@ -4994,10 +4994,29 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
     // Its given name and patronymic after the bracket, alike in case
     // whatever the surnames' («КОВАЛЬ (ЛЕЩ) Анна Сергеевна»), or its
     // initials («Коваль (Лещ) А.С.»).
-    if (i + 3 < toks.size()) {
+    // The patronymic may open the next line, the line broken after the given
+    // name: «ЩУКИНОЙ (БУРМИСТРОВОЙ) ТАИСИЕЙ⏎РИНАТОВНОЙ».
+    std::optional<Tok> below;
+    if (i + 3 == toks.size()) {
+        qsizetype k = toks[i + 2].end;
+        while (k < text.size() && k - toks[i + 2].end < 8 && (text.at(k) == u' ' || text.at(k) == u'\r'))
+            ++k;
+        if (k < text.size() && text.at(k) == u'\n') {
+            ++k;
+            while (k < text.size() && text.at(k) == u' ')
+                ++k;
+            qsizetype w = k;
+            while (w < text.size() && w - k <= 24 && text.at(w).isLetter())
+                ++w;
+            if (w - k >= 4 && w - k <= 24 && text.at(k).isUpper())
+                below = Tok { k, w, text.mid(k, w - k) };
+        }
+    }
+    if (i + 3 < toks.size() || below) {
         const Tok& g = toks[i + 2];
-        const Tok& p = toks[i + 3];
-        if (blanks_before(g) && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
+        const Tok& p = below ? *below : toks[i + 3];
+        if (blanks_before(g) && (below || adjacent(text, g, p))
+            && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
             const Tok gc { g.start, g.end, name_cased(g.text) }, pc { p.start, p.end, name_cased(p.text) };
             // Before the given name with a patronymic the bracket's word is
             // the former surname, a common noun too («Мусина (Ложка) Дилноза
