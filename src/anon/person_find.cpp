@@ -2941,8 +2941,18 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
-    if (t.end < text.size() && (text.at(t.end) == u'-' || text.at(t.end) == u'.'))
+    if (t.end < text.size() && text.at(t.end) == u'-')
         return false;
+    // A dot after it is an abbreviation's unless it ends the sentence: the
+    // text's or the line's end, or a capital after a blank («адвокат
+    // Соколова-Разумник.», «врач Когай. Диагноз …»).
+    if (t.end < text.size() && text.at(t.end) == u'.') {
+        qsizetype n = t.end + 1;
+        while (n < text.size() && n - t.end < 4 && util::one_of(text.at(n), u" \t\u00a0"))
+            ++n;
+        if (n < text.size() && text.at(n) != u'\n' && text.at(n) != u'\r' && !(n > t.end + 1 && text.at(n).isUpper()))
+            return false;
+    }
     // At its line's or its cell's end it may open a name or a body's name
     // carried to the next line («гражданин Киргизской⏎Республики»): the
     // finders of those take it. A line going on in small letters carries
