@@ -3218,9 +3218,10 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                     keep.back() = *(at + 1);
                 // So does one right before it («гр. Быстрая Вера»), and a word
                 // of a surname's shape in its slot that names no place
-                // («обязать Долгих Гиви»).
+                // («обязать Долгих Гиви»); a party's role of an adjective's
+                // form is none («Потерпевший Олег пояснил»).
                 else if (at != lt.end() && *at == *first && at != lt.begin() && !(at - 1)->init
-                    && names_detail::adjacent(text, *(at - 1), *at)
+                    && names_detail::adjacent(text, *(at - 1), *at) && !is_role_word((at - 1)->text)
                     && (adjective_surname_with_name((at - 1)->text, at->text, true)
                         || (has_surname_shape((at - 1)->text) && !is_place_word((at - 1)->text)
                             && surname_slot(text, *(at - 1)))))
