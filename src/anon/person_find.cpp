@@ -2962,9 +2962,18 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     qsizetype e = t.end;
     while (e < text.size() && e < t.end + 8 && util::one_of(text.at(e), u" \t\u00a0"))
         ++e;
-    if (e == text.size() || text.at(e) == u'|')
+    // At the text's end nothing carries it on, and a word the dictionary
+    // marks a surname, or a double one, is the surname: «… Адвокат
+    // Лаврова-Кисель». A cut phrase may end there too («Ответчик
+    // Государственному»): no other word counts.
+    if (e == text.size()) {
+        const QString word = name_cased(t.text);
+        if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word))
+            return false;
+    } else if (text.at(e) == u'|') {
         return false;
-    if (text.at(e) == u'\n' || text.at(e) == u'\r') {
+    }
+    if (e < text.size() && (text.at(e) == u'\n' || text.at(e) == u'\r')) {
         const QString next = small_word_after_break(text, t.end);
         if (next.size() < 2 || agrees_with_next(t.text, next))
             return false;
