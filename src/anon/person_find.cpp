@@ -2962,21 +2962,38 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     qsizetype e = t.end;
     while (e < text.size() && e < t.end + 8 && util::one_of(text.at(e), u" \t\u00a0"))
         ++e;
-    // At the text's end nothing carries it on, and a word the dictionary
-    // marks a surname, or a double one, is the surname: «… Адвокат
-    // Лаврова-Кисель». A cut phrase may end there too («Ответчик
-    // Государственному»): no other word counts.
-    if (e == text.size()) {
+    // Nor does the next line when it opens with another party's role, as
+    // a block of signatures sets them («Истец⇥⇥Лаврова⏎Ответчик⇥⇥Седых»), or
+    // when only blanks are left.
+    const auto role_or_nothing_below = [&] {
+        qsizetype b = e;
+        while (b < text.size() && b - e < 48 && util::one_of(text.at(b), u" \t\u00a0\r\n"))
+            ++b;
+        if (b == text.size())
+            return 2;
+        qsizetype w = b;
+        while (w < text.size() && w - b <= 20 && text.at(w).isLetter())
+            ++w;
+        return w - b >= 3 && w - b <= 20 && text.at(b).isUpper() && is_role_word(text.mid(b, w - b)) ? 1 : 0;
+    };
+    int below = 0;
+    if (e < text.size() && (text.at(e) == u'\n' || text.at(e) == u'\r')) {
+        const QString next = small_word_after_break(text, t.end);
+        if (!next.isEmpty() && (next.size() < 2 || agrees_with_next(t.text, next)))
+            return false;
+        if (next.isEmpty() && (below = role_or_nothing_below()) == 0)
+            return false;
+    }
+    // There, and at the text's end, a word the dictionary marks a surname,
+    // or a double one, is the surname: «… Адвокат Лаврова-Кисель». A cut
+    // phrase may end there too («Ответчик Государственному»): no other word
+    // counts.
+    if (e == text.size() || below != 0) {
         const QString word = name_cased(t.text);
         if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word))
             return false;
     } else if (text.at(e) == u'|') {
         return false;
-    }
-    if (e < text.size() && (text.at(e) == u'\n' || text.at(e) == u'\r')) {
-        const QString next = small_word_after_break(text, t.end);
-        if (next.size() < 2 || agrees_with_next(t.text, next))
-            return false;
     }
     if (is_role_word(t.text) || is_car_make(t.text))
         return false;
