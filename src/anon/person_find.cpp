@@ -1179,8 +1179,21 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
 // label («Дата», «Расшифровка»), role or place of no surname's shape.
 bool signed_surname(const QString& text, const Tok& t)
 {
+    // The signature's date may follow it on its line: «Доверитель: Гвоздь
+    // «12» мая 2024 г.», «… Гвоздь 12.05.2024».
+    const auto date_after = [&] {
+        qsizetype p = t.end;
+        while (p < text.size() && p - t.end < 8 && util::one_of(text.at(p), u" \t\u00a0"))
+            ++p;
+        if (p == t.end || p + 1 >= text.size())
+            return false;
+        if (util::one_of(text.at(p), u"«\"") && text.at(p + 1).isDigit())
+            return true;
+        return p + 5 < text.size() && text.at(p).isDigit() && text.at(p + 1).isDigit() && text.at(p + 2) == u'.'
+            && text.at(p + 3).isDigit() && text.at(p + 4).isDigit() && text.at(p + 5) == u'.';
+    };
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || !signature_before(text, t.start)
-        || !closes_its_cell(text, t.end))
+        || !(closes_its_cell(text, t.end) || date_after()))
         return false;
     // A slash opens a signature only where another closes it: «ИНН/КПП» is
     // a pair of labels.
