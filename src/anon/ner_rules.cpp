@@ -492,6 +492,25 @@ bool eponym_word(const QString& word)
     return false;
 }
 
+// An illness named after its finder, as a diagnosis writes it: «болезнь»
+// with the word «диагноз» or «страдает» before it in its sentence on its
+// line, read back at most 80 characters («с диагнозом «болезнь Паркинсона»», «страдает
+// болезнью Бехтерева»). Elsewhere the illness is as often its owner's.
+bool diagnosed_illness(const QString& text, qsizetype word_start, const QString& word)
+{
+    if (!word.startsWith(u"болезн", Qt::CaseInsensitive) || word.size() > 9)
+        return false;
+    const qsizetype from = std::max<qsizetype>(0, word_start - 80);
+    qsizetype line = QStringView(text).mid(from, word_start - from).lastIndexOf(u'\n');
+    QStringView before = QStringView(text).mid(line < 0 ? from : from + line + 1,
+        word_start - (line < 0 ? from : from + line + 1));
+    // In the same sentence: «Диагноз: ОРВИ. В связи с болезнью Иванова …»
+    // names the owner.
+    if (const qsizetype stop = before.lastIndexOf(u". "); stop >= 0)
+        before = before.sliced(stop + 2);
+    return before.contains(u"диагноз", Qt::CaseInsensitive) || before.contains(u"страда", Qt::CaseInsensitive);
+}
+
 // A monarch's or a pope's number or byname after a given name alone («при
 // Петре I», «указ Екатерины II», «к юбилею Петра Великого», «Ивана
 // Грозного», «Юрием Долгоруким»).
@@ -1498,7 +1517,8 @@ private:
                     && (toks[i + 1].cap || toks[i + 1].initial) && only_hspace(chunk, toks[i].end, toks[i + 1].start);
                 const bool eponym = i > 0 && toks[i - 1].kind == Kind::Word && !toks[i - 1].upper
                     && (!toks[i - 1].cap || toks[i - 1].sent_start)
-                    && only_hspace(chunk, toks[i - 1].end, toks[i].start) && eponym_word(toks[i - 1].text);
+                    && only_hspace(chunk, toks[i - 1].end, toks[i].start)
+                    && (eponym_word(toks[i - 1].text) || diagnosed_illness(chunk, toks[i - 1].start, toks[i - 1].text));
                 const int kind = dedicating_kind(toks, i);
                 const bool lone = !second && ((kind & (kMemorial | kAward)) || eponym);
                 const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper && (kind & (kDedication | kAward))
