@@ -133,6 +133,35 @@ bool agrees_as_noun(const QString& adjective, const QString& word)
     return false;
 }
 
+// Whether `word` after `adjective` reads as a noun or an adjective of the
+// same case and number (and gender, in the singular): «Московского
+// городского», «Ивановой улицы»; a name part's reading set aside.
+bool agrees_as_noun_or_adjective(const QString& adjective, const QString& word)
+{
+    static const int adjf = Grammemes::id_of("ADJF"), noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
+                     surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
+                     prtf = Grammemes::id_of("PRTF");
+    static const std::vector<int> cases = [] {
+        std::vector<int> ids;
+        for (const char* c : { "nomn", "gent", "datv", "accs", "ablt", "loct" })
+            ids.push_back(Grammemes::id_of(c));
+        return ids;
+    }();
+    const std::vector<Parse> a = morph().parse(util::lower(adjective));
+    const std::vector<Parse> b = morph().parse(util::lower(word));
+    for (const Parse& x : a) {
+        if (!x.tag.has(adjf))
+            continue;
+        for (const Parse& y : b)
+            if ((y.tag.has(noun) || y.tag.has(adjf) || y.tag.has(prtf)) && !y.tag.has(surn) && !y.tag.has(name)
+                && !y.tag.has(patr)
+                && std::any_of(cases.begin(), cases.end(), [&](int c) { return x.tag.has(c) && y.tag.has(c); })
+                && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
+                return true;
+    }
+    return false;
+}
+
 enum class Kind { Word, Number, Punct };
 
 struct Token {
@@ -1271,9 +1300,14 @@ private:
             return false;
         const WordInfo w = word_info(t.text);
         // An adjective before a lower-case word agrees with it: «Московского
-        // городского суда» names a court, not a person.
+        // городского суда» names a court, not a person; so does one before a
+        // short word («Московской и Тверской»). A surname of an adjective's
+        // form before a word of another case is the person's: «В связи с
+        // болезнью Ивановой заседание отложено».
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f)
+            && w.adjf >= 0.5f
+            && (w.surn < 0.3f || toks[seg[0] + 1].text.size() <= 3
+                || agrees_as_noun_or_adjective(t.text, toks[seg[0] + 1].text)))
             return false;
         // A month's name is a date's word, not the given name a form of it
         // also reads as: «| Март 2025 |», «Август – 20 дней»; an oblique form
