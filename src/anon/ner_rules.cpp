@@ -1300,13 +1300,16 @@ private:
             return false;
         const WordInfo w = word_info(t.text);
         // An adjective before a lower-case word agrees with it: «Московского
-        // городского суда» names a court, not a person; so does one before a
-        // short word («Московской и Тверской»). A surname of an adjective's
-        // form before a word of another case is the person's: «В связи с
-        // болезнью Ивановой заседание отложено».
+        // городского суда» names a court, not a person; so does one joined
+        // to the next by a conjunction («Московской и Тверской»). A surname
+        // of an adjective's form before a word of another case or a
+        // preposition is the person's: «В связи с болезнью Ивановой
+        // заседание отложено», «переданы Петровой в присутствии».
+        static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
+            QStringLiteral("а"), QStringLiteral("да") };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
             && w.adjf >= 0.5f
-            && (w.surn < 0.3f || toks[seg[0] + 1].text.size() <= 3
+            && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
                 || agrees_as_noun_or_adjective(t.text, toks[seg[0] + 1].text)))
             return false;
         // A month's name is a date's word, not the given name a form of it
