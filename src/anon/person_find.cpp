@@ -177,7 +177,20 @@ bool signature_before(const QString& text, qsizetype at)
     qsizetype b = p - 1;
     while (b > 0 && p - 1 - b < 20 && text.at(b - 1).isLetter())
         --b;
-    return b < p - 1 && (b == 0 || !text.at(b - 1).isLetter()) && is_role_word(text.mid(b, p - 1 - b));
+    if (b == p - 1 || (b > 0 && text.at(b - 1).isLetter()))
+        return false;
+    const QString word = text.mid(b, p - 1 - b);
+    if (is_role_word(word))
+        return true;
+    // Or a verb's form in small letters that a signature's line says
+    // («С протоколом ознакомлен: ГАЛИЕВ», «Деньги получила: Седых»).
+    static const int verb = Grammemes::id_of("VERB"), short_participle = Grammemes::id_of("PRTS");
+    if (word.size() < 5 || !word.at(0).isLower())
+        return false;
+    const std::vector<Parse> readings = morph().parse(word);
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& r) {
+        return r.tag.has(verb) || r.tag.has(short_participle);
+    });
 }
 
 // Nothing but blanks before the end of the line, a cell's bar or tab, or a
