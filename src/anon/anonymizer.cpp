@@ -1952,7 +1952,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         // A person's form met again across the edge of a mention the finder
         // chose reads its words apart from how the finder did: in «Иванов
         // И.И. Иванов И.И.» the form «И.И. Иванов» straddles two mentions, and
-        // taking it would leave the outer words of both in clear.
+        // taking it would leave the outer words of both in clear. Nor is one
+        // inside a mention with the former surname in brackets («Белозерской
+        // (Сабировой) Динары Юрьевны»): it is one person, and the form would
+        // leave its first words in clear.
         const std::size_t chosen_count = merged.size();
         const auto crosses_mention = [&merged, chosen_count](const Span& sp) {
             if (sp.category != PERSON)
@@ -1964,7 +1967,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 --it;
             for (; it != last && it->start < sp.end; ++it)
                 if (it->category == PERSON && it->end > sp.start
-                    && ((it->start < sp.start && it->end < sp.end) || (it->start > sp.start && it->end > sp.end)))
+                    && ((it->start < sp.start && it->end < sp.end) || (it->start > sp.start && it->end > sp.end)
+                        || (it->start <= sp.start && it->end >= sp.end && it->end - it->start > sp.end - sp.start
+                            && it->value.contains(u'('))))
                     return true;
             return false;
         };

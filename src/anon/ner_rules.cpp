@@ -133,6 +133,35 @@ bool agrees_as_noun(const QString& adjective, const QString& word)
     return false;
 }
 
+// Whether `word` after `adjective` reads as a noun or an adjective of the
+// same case and number (and gender, in the singular): «Московского
+// городского», «Ивановой улицы»; a name part's reading set aside.
+bool agrees_as_noun_or_adjective(const QString& adjective, const QString& word)
+{
+    static const int adjf = Grammemes::id_of("ADJF"), noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
+                     surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
+                     prtf = Grammemes::id_of("PRTF");
+    static const std::vector<int> cases = [] {
+        std::vector<int> ids;
+        for (const char* c : { "nomn", "gent", "datv", "accs", "ablt", "loct" })
+            ids.push_back(Grammemes::id_of(c));
+        return ids;
+    }();
+    const std::vector<Parse> a = morph().parse(util::lower(adjective));
+    const std::vector<Parse> b = morph().parse(util::lower(word));
+    for (const Parse& x : a) {
+        if (!x.tag.has(adjf))
+            continue;
+        for (const Parse& y : b)
+            if ((y.tag.has(noun) || y.tag.has(adjf) || y.tag.has(prtf)) && !y.tag.has(surn) && !y.tag.has(name)
+                && !y.tag.has(patr)
+                && std::any_of(cases.begin(), cases.end(), [&](int c) { return x.tag.has(c) && y.tag.has(c); })
+                && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
+                return true;
+    }
+    return false;
+}
+
 enum class Kind { Word, Number, Punct };
 
 struct Token {
@@ -556,6 +585,25 @@ bool lab_test_by(const std::vector<Token>& toks, std::size_t i)
             break;
     }
     return false;
+}
+
+// An illness named after its finder, as a diagnosis writes it: «болезнь»
+// with the word «диагноз» or «страдает» before it in its sentence on its
+// line, read back at most 80 characters («с диагнозом «болезнь Паркинсона»», «страдает
+// болезнью Бехтерева»). Elsewhere the illness is as often its owner's.
+bool diagnosed_illness(const QString& text, qsizetype word_start, const QString& word)
+{
+    if (!word.startsWith(u"болезн", Qt::CaseInsensitive) || word.size() > 9)
+        return false;
+    const qsizetype from = std::max<qsizetype>(0, word_start - 80);
+    qsizetype line = QStringView(text).mid(from, word_start - from).lastIndexOf(u'\n');
+    QStringView before = QStringView(text).mid(line < 0 ? from : from + line + 1,
+        word_start - (line < 0 ? from : from + line + 1));
+    // In the same sentence: «Диагноз: ОРВИ. В связи с болезнью Иванова …»
+    // names the owner.
+    if (const qsizetype stop = before.lastIndexOf(u". "); stop >= 0)
+        before = before.sliced(stop + 2);
+    return before.contains(u"диагноз", Qt::CaseInsensitive) || before.contains(u"страда", Qt::CaseInsensitive);
 }
 
 // A monarch's or a pope's number or byname after a given name alone («при
@@ -1318,9 +1366,17 @@ private:
             return false;
         const WordInfo w = word_info(t.text);
         // An adjective before a lower-case word agrees with it: «Московского
-        // городского суда» names a court, not a person.
+        // городского суда» names a court, not a person; so does one joined
+        // to the next by a conjunction («Московской и Тверской»). A surname
+        // of an adjective's form before a word of another case or a
+        // preposition is the person's: «В связи с болезнью Ивановой
+        // заседание отложено», «переданы Петровой в присутствии».
+        static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
+            QStringLiteral("а"), QStringLiteral("да") };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f)
+            && w.adjf >= 0.5f
+            && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
+                || agrees_as_noun_or_adjective(t.text, toks[seg[0] + 1].text)))
             return false;
         // A month's name is a date's word, not the given name a form of it
         // also reads as: «| Март 2025 |», «Август – 20 дней»; an oblique form
@@ -1568,7 +1624,8 @@ private:
                     && (eponym_word(toks[i - 1].text) || lab_test_by(toks, i)
                         || (eponym_word_weak(toks[i - 1].text)
                             && (!(word_info(toks[i].text).known && word_info(toks[i].text).surn >= 0.5f)
-                                || illness_of_finder(toks, i))));
+                                || illness_of_finder(toks, i)))
+                        || diagnosed_illness(chunk, toks[i - 1].start, toks[i - 1].text));
                 const int kind = dedicating_kind(toks, i);
                 const bool lone = !second && ((kind & (kMemorial | kAward)) || eponym);
                 const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper && (kind & (kDedication | kAward))

@@ -177,7 +177,20 @@ bool signature_before(const QString& text, qsizetype at)
     qsizetype b = p - 1;
     while (b > 0 && p - 1 - b < 20 && text.at(b - 1).isLetter())
         --b;
-    return b < p - 1 && (b == 0 || !text.at(b - 1).isLetter()) && is_role_word(text.mid(b, p - 1 - b));
+    if (b == p - 1 || (b > 0 && text.at(b - 1).isLetter()))
+        return false;
+    const QString word = text.mid(b, p - 1 - b);
+    if (is_role_word(word))
+        return true;
+    // Or a verb's form in small letters that a signature's line says
+    // («С протоколом ознакомлен: ГАЛИЕВ», «Деньги получила: Седых»).
+    static const int verb = Grammemes::id_of("VERB"), short_participle = Grammemes::id_of("PRTS");
+    if (word.size() < 5 || !word.at(0).isLower())
+        return false;
+    const std::vector<Parse> readings = morph().parse(word);
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& r) {
+        return r.tag.has(verb) || r.tag.has(short_participle);
+    });
 }
 
 // Nothing but blanks before the end of the line, a cell's bar or tab, or a
@@ -716,8 +729,29 @@ qsizetype with_particle(const QString& text, qsizetype b)
         const qsizetype f = word_before(b);
         return f > 1 && text.at(f - 1) == u' ' && word_before(f - 1) >= 0;
     };
-    if (e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок") && text.at(e + 1) == u'.'
-        && (after_initial || (e > b && after_father()))) {
+    // In capitals the cut particle follows the initials of a surname in
+    // capitals: «АЛИЕВА С.Н. К.», «ГАСАНОВ Э. Р. О.».
+    const auto capitals_before_initials = [&] {
+        qsizetype i = b - 2;
+        if (i >= 2 && text.at(i - 1) == u' ')
+            --i;
+        if (i < 2 || text.at(i - 1) != u'.' || !text.at(i - 2).isUpper())
+            return false;
+        i -= 2;
+        qsizetype w = i;
+        while (w > 0 && i - w < 4 && blank(w - 1))
+            --w;
+        if (w == i)
+            return false;
+        qsizetype s = w;
+        while (s > 0 && w - s <= 30 && (text.at(s - 1).isUpper() || text.at(s - 1) == u'-'))
+            --s;
+        return w - s >= 3 && (s == 0 || !text.at(s - 1).isLetter());
+    };
+    const bool cut_in_capitals = e + 1 < text.size() && util::one_of(text.at(e), u"ОК") && after_initial
+        && capitals_before_initials();
+    if (e - b <= 2 && e + 1 < text.size() && (util::one_of(text.at(e), u"ок") || cut_in_capitals)
+        && text.at(e + 1) == u'.' && (after_initial || (e > b && after_father()))) {
         qsizetype n = e + 2;
         while (n < text.size() && n - e < 10 && blank(n))
             ++n;
@@ -734,6 +768,15 @@ qsizetype with_particle(const QString& text, qsizetype b)
         // a tab or a form's wide blanks end its cell, a signature's line or
         // the sentence's full stop its text.
         const bool cell_ends = n > e + 3 || QStringView(text).mid(e + 2, n - e - 2).contains(u'\t');
+        // In capitals an initial opening the next line begins another
+        // person's name («К.⏎Р. ПЕТРОВ»).
+        if (cut_in_capitals && (c == u'\r' || c == u'\n')) {
+            qsizetype m = n + 1;
+            while (m < text.size() && m - n < 84 && (blank(m) || text.at(m) == u'\n'))
+                ++m;
+            if (m + 1 < text.size() && text.at(m).isUpper() && text.at(m + 1) == u'.')
+                return b;
+        }
         if (util::one_of(c, u",;:()\r\n—–-._") || cell_ends || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
@@ -963,6 +1006,45 @@ qsizetype surname_after_initials_and_particle(const QString& text, qsizetype a, 
     return e;
 }
 
+// A scan's text layer breaks a line between a name's two initials: the first
+// closes the line above, the second opens the mention («понятых Ивлева В.Т.
+// и В.⏎А. Тена»). A mention opening with one initial before its surname
+// takes that first one; `at` is the mention's start.
+qsizetype wrapped_initial_before(const QString& text, qsizetype at)
+{
+    // One initial only at `at`: a blank and a letter of a word after its dot.
+    if (!initial_at(text, at) || at + 3 >= text.size() || (text.at(at + 2) != u' ' && text.at(at + 2) != u'\u00a0')
+        || !text.at(at + 3).isUpper() || (at + 4 < text.size() && text.at(at + 4) == u'.'))
+        return at;
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
+    };
+    qsizetype p = at;
+    while (p > 0 && at - p < 40 && blank(p - 1))
+        --p;
+    if (p == 0 || text.at(p - 1) != u'\n')
+        return at;
+    --p;
+    if (p > 0 && text.at(p - 1) == u'\r')
+        --p;
+    while (p > 0 && at - p < 80 && blank(p - 1))
+        --p;
+    // The initial before the break stands after a blank, no word glued to it,
+    // nor a number, an abbreviation or a word that a letter names a part of
+    // before it («д. 5 А.», «лит. А.», «корпус Б.»).
+    if (p < 3 || !initial_at(text, p - 2) || !blank(p - 3))
+        return at;
+    qsizetype q = p - 3;
+    while (q > 0 && p - q < 8 && blank(q - 1))
+        --q;
+    if (q > 0 && (text.at(q - 1).isDigit() || (text.at(q - 1) == u'.' && q > 1 && text.at(q - 2).isLower())))
+        return at;
+    const OffsetPair w = word_before(text, p - 2);
+    if (w.second > w.first && lettered_word(text.mid(w.first, w.second - w.first)))
+        return at;
+    return p - 2;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
@@ -973,7 +1055,7 @@ OffsetPair widened(const QString& text, OffsetPair p)
         return { p.first, e };
     qsizetype a = with_prefix(text, p.first);
     if (a + 1 < text.size() && text.at(a).isUpper() && text.at(a + 1) == u'.')
-        a = two_letter_initial_before(text, hyphened_initial_before(text, a));
+        a = wrapped_initial_before(text, two_letter_initial_before(text, hyphened_initial_before(text, a)));
     else if (a == p.first)
         a = initials_with_particle_before(text, a);
     return { a, with_particle(text, with_hyphened_initials(text, p.second)) };
@@ -1118,8 +1200,21 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
 // label («Дата», «Расшифровка»), role or place of no surname's shape.
 bool signed_surname(const QString& text, const Tok& t)
 {
+    // The signature's date may follow it on its line: «Доверитель: Гвоздь
+    // «12» мая 2024 г.», «… Гвоздь 12.05.2024».
+    const auto date_after = [&] {
+        qsizetype p = t.end;
+        while (p < text.size() && p - t.end < 8 && util::one_of(text.at(p), u" \t\u00a0"))
+            ++p;
+        if (p == t.end || p + 1 >= text.size())
+            return false;
+        if (util::one_of(text.at(p), u"«\"") && text.at(p + 1).isDigit())
+            return true;
+        return p + 5 < text.size() && text.at(p).isDigit() && text.at(p + 1).isDigit() && text.at(p + 2) == u'.'
+            && text.at(p + 3).isDigit() && text.at(p + 4).isDigit() && text.at(p + 5) == u'.';
+    };
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || !signature_before(text, t.start)
-        || !closes_its_cell(text, t.end))
+        || !(closes_its_cell(text, t.end) || date_after()))
         return false;
     // A slash opens a signature only where another closes it: «ИНН/КПП» is
     // a pair of labels.
@@ -2881,8 +2976,18 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
-    if (t.end < text.size() && (text.at(t.end) == u'-' || text.at(t.end) == u'.'))
+    if (t.end < text.size() && text.at(t.end) == u'-')
         return false;
+    // A dot after it is an abbreviation's unless it ends the sentence: the
+    // text's or the line's end, or a capital after a blank («адвокат
+    // Соколова-Разумник.», «врач Когай. Диагноз …»).
+    if (t.end < text.size() && text.at(t.end) == u'.') {
+        qsizetype n = t.end + 1;
+        while (n < text.size() && n - t.end < 4 && util::one_of(text.at(n), u" \t\u00a0"))
+            ++n;
+        if (n < text.size() && text.at(n) != u'\n' && text.at(n) != u'\r' && !(n > t.end + 1 && text.at(n).isUpper()))
+            return false;
+    }
     // At its line's or its cell's end it may open a name or a body's name
     // carried to the next line («гражданин Киргизской⏎Республики»): the
     // finders of those take it. A line going on in small letters carries
@@ -2892,12 +2997,38 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     qsizetype e = t.end;
     while (e < text.size() && e < t.end + 8 && util::one_of(text.at(e), u" \t\u00a0"))
         ++e;
-    if (e == text.size() || text.at(e) == u'|')
-        return false;
-    if (text.at(e) == u'\n' || text.at(e) == u'\r') {
+    // Nor does the next line when it opens with another party's role, as
+    // a block of signatures sets them («Истец⇥⇥Лаврова⏎Ответчик⇥⇥Седых»), or
+    // when only blanks are left.
+    const auto role_or_nothing_below = [&] {
+        qsizetype b = e;
+        while (b < text.size() && b - e < 48 && util::one_of(text.at(b), u" \t\u00a0\r\n"))
+            ++b;
+        if (b == text.size())
+            return 2;
+        qsizetype w = b;
+        while (w < text.size() && w - b <= 20 && text.at(w).isLetter())
+            ++w;
+        return w - b >= 3 && w - b <= 20 && text.at(b).isUpper() && is_role_word(text.mid(b, w - b)) ? 1 : 0;
+    };
+    int below = 0;
+    if (e < text.size() && (text.at(e) == u'\n' || text.at(e) == u'\r')) {
         const QString next = small_word_after_break(text, t.end);
-        if (next.size() < 2 || agrees_with_next(t.text, next))
+        if (!next.isEmpty() && (next.size() < 2 || agrees_with_next(t.text, next)))
             return false;
+        if (next.isEmpty() && (below = role_or_nothing_below()) == 0)
+            return false;
+    }
+    // There, and at the text's end, a word the dictionary marks a surname,
+    // or a double one, is the surname: «… Адвокат Лаврова-Кисель». A cut
+    // phrase may end there too («Ответчик Государственному»): no other word
+    // counts.
+    if (e == text.size() || below != 0) {
+        const QString word = name_cased(t.text);
+        if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word))
+            return false;
+    } else if (text.at(e) == u'|') {
+        return false;
     }
     if (is_role_word(t.text) || is_car_make(t.text))
         return false;
@@ -3148,9 +3279,10 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                     keep.back() = *(at + 1);
                 // So does one right before it («гр. Быстрая Вера»), and a word
                 // of a surname's shape in its slot that names no place
-                // («обязать Долгих Гиви»).
+                // («обязать Долгих Гиви»); a party's role of an adjective's
+                // form is none («Потерпевший Олег пояснил»).
                 else if (at != lt.end() && *at == *first && at != lt.begin() && !(at - 1)->init
-                    && names_detail::adjacent(text, *(at - 1), *at)
+                    && names_detail::adjacent(text, *(at - 1), *at) && !is_role_word((at - 1)->text)
                     && (adjective_surname_with_name((at - 1)->text, at->text, true)
                         || (has_surname_shape((at - 1)->text) && !is_place_word((at - 1)->text)
                             && surname_slot(text, *(at - 1)))))
@@ -4934,10 +5066,29 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
     // Its given name and patronymic after the bracket, alike in case
     // whatever the surnames' («КОВАЛЬ (ЛЕЩ) Анна Сергеевна»), or its
     // initials («Коваль (Лещ) А.С.»).
-    if (i + 3 < toks.size()) {
+    // The patronymic may open the next line, the line broken after the given
+    // name: «ЩУКИНОЙ (БУРМИСТРОВОЙ) ТАИСИЕЙ⏎РИНАТОВНОЙ».
+    std::optional<Tok> below;
+    if (i + 3 == toks.size()) {
+        qsizetype k = toks[i + 2].end;
+        while (k < text.size() && k - toks[i + 2].end < 8 && (text.at(k) == u' ' || text.at(k) == u'\r'))
+            ++k;
+        if (k < text.size() && text.at(k) == u'\n') {
+            ++k;
+            while (k < text.size() && text.at(k) == u' ')
+                ++k;
+            qsizetype w = k;
+            while (w < text.size() && w - k <= 24 && text.at(w).isLetter())
+                ++w;
+            if (w - k >= 4 && w - k <= 24 && text.at(k).isUpper())
+                below = Tok { k, w, text.mid(k, w - k) };
+        }
+    }
+    if (i + 3 < toks.size() || below) {
         const Tok& g = toks[i + 2];
-        const Tok& p = toks[i + 3];
-        if (blanks_before(g) && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
+        const Tok& p = below ? *below : toks[i + 3];
+        if (blanks_before(g) && (below || adjacent(text, g, p))
+            && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
             const Tok gc { g.start, g.end, name_cased(g.text) }, pc { p.start, p.end, name_cased(p.text) };
             // Before the given name with a patronymic the bracket's word is
             // the former surname, a common noun too («Мусина (Ложка) Дилноза
