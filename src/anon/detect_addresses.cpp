@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace verdolina::anon::detect {
@@ -2892,7 +2893,7 @@ QString address_part_pattern()
         + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
         + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
-                         R"((?:муниципальный|городской|автономный))")
+                         R"((?:муниципальный|городской|автономный|(?<odd_okrug>территориальный|административный)))")
         + gap
         + QStringLiteral(R"((?:район|округ)))"
                          R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?(?![\w\-])|)"
@@ -2902,7 +2903,9 @@ QString address_part_pattern()
         + QStringLiteral(R"((?:[ \x{a0}]?\([А-ЯЁ][а-яё]{2,20}+\))?|)")
         // A settlement by its kind, its name perhaps ending on a number.
         + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
-                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп)(?:[ \x{a0}]?|)")
+                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп|)"
+                         // An urban settlement, an island, a closed town: «гп. Янино-1», «о. Кий», «ЗАТО г. Озёрск».
+                         R"((?<odd_kind>гп\.|г\.[ \x{a0}]?п\.|о\.|остров|ЗАТО(?:[ \x{a0}](?:г|п|пос)\.)?))(?:[ \x{a0}]?|)")
         + gap + QStringLiteral(")") + name
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
@@ -2996,7 +2999,7 @@ bool opens_address(const QString& text, qsizetype at)
     static const Regex announced(
         QStringLiteral(
             R"((?:[\n:(|\t—–]|[ \x{a0}]{2}|(?<![\w\-])(?:адрес[уа]?|жительства|регистрации|пребывания|нахождения|)"
-            R"(проживания|местонахождения))[ \x{a0}]*+$)"),
+            R"(проживания|местонахождения|проживаю|проживает))[ \x{a0}]*+$)"),
         Regex::CaseInsensitive);
     qsizetype i = at;
     while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
@@ -3069,6 +3072,7 @@ std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const
             // One broken by a line inside it («Моск.⏎обл.») is odd too.
             return PartRead { from + at,
                 m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                    || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"))
                     || m->group().contains(u'\n') };
     }
     return std::nullopt;
@@ -3101,6 +3105,9 @@ void for_each_part_before(const QString& text, qsizetype at, const Regex& back, 
 struct OddWords {
     const std::vector<qsizetype>& tracts;
     const std::vector<qsizetype>& okrugs;
+    // The kinds of a part the pattern does not read: «гп.», «о.», «ЗАТО»,
+    // «территориальный округ».
+    std::array<const std::vector<qsizetype>*, 7> kinds;
 };
 
 bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
@@ -3124,6 +3131,9 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, c
     };
     if (const auto t = first_in(words.tracts); t != words.tracts.end() && *t + 6 <= to)
         return true;
+    for (const std::vector<qsizetype>* kind : words.kinds)
+        if (const auto t = first_in(*kind); t != kind->end() && *t + 2 <= to)
+            return true;
     for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
         const qsizetype i = *o;
         if (i >= from + 2 && text.at(i) == u'А' && text.at(i + 1) == u'О' && text.at(i - 1) == u' '
@@ -3185,7 +3195,9 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     const Regex& back_caps = address_parts_back(true);
     const Regex& ahead_caps = address_parts_ahead(true);
     constexpr int kParts = 8;
-    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао") };
+    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
+        { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
+            &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74».
     const std::size_t villages = out.size();
@@ -3215,6 +3227,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // The pattern in capitals reads fewer kinds of a lead's parts: each is odd.
         // A tract's plots hold a lead the pattern does not read either.
         bool odd = caps || k >= villages || out[k].value.contains(u"массив");
+        // A closed town's word before the settlement the pattern began at
+        // is the lead's: «ЗАТО Североморск, г. Североморск, ул. …».
+        if (start >= 5 && util::one_of(text.at(start - 1), u" \u00a0") && QStringView(text).mid(start - 5, 4) == u"ЗАТО"
+            && (start == 5 || !text.at(start - 6).isLetter())) {
+            start -= 5;
+            odd = true;
+        }
         qsizetype at = start;
         // A city of two words without its kind after a comma, a colon, a
         // line's or a cell's start is an address's lead only where its name plainly is
@@ -3466,7 +3485,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             if (!m)
                 break;
             at = m->end();
-            odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"));
+            odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"));
             if (odd_after)
                 end = at;
         }
