@@ -3439,6 +3439,27 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (const auto m = at_end(u',') ? centre.match_at(text, end) : std::nullopt; m && !caps)
             if (const qsizetype house = house_run_end(text, m->end()); house > 0)
                 end = house;
+        // A house written compactly after its street, its units without
+        // dots or commas («ул Мира д12 кв7», «ул. Мира д 12 корп 2»), and a
+        // building or a letter by a small letter («д. 22, корп. а»).
+        static const Regex compact_house(QStringLiteral(
+            R"([ \x{a0}](?:д|дом)\.?[ \x{a0}]?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?)"
+            R"((?:,?[ \x{a0}](?:корп|к|стр|кв|оф|пом)\.?[ \x{a0}]?\d{1,4}+[А-Яа-я]?){0,3}+(?![\w\-/]))"));
+        static const Regex small_letter(QStringLiteral(
+            R"([ \x{a0}]*+,[ \x{a0}]*+(?:корп\.|корпус|лит\.|литера?|стр\.|строение)[ \x{a0}]?[а-я])"
+            R"((?=[ \x{a0}]*+(?:[,;)]|\.|\r?\n|$)))"));
+        if (!caps && end + 2 < text.size() && text.at(end - 1).isLetter() && text.at(end) == u' '
+            && text.at(end + 1) == u'д')
+            if (const auto m = compact_house.match_at(text, end); m)
+                end = m->end();
+        if (const auto m = !caps && end > 0 && text.at(end - 1).isDigit() && at_end(u',')
+                ? small_letter.match_at(text, end)
+                : std::nullopt;
+            m) {
+            end = m->end();
+            if (const qsizetype house = house_run_end(text, end); house > 0)
+                end = house;
+        }
         static const Regex rooms(QStringLiteral(
             R"([ \x{a0}]{0,2}+\((?:комн\.|ком\.|комнаты|комната)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,3}+)"
             R"((?:[ \x{a0}]?(?:,|и)[ \x{a0}]?\d{1,3}+){0,4}+\))"));
