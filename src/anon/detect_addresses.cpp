@@ -4974,12 +4974,28 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // («д. 5 по 2-му Лесному переулку», «по 8 Марта» go on).
     static const Regex number_after_preposition(QStringLiteral(
         R"([ \t\x{a0}\r\n](?:до|по|от|из|за|для|при|без)[ \t\x{a0}\r\n]{1,4}+\d++(?![\w\-])(?![ \t\x{a0}]*+[А-ЯЁ]))"));
+    // A list of properties goes on to its next item after a semicolon: «кв.
+    // 31; земельный участок № 112 в СНТ «…»» holds two addresses, the plot's
+    // words between in clear.
+    static const Regex next_property(QStringLiteral(
+        R"(;[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:земельный|жилой|нежилое|гаражный|садовый|дачный)[ \t\x{a0}]*+)"
+        R"((?:\r?\n[ \t\x{a0}]*+)?(?:участок|дом|помещение|бокс)[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)"));
+    std::vector<Span> items;
     std::size_t kept = first_found;
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category == ADDRESS && (a.value.startsWith(u'п') || a.value.startsWith(u'П'))
             && passage.match_at(a.value, 0))
             continue;
+        if (const qsizetype semicolon = a.category == ADDRESS ? a.value.indexOf(u';') : -1; semicolon > 0)
+            if (const auto m = next_property.match_at(a.value, semicolon)) {
+                const qsizetype rest = m->end();
+                if (rest < a.value.size() && (a.value.at(rest) == u'№' || a.value.at(rest).isDigit()))
+                    items.push_back(
+                        Span { a.start + rest, a.end, ADDRESS, a.value.mid(rest), QStringLiteral("regex:addr") });
+                a.end = a.start + semicolon;
+                a.value.truncate(semicolon);
+            }
         if (a.category == ADDRESS && a.value.size() > 8)
             if (const auto m = number_after_preposition.search(a.value); m && m->start() >= 4) {
                 a.end = a.start + m->start();
@@ -4990,6 +5006,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         ++kept;
     }
     out.resize(kept);
+    out.insert(out.end(), items.begin(), items.end());
 }
 
 std::vector<QString> residential_complex_words()
