@@ -4987,6 +4987,21 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         if (a.category == ADDRESS && (a.value.startsWith(u'п') || a.value.startsWith(u'П'))
             && passage.match_at(a.value, 0))
             continue;
+        // A postcode after a column's run of blanks opens the next column's
+        // address: «…, д. 5                163020, …» holds two.
+        if (const qsizetype n = a.value.size(); a.category == ADDRESS && n > 12 && a.value.at(n - 1).isDigit()) {
+            qsizetype d = n;
+            while (d > 0 && n - d < 7 && a.value.at(d - 1).isDigit())
+                --d;
+            qsizetype b = d;
+            while (b > 0 && d - b < 64 && util::one_of(a.value.at(b - 1), u" \t\u00a0"))
+                --b;
+            if (n - d == 6 && d - b >= 4 && b > 0 && a.value.at(b - 1) != u',') {
+                items.push_back(Span { a.start + d, a.end, ADDRESS, a.value.mid(d), QStringLiteral("regex:addr") });
+                a.end = a.start + b;
+                a.value.truncate(b);
+            }
+        }
         if (const qsizetype semicolon = a.category == ADDRESS ? a.value.indexOf(u';') : -1; semicolon > 0)
             if (const auto m = next_property.match_at(a.value, semicolon)) {
                 const qsizetype rest = m->end();
