@@ -3424,6 +3424,14 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (const auto m = at_end(u' ') ? noun_on.match_at(text, end) : std::nullopt; m)
             if (const qsizetype house = house_run_end(text, m->end()); house > 0)
                 end = house;
+        // A district closing the address may have its region after it in
+        // the genitive: «…, Богородский муниципальный округ Нижегородской
+        // обл.».
+        static const Regex region_of(QStringLiteral(
+            R"((?<=район|округ|р-н)[ \x{a0}]{1,2}+(?:\r?\n[ \x{a0}]{0,16}+)?[А-ЯЁ][а-яё]{2,30}+(?<=ой|ого))"
+            R"([ \x{a0}](?:обл\.|области|края)(?![\w\-]))"));
+        if (const auto m = !caps && at_end(u' ') && text.at(end - 1).isLetter() ? region_of.match_at(text, end) : std::nullopt)
+            end = m->end();
         // The pattern in capitals leaves some of a house's parts after it
         // («…, КОРП. 3, 2 ЭТАЖ, ОФ.117»).
         if (caps)
