@@ -4086,10 +4086,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // to take game or an angler's to catch fish and their
             // vouchers, a status's certificate of a serviceman's family or
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
-            // a mariner's certificate of qualification.
+            // a mariner's certificate of qualification, a pass to a border zone.
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
             R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|)"
             R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
+            // A person's pass to a border zone, no checkpoint's («пункт пропуска»).
+            R"((?<!пункт\h|пункта\h|пункте\h|пунктом\h|пунктов\h)пропуск\w{0,3}+(?&br)(?:в|на)(?&br)(?:пограничн\w{0,3}+(?&br)зон|погранзон)\w{0,3}+|)"
             R"(разрешени\w{0,3}+(?&br)на(?&br)добыч\w{0,3}+(?=(?&br)(?:\(вылов\)(?&br))?(?:охотничь|водн))|)"
             R"(пут[её]вк\w{0,3}+(?&br)на(?&br)(?:любительск\w{0,3}+(?&br))?(?:рыболовств|охот)\w{0,3}+|)"
             R"(удостоверени\w{0,3}+(?&br)(?:член\w{0,3}+(?&br)семьи(?&br)(?:погибш|умерш)\w{0,3}+|«ветеран)|)"
