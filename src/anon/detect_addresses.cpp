@@ -3432,6 +3432,15 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             R"([ \x{a0}](?:обл\.|области|края)(?![\w\-]))"));
         if (const auto m = !caps && at_end(u' ') && text.at(end - 1).isLetter() ? region_of.match_at(text, end) : std::nullopt)
             end = m->end();
+        // So may the island a phrase's street lies on: «дом № 12 по ул.
+        // Лесной на о. Кий».
+        static const Regex on_island(QStringLiteral(
+            R"([ \x{a0}](?:на|в)[ \x{a0}](?:о\.[ \x{a0}]?|острове[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?![\w\-]))"));
+        if (const auto m = !caps && end + 4 < text.size() && at_end(u' ') && text.at(end - 1).isLetter()
+                    && (text.at(end + 1) == u'н' || text.at(end + 1) == u'в')
+                ? on_island.match_at(text, end)
+                : std::nullopt)
+            end = m->end();
         // The pattern in capitals leaves some of a house's parts after it
         // («…, КОРП. 3, 2 ЭТАЖ, ОФ.117»).
         if (caps)
