@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace verdolina::anon::detect {
@@ -2892,7 +2893,7 @@ QString address_part_pattern()
         + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
         + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
-                         R"((?:муниципальный|городской|автономный))")
+                         R"((?:муниципальный|городской|автономный|(?<odd_okrug>территориальный|административный)))")
         + gap
         + QStringLiteral(R"((?:район|округ)))"
                          R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?(?![\w\-])|)"
@@ -2902,7 +2903,9 @@ QString address_part_pattern()
         + QStringLiteral(R"((?:[ \x{a0}]?\([А-ЯЁ][а-яё]{2,20}+\))?|)")
         // A settlement by its kind, its name perhaps ending on a number.
         + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
-                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп)(?:[ \x{a0}]?|)")
+                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп|)"
+                         // An urban settlement, an island, a closed town: «гп. Янино-1», «о. Кий», «ЗАТО г. Озёрск».
+                         R"((?<odd_kind>гп\.|г\.[ \x{a0}]?п\.|о\.|остров|ЗАТО(?:[ \x{a0}](?:г|п|пос)\.)?))(?:[ \x{a0}]?|)")
         + gap + QStringLiteral(")") + name
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
@@ -2996,7 +2999,7 @@ bool opens_address(const QString& text, qsizetype at)
     static const Regex announced(
         QStringLiteral(
             R"((?:[\n:(|\t—–]|[ \x{a0}]{2}|(?<![\w\-])(?:адрес[уа]?|жительства|регистрации|пребывания|нахождения|)"
-            R"(проживания|местонахождения))[ \x{a0}]*+$)"),
+            R"(проживания|местонахождения|проживаю|проживает))[ \x{a0}]*+$)"),
         Regex::CaseInsensitive);
     qsizetype i = at;
     while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
@@ -3069,6 +3072,7 @@ std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const
             // One broken by a line inside it («Моск.⏎обл.») is odd too.
             return PartRead { from + at,
                 m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                    || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"))
                     || m->group().contains(u'\n') };
     }
     return std::nullopt;
@@ -3101,6 +3105,9 @@ void for_each_part_before(const QString& text, qsizetype at, const Regex& back, 
 struct OddWords {
     const std::vector<qsizetype>& tracts;
     const std::vector<qsizetype>& okrugs;
+    // The kinds of a part the pattern does not read: «гп.», «о.», «ЗАТО»,
+    // «территориальный округ».
+    std::array<const std::vector<qsizetype>*, 7> kinds;
 };
 
 bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
@@ -3124,6 +3131,9 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, c
     };
     if (const auto t = first_in(words.tracts); t != words.tracts.end() && *t + 6 <= to)
         return true;
+    for (const std::vector<qsizetype>* kind : words.kinds)
+        if (const auto t = first_in(*kind); t != kind->end() && *t + 2 <= to)
+            return true;
     for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
         const qsizetype i = *o;
         if (i >= from + 2 && text.at(i) == u'А' && text.at(i + 1) == u'О' && text.at(i - 1) == u' '
@@ -3185,7 +3195,9 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     const Regex& back_caps = address_parts_back(true);
     const Regex& ahead_caps = address_parts_ahead(true);
     constexpr int kParts = 8;
-    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао") };
+    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
+        { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
+            &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74».
     const std::size_t villages = out.size();
@@ -3215,6 +3227,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // The pattern in capitals reads fewer kinds of a lead's parts: each is odd.
         // A tract's plots hold a lead the pattern does not read either.
         bool odd = caps || k >= villages || out[k].value.contains(u"массив");
+        // A closed town's word before the settlement the pattern began at
+        // is the lead's: «ЗАТО Североморск, г. Североморск, ул. …».
+        if (start >= 5 && util::one_of(text.at(start - 1), u" \u00a0") && QStringView(text).mid(start - 5, 4) == u"ЗАТО"
+            && (start == 5 || !text.at(start - 6).isLetter())) {
+            start -= 5;
+            odd = true;
+        }
         qsizetype at = start;
         // A city of two words without its kind after a comma, a colon, a
         // line's or a cell's start is an address's lead only where its name plainly is
@@ -3405,6 +3424,23 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (const auto m = at_end(u' ') ? noun_on.match_at(text, end) : std::nullopt; m)
             if (const qsizetype house = house_run_end(text, m->end()); house > 0)
                 end = house;
+        // A district closing the address may have its region after it in
+        // the genitive: «…, Богородский муниципальный округ Нижегородской
+        // обл.».
+        static const Regex region_of(QStringLiteral(
+            R"((?<=район|округ|р-н)[ \x{a0}]{1,2}+(?:\r?\n[ \x{a0}]{0,16}+)?[А-ЯЁ][а-яё]{2,30}+(?<=ой|ого))"
+            R"([ \x{a0}](?:обл\.|области|края)(?![\w\-]))"));
+        if (const auto m = !caps && at_end(u' ') && text.at(end - 1).isLetter() ? region_of.match_at(text, end) : std::nullopt)
+            end = m->end();
+        // So may the island a phrase's street lies on: «дом № 12 по ул.
+        // Лесной на о. Кий».
+        static const Regex on_island(QStringLiteral(
+            R"([ \x{a0}](?:на|в)[ \x{a0}](?:о\.[ \x{a0}]?|острове[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?![\w\-]))"));
+        if (const auto m = !caps && end + 4 < text.size() && at_end(u' ') && text.at(end - 1).isLetter()
+                    && (text.at(end + 1) == u'н' || text.at(end + 1) == u'в')
+                ? on_island.match_at(text, end)
+                : std::nullopt)
+            end = m->end();
         // The pattern in capitals leaves some of a house's parts after it
         // («…, КОРП. 3, 2 ЭТАЖ, ОФ.117»).
         if (caps)
@@ -3420,6 +3456,27 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (const auto m = at_end(u',') ? centre.match_at(text, end) : std::nullopt; m && !caps)
             if (const qsizetype house = house_run_end(text, m->end()); house > 0)
                 end = house;
+        // A house written compactly after its street, its units without
+        // dots or commas («ул Мира д12 кв7», «ул. Мира д 12 корп 2»), and a
+        // building or a letter by a small letter («д. 22, корп. а»).
+        static const Regex compact_house(QStringLiteral(
+            R"([ \x{a0}](?:д|дом)\.?[ \x{a0}]?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?)"
+            R"((?:,?[ \x{a0}](?:корп|к|стр|кв|оф|пом)\.?[ \x{a0}]?\d{1,4}+[А-Яа-я]?){0,3}+(?![\w\-/]))"));
+        static const Regex small_letter(QStringLiteral(
+            R"([ \x{a0}]*+,[ \x{a0}]*+(?:корп\.|корпус|лит\.|литера?|стр\.|строение)[ \x{a0}]?[а-я])"
+            R"((?=[ \x{a0}]*+(?:[,;)]|\.|\r?\n|$)))"));
+        if (!caps && end + 2 < text.size() && text.at(end - 1).isLetter() && text.at(end) == u' '
+            && text.at(end + 1) == u'д')
+            if (const auto m = compact_house.match_at(text, end); m)
+                end = m->end();
+        if (const auto m = !caps && end > 0 && text.at(end - 1).isDigit() && at_end(u',')
+                ? small_letter.match_at(text, end)
+                : std::nullopt;
+            m) {
+            end = m->end();
+            if (const qsizetype house = house_run_end(text, end); house > 0)
+                end = house;
+        }
         static const Regex rooms(QStringLiteral(
             R"([ \x{a0}]{0,2}+\((?:комн\.|ком\.|комнаты|комната)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,3}+)"
             R"((?:[ \x{a0}]?(?:,|и)[ \x{a0}]?\d{1,3}+){0,4}+\))"));
@@ -3466,7 +3523,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             if (!m)
                 break;
             at = m->end();
-            odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"));
+            odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"));
             if (odd_after)
                 end = at;
         }
@@ -4933,12 +4991,43 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // («д. 5 по 2-му Лесному переулку», «по 8 Марта» go on).
     static const Regex number_after_preposition(QStringLiteral(
         R"([ \t\x{a0}\r\n](?:до|по|от|из|за|для|при|без)[ \t\x{a0}\r\n]{1,4}+\d++(?![\w\-])(?![ \t\x{a0}]*+[А-ЯЁ]))"));
+    // A list of properties goes on to its next item after a semicolon: «кв.
+    // 31; земельный участок № 112 в СНТ «…»» holds two addresses, the plot's
+    // words between in clear.
+    static const Regex next_property(QStringLiteral(
+        R"(;[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:земельный|жилой|нежилое|гаражный|садовый|дачный)[ \t\x{a0}]*+)"
+        R"((?:\r?\n[ \t\x{a0}]*+)?(?:участок|дом|помещение|бокс)[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)"));
+    std::vector<Span> items;
     std::size_t kept = first_found;
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category == ADDRESS && (a.value.startsWith(u'п') || a.value.startsWith(u'П'))
             && passage.match_at(a.value, 0))
             continue;
+        // A postcode after a column's run of blanks opens the next column's
+        // address: «…, д. 5                163020, …» holds two.
+        if (const qsizetype n = a.value.size(); a.category == ADDRESS && n > 12 && a.value.at(n - 1).isDigit()) {
+            qsizetype d = n;
+            while (d > 0 && n - d < 7 && a.value.at(d - 1).isDigit())
+                --d;
+            qsizetype b = d;
+            while (b > 0 && d - b < 64 && util::one_of(a.value.at(b - 1), u" \t\u00a0"))
+                --b;
+            if (n - d == 6 && d - b >= 4 && b > 0 && a.value.at(b - 1) != u',') {
+                items.push_back(Span { a.start + d, a.end, ADDRESS, a.value.mid(d), QStringLiteral("regex:addr") });
+                a.end = a.start + b;
+                a.value.truncate(b);
+            }
+        }
+        if (const qsizetype semicolon = a.category == ADDRESS ? a.value.indexOf(u';') : -1; semicolon > 0)
+            if (const auto m = next_property.match_at(a.value, semicolon)) {
+                const qsizetype rest = m->end();
+                if (rest < a.value.size() && (a.value.at(rest) == u'№' || a.value.at(rest).isDigit()))
+                    items.push_back(
+                        Span { a.start + rest, a.end, ADDRESS, a.value.mid(rest), QStringLiteral("regex:addr") });
+                a.end = a.start + semicolon;
+                a.value.truncate(semicolon);
+            }
         if (a.category == ADDRESS && a.value.size() > 8)
             if (const auto m = number_after_preposition.search(a.value); m && m->start() >= 4) {
                 a.end = a.start + m->start();
@@ -4949,6 +5038,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         ++kept;
     }
     out.resize(kept);
+    out.insert(out.end(), items.begin(), items.end());
 }
 
 std::vector<QString> residential_complex_words()

@@ -510,8 +510,8 @@ QString division_code_value()
 // The division code after the bare word «код» or «КП» right after a
 // passport's issuing office or date («…, код 772-089»), or with no word at
 // all after their comma («выдан … 14.03.2018, 780-042», a line's end between)
-// or in brackets, its word there or none («… 30.12.2003 (160-013)», «(код
-// 160-013)») or in a table's cell
+// or in brackets, its word there or none, perhaps on the next line («…
+// 30.12.2003 (160-013)», «(код 160-013)») or in a table's cell
 // of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
@@ -523,7 +523,7 @@ const Compiled& bare_division_code_re()
                                             R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;](?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64})(?P<v>(?<!\d)\d{3}-\d{3})|)"
-                                            R"([ \t\x{a0}]{0,8}\((?:(?:код(?:[ \t\x{a0}]{1,3}подр(?:азделения|\.))?|к/п|(?-i:КП))[ \t\x{a0}]{0,3}:?[ \t\x{a0}]{0,3})?)"
+                                            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?\((?:(?:код(?:[ \t\x{a0}]{1,3}подр(?:азделения|\.))?|к/п|(?-i:КП))[ \t\x{a0}]{0,3}:?[ \t\x{a0}]{0,3})?)"
                                             R"((?P<v>\d{3}-\d{3})\)|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
                                             R"((?!\d|[\-.]\d))"),
@@ -4116,10 +4116,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // to take game or an angler's to catch fish and their
             // vouchers, a status's certificate of a serviceman's family or
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
-            // a mariner's certificate of qualification.
+            // a mariner's certificate of qualification, a pass to a border zone.
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
             R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|)"
             R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
+            // A person's pass to a border zone, no checkpoint's («пункт пропуска»).
+            R"((?<!пункт\h|пункта\h|пункте\h|пунктом\h|пунктов\h)пропуск\w{0,3}+(?&br)(?:в|на)(?&br)(?:пограничн\w{0,3}+(?&br)зон|погранзон)\w{0,3}+|)"
             R"(разрешени\w{0,3}+(?&br)на(?&br)добыч\w{0,3}+(?=(?&br)(?:\(вылов\)(?&br))?(?:охотничь|водн))|)"
             R"(пут[её]вк\w{0,3}+(?&br)на(?&br)(?:любительск\w{0,3}+(?&br))?(?:рыболовств|охот)\w{0,3}+|)"
             R"(удостоверени\w{0,3}+(?&br)(?:член\w{0,3}+(?&br)семьи(?&br)(?:погибш|умерш)\w{0,3}+|«ветеран)|)"
@@ -5694,7 +5696,7 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        // Also in dashes («45-04-187452»), with a slash between («45 04 /
+        // Also in dashes («45-04-187452», «45 04 — 187452»), with a slash between («45 04 /
         // 187452»), in a form's blanks («серия __75__ № __4218735__») and
         // with a colon, «н.» or «ном.» before the number («серия: 4510
         // номер: 123456», «серия 4510 н. 123456», «сер. 4510 ном. 123456»). «Серии»
@@ -5706,7 +5708,7 @@ void add_document_detectors(DetectorTable& t)
             // The number also in two threes after the label («45 10 123 456»),
             // a text layer's wider blanks between the series' halves
             // («45  10  123456») and a slash before the number.
-            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№№?|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-–—_/]*+(?:(?:№№?|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
@@ -5841,9 +5843,10 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№», also after «passport» in English.
     // The letters of «16 ОК 123456» (a vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), a Russian one in dashes, blanks
-    // around them too («4510-123456», «45-10-123456», «45 10-123456», «4510 -
-    // 123456»), or a series of Latin capitals. Nine
+    // seven («75 1234567», «751234567»), a Russian one in dashes or with
+    // its «№», blanks around them too («4510-123456», «45-10-123456», «45
+    // 10-123456», «4510 - 123456», «45 10 — 123456», «45 10 №  123456»), or
+    // a series of Latin capitals. Nine
     // digits alone right after the state's name, in capitals too, a
     // citizen of either sex, a colon or a cell's bar between («паспорт
     // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
@@ -5858,7 +5861,7 @@ void add_document_detectors(DetectorTable& t)
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
-                             R"((?<![\d\-])\d{2}(?:[ \t\x{a0}]?\d{2}|-\d{2}-?)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
+                             R"((?<![\d\-])\d{2}(?:[ \t\x{a0}]?\d{2}|-\d{2}-?)(?:[ \t\x{a0}]{0,2}+[№–—\-][ \t\x{a0}]{0,2}+|[ \t\x{a0}]{1,2}+)?\d{6}(?![\-/.]\d)|)"
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);

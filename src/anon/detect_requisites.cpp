@@ -357,11 +357,18 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         qsizetype w = e;
         while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
             --w;
-        // A role in a bracket after the name: «Сидоренко Галиной Ивановной
-        // (продавец, 1948 г.р.)».
-        if (w < e && e - w <= 30 && t.at(w).isLower() && e < t.size() && t.at(e) == u',') {
-            const qsizetype b = skip(w);
-            if (b > 0 && t.at(b - 1) == u'(') {
+        // A role in a bracket after the name, in a few words perhaps:
+        // «Сидоренко Галиной Ивановной (продавец, 1948 г.р.)», «(бывший
+        // супруг Нанимателя, 1974 г.р.)».
+        if (w < e && e - w <= 30 && e < t.size() && t.at(e) == u',') {
+            qsizetype o = w;
+            while (o > 0 && e - o <= 48 && (t.at(o - 1).isLetter() || util::one_of(t.at(o - 1), u" -")))
+                --o;
+            qsizetype first = o;
+            while (first < w && t.at(first) == u' ')
+                ++first;
+            const qsizetype b = o > 0 && t.at(o - 1) == u'(' && t.at(first).isLower() ? o : -1;
+            if (b > 0) {
                 e = skip(b - 1);
                 if (e > 0 && t.at(e - 1) == u'\n')
                     e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);

@@ -1492,10 +1492,13 @@ TEST(AnonQuality, UnseenDocumentsZZF)
 // voters' passports and the commission's check, and an agreement resettling
 // a family from condemned housing (ZZG). First measurement: 95.6 % (388 of
 // 406) of values fully masked, persons 1.000, addresses 0.870, document
-// numbers 0.955, 7 masks on no value, 4 running on past a value.
+// numbers 0.955, 7 masks on no value, 4 running on past a value; after its
+// classes were mended: 99.3 % (403 of 406), persons 1.000, addresses 0.978,
+// document numbers 0.991, 8 masks on no value (firms' ИНН, public bodies'
+// names and addresses), 2 running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZG)
 {
-    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.94, 0.99, 0.86, 0.94, 9 });
+    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.99, 0.99, 0.97, 0.99, 8 });
 }
 
 // One more set for the mending, short records dense with persons named in
