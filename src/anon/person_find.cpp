@@ -135,6 +135,14 @@ bool settlement_word(const QString& word)
     return word.size() >= 3 && word.size() <= 12 && words.contains(util::lower(word));
 }
 
+// «Г.» before such a town in capitals is no initial, its adjective no
+// surname: «В Г. НИЖНЕМ НОВГОРОДЕ», «Г. СТАРЫЙ ОСКОЛ».
+bool town_of_two_words(const Tok& initial, const Tok& word, const Tok* after)
+{
+    return after && !word.init && !after->init && initial.text == u"Г." && word.cap() && after->cap()
+        && verdolina::anon::town_of_two_words(word.text, after->text);
+}
+
 // A body's heading in capitals names its town after a plural in the
 // genitive: «ОТДЕЛ СУДЕБНЫХ ПРИСТАВОВ Г. САМАРЫ», «КОЛЛЕГИЯ АДВОКАТОВ Г.
 // МОСКВЫ». The plural, a common noun and no name, with «Г.» and a word in
@@ -2568,7 +2576,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
-        const bool town = !two && toks[i0].text == u"Г." && nxt && is_place_word(nxt->text);
+        const bool town = !two && toks[i0].text == u"Г." && nxt
+            && (is_place_word(nxt->text)
+                || (i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) && town_of_two_words(toks[i0], *nxt, &toks[i1 + 2])));
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
         const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
             && !has_surname_shape(nxt->text);
@@ -2998,6 +3008,14 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
                 && is_place_word(group[1].text))
                 continue;
+            if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init) {
+                const std::vector<Tok>& lt = line.of(text, group[1].start);
+                const auto next = std::upper_bound(lt.begin(), lt.end(), group[1].start,
+                    [](qsizetype start, const Tok& t) { return start < t.start; });
+                if (next != lt.end() && names_detail::adjacent(text, group[1], *next)
+                    && town_of_two_words(group[0], group[1], &*next))
+                    continue;
+            }
             // Nor does a body's heading end in a name: «… ПРИСТАВОВ Г. САМАРЫ».
             for (std::size_t k = 0; k + 1 < group.size(); ++k) {
                 // Only an initial «Г.» can be the town's word: the line is read for no other.
@@ -4958,6 +4976,34 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
 
 } // namespace
 
+bool town_of_two_words(const QString& first_word, const QString& second_word)
+{
+    if (first_word.size() < 4 || second_word.size() < 3)
+        return false;
+    const QString first = title_cased(first_word), second = title_cased(second_word);
+    static const int noun = Grammemes::id_of("NOUN"), inanimate = Grammemes::id_of("inan"),
+                     adjf = Grammemes::id_of("ADJF"), geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> readings = morph().parse(util::lower(second));
+    if (names_a_place_with(first, second))
+        return std::any_of(readings.begin(), readings.end(),
+            [](const Parse& p) { return p.tag.has(geox) || (p.tag.has(noun) && p.tag.has(inanimate)); });
+    // Before a place that is no name part, a first word the dictionary
+    // reads as a noun or a name too goes with it by case and number
+    // («НАБЕРЕЖНЫХ ЧЕЛНАХ», «СЕРГИЕВ ПОСАД»).
+    if (!name_roles(second).empty())
+        return false;
+    const std::vector<Parse> firsts = morph().parse(util::lower(first));
+    for (const Parse& y : readings) {
+        if (!y.tag.has(geox))
+            continue;
+        for (const Parse& x : firsts)
+            if ((x.tag.has(adjf) || (x.tag.has(noun) && x.tag.has(inanimate)))
+                && x.tag.grammatical_case() == y.tag.grammatical_case() && x.tag.number() == y.tag.number())
+                return true;
+    }
+    return false;
+}
+
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
 {
     if (lines) {
@@ -4982,6 +5028,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         std::vector<char> no_name(line.toks.size());
         std::transform(line.toks.begin(), line.toks.end(), no_name.begin(),
             [&text](const Tok& t) { return static_cast<char>(no_name_token(text, t)); });
+        // «Г.» and a town's adjective after it are no initial and surname
+        // («В Г. НИЖНЕМ НОВГОРОДЕ»).
+        for (std::size_t k = 0; k + 2 < line.toks.size(); ++k)
+            if (line.toks[k].init && line.toks[k].text == u"Г." && adjacent(text, line.toks[k + 1], line.toks[k + 2])
+                && town_of_two_words(line.toks[k], line.toks[k + 1], &line.toks[k + 2]))
+                no_name[k] = no_name[k + 1] = 1;
         const bool drop = std::find(no_name.begin(), no_name.end(), 1) != no_name.end();
         std::vector<Tok> kept;
         if (drop)

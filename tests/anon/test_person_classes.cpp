@@ -1463,6 +1463,25 @@ TEST(PersonClasses, BodyHeadingsNamingTheirTown)
     });
 }
 
+// A town of two words in capitals after «Г.» (an adjective and the place or
+// noun it goes with) is no surname with its initial, in any case; a surname
+// with the initial «Г.» before a verb or a second surname stays a person's.
+TEST(PersonClasses, TwoWordTownsAfterTheirLetterInCapitals)
+{
+    check({
+        { "РАССМОТРЕВ В ОТКРЫТОМ СУДЕБНОМ ЗАСЕДАНИИ В Г. НИЖНЕМ НОВГОРОДЕ ДЕЛО ПО ИСКУ ЗУБАРЕВОЙ А.С.",
+            { "ЗУБАРЕВОЙ А.С." }, { "Г. НИЖНЕМ НОВГОРОДЕ ДЕЛО" } },
+        { "14.05.2025                    Г. ВЕЛИКИЙ НОВГОРОД\nИСТЕЦ ПРОЖИВАЕТ В Г. СТАРОМ ОСКОЛЕ, ОТВЕТЧИК — "
+          "В Г. НАБЕРЕЖНЫХ ЧЕЛНАХ, ТРЕТЬЕ ЛИЦО — В Г. СЕРГИЕВ ПОСАД, СВИДЕТЕЛЬ — ИЗ Г. МИНЕРАЛЬНЫХ ВОД",
+            {}, { "Г. ВЕЛИКИЙ НОВГОРОД", "Г. СТАРОМ ОСКОЛЕ", "Г. НАБЕРЕЖНЫХ ЧЕЛНАХ", "Г. СЕРГИЕВ ПОСАД",
+                    "Г. МИНЕРАЛЬНЫХ ВОД" } },
+        // A preposition before the town's letter is no surname either.
+        { "ПРИБЫЛ ИЗ Г. КАЛУГИ, УБЫЛ ДО Г. НИЖНЕГО НОВГОРОДА", {}, { "ИЗ Г. КАЛУГИ", "ДО Г. НИЖНЕГО НОВГОРОДА" } },
+        { "ДОКЛАДЧИК Г. СЕРГИЕВ СООБЩИЛ; ЧЛЕНЫ КОМИССИИ: Г. ПЕТРОВ КОРОЛЁВ; СВИДЕТЕЛЬ Г. БЕЛЫХ ПОКАЗАЛ",
+            { "Г. СЕРГИЕВ", "Г. ПЕТРОВ", "Г. БЕЛЫХ" }, { "СООБЩИЛ", "ПОКАЗАЛ" } },
+    });
+}
+
 // A surname in capitals right after the word «фамилия» in a sentence, a
 // colon or «на» perhaps between, is a person's, as one in lower case is;
 // labels and common words in capitals after it stay.
