@@ -995,6 +995,40 @@ bool latin_surname_shape(const Tok& t)
     return memo.get(t.text, [](const QString& w) { return has_surname_shape(latin_to_cyrillic(w)); });
 }
 
+// A legal form, or a word that names a business or the country or city of
+// a branch, among Latin words makes a firm: «Société Générale», «Škoda
+// Auto», «Nestlé Deutschland». Compared without its diacritics.
+bool latin_firm_word(const QString& word)
+{
+    static const QSet<QString> firm_words = [] {
+        QSet<QString> w;
+        for (const char* s : { "gmbh", "ltd", "llc", "inc", "corp", "corporation", "company", "ag", "sa", "sas", "bv",
+                 "oy", "ab", "as", "kg", "limited", "group", "bank", "societe", "generale", "general", "compagnie",
+                 "cie", "credit", "agricole", "banque", "banca", "banco", "auto", "automobile", "automobiles", "motors",
+                 "motor", "holding", "holdings", "capital", "trading", "trade", "industries", "industrie", "systems",
+                 "solutions", "technologies", "technology", "international", "partners", "consulting", "energy",
+                 "electric", "airlines", "airways", "pharma", "logistics", "services", "service", "insurance",
+                 "versicherung", "assurance", "assurances", "finance", "financial", "invest", "investments", "media",
+                 "foods", "food", "chemicals", "chemie", "steel", "oil", "gas", "petroleum", "telecom", "software",
+                 "studio", "design", "hotel", "hotels", "resort", "deutsche", "gesellschaft", "werke", "handel", "bau",
+                 "immobilien", "engineering", "construction", "export", "import", "products", "gruppe", "brauerei",
+                 "groupe", "grupo", "deutschland", "osterreich", "schweiz", "suisse", "france", "italia", "espana",
+                 "polska", "europe", "paris", "london", "wien", "zurich",
+                 // and a tour's: its operator, its hotel and its room's kind («Coral Travel DMC», «Deluxe Sea
+                 // View», «Pool Villa»).
+                 "travel", "travels", "tour", "tours", "touristik", "tourism", "dmc", "view", "room", "rooms", "suite",
+                 "suites", "deluxe", "superior", "villa", "villas", "beach", "spa", "palace", "plaza", "club", "cruise",
+                 "cruises", "airport" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    QString bare;
+    for (const QChar c : util::lower(word).normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 0x80)
+            bare += c;
+    return firm_words.contains(bare);
+}
+
 // Two or three capitalised Latin words that read as a given name and a
 // surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna»,
 // «Rustam Guseinov».
@@ -1015,7 +1049,7 @@ bool latin_name(const std::vector<Tok>& toks)
         for (std::size_t o = 0; o < roles.size(); ++o)
             if (g != o && roles[g].contains(NameRoles::Name)
                 && (roles[o].contains(NameRoles::Surn) || roles[o].contains(NameRoles::Patr)))
-                return true;
+                return std::none_of(toks.begin(), toks.end(), [](const Tok& t) { return latin_firm_word(t.text); });
     return false;
 }
 
@@ -1181,34 +1215,9 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     }
     if (j - i < 2 || !(named || citizen))
         return i - 1;
-    // A legal form, or a word that names a business or the country or city
-    // of a branch, among them makes a firm: «Société Générale», «Škoda
-    // Auto», «Nestlé Deutschland». Compared without their diacritics.
-    static const QSet<QString> firm_words = [] {
-        QSet<QString> w;
-        for (const char* s : { "gmbh", "ltd", "llc", "inc", "corp", "corporation", "company", "ag", "sa", "sas", "bv",
-                 "oy", "ab", "as", "kg", "limited", "group", "bank", "societe", "generale", "general", "compagnie",
-                 "cie", "credit", "agricole", "banque", "banca", "banco", "auto", "automobile", "automobiles", "motors",
-                 "motor", "holding", "holdings", "capital", "trading", "trade", "industries", "industrie", "systems",
-                 "solutions", "technologies", "technology", "international", "partners", "consulting", "energy",
-                 "electric", "airlines", "airways", "pharma", "logistics", "services", "service", "insurance",
-                 "versicherung", "assurance", "assurances", "finance", "financial", "invest", "investments", "media",
-                 "foods", "food", "chemicals", "chemie", "steel", "oil", "gas", "petroleum", "telecom", "software",
-                 "studio", "design", "hotel", "hotels", "resort", "deutsche", "gesellschaft", "werke", "handel", "bau",
-                 "immobilien", "engineering", "construction", "export", "import", "products", "gruppe", "brauerei",
-                 "groupe", "grupo", "deutschland", "osterreich", "schweiz", "suisse", "france", "italia", "espana",
-                 "polska", "europe", "paris", "london", "wien", "zurich" })
-            w.insert(QString::fromUtf8(s));
-        return w;
-    }();
-    for (std::size_t k = i; k < j; ++k) {
-        QString bare;
-        for (const QChar c : util::lower(toks[k].text).normalized(QString::NormalizationForm_D))
-            if (c.unicode() < 0x80)
-                bare += c;
-        if (firm_words.contains(bare))
+    for (std::size_t k = i; k < j; ++k)
+        if (latin_firm_word(toks[k].text))
             return i - 1;
-    }
     return j - 1;
 }
 

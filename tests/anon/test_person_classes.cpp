@@ -666,6 +666,11 @@ TEST(PersonClasses, LatinFirmsAfterARoleWord)
             { "Müller Hans", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Björk Göran и представитель Lefèvre François явились.", { "Björk Göran", "Lefèvre François" },
             {} },
+        // A tour's operator, hotel and room kind, after a role word or not;
+        // a tourist's Latin name beside them stays masked.
+        { "Вместо Deluxe Sea View дали Standard Room, гид принимающей стороны Coral Travel DMC и туроператор Tez "
+          "Tour отказали; турист Rustam Guseinov и переводчик Anna Garden подтвердили.",
+            { "Rustam Guseinov", "Anna Garden" }, { "Deluxe Sea View", "Coral Travel DMC", "Tez Tour" } },
     });
 }
 
