@@ -662,10 +662,16 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex station(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ОП|(?i:отдел[а-яё]{0,3}+|пункт[а-яё]{0,3}+)[ \t\x{a0}]++полиции)[ \t\x{a0}]*+)"
         R"(№[ \t\x{a0}]*+\d{1,4}+[ \t\x{a0}]*+$)"));
+    // A dish, a piece of furniture or a course right before its name: «Пицца «Маргарита»», «шкаф-купе
+    // «Валентина»», «курс «Виктория»».
+    static const util::Regex thing(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?i:пицц|салат|ролл|суп(?!руг)|борщ|пельмен|вареник|бургер|пирог|десерт|блюд|гарнитур)"
+        R"(|шкаф|диван|кроват|кресл|комод|матрас|прихож|курс(?!ант)|тренинг|интенсив)[а-яё]{0,4}+(?:-[а-яё]{2,8}+)?)"
+        R"([ \t\x{a0}]*+$)"));
     const qsizetype from = std::max<qsizetype>(0, at - 1 - kReach);
     const QString before = text.mid(from, at - 1 - from);
     return kind.contains(before) || crossing.contains(before) || station.contains(before)
-        || place_or_vessel.contains(before);
+        || place_or_vessel.contains(before) || thing.contains(before);
 }
 
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.
