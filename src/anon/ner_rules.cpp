@@ -1257,6 +1257,13 @@ private:
         if (t.upper)
             return false;
         const WordInfo w = word_info(t.text);
+        // A word the dictionary lacks opening a quote before a maker's Latin
+        // name is the goods' kind: «Кофемашина De'Longhi Magnifica S».
+        if (const std::size_t i = seg[0]; !w.known && i > 0 && i + 1 < toks.size() && toks[i - 1].kind == Kind::Punct
+            && (toks[i - 1].text == u"«" || toks[i - 1].text == u"\"") && toks[i - 1].end == t.start
+            && toks[i + 1].kind == Kind::Word && toks[i + 1].cap && toks[i + 1].text.at(0).unicode() < 0x80
+            && only_hspace(chunk, t.end, toks[i + 1].start))
+            return false;
         // An adjective before a lower-case word agrees with it: «Московского
         // городского суда» names a court, not a person.
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap

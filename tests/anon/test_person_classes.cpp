@@ -758,6 +758,11 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Костина Дарья Олеговна купила шубу «Лилия Зорина», сумку «Мария Орлова», духи «Вера» и шоколад "
           "«Алёнка».",
             { "Костина Дарья Олеговна" }, { "«Лилия Зорина»", "«Мария Орлова»", "«Вера»", "«Алёнка»" } },
+        // A goods' kind the dictionary lacks opening a quote before its
+        // maker's Latin name; a person so quoted stays masked.
+        { "В посылке вместо «Кофемашина De'Longhi Magnifica S» лежала «Мультиварка Redmond RMC-M90»; "
+          "получатель «Фаррухова» расписалась.",
+            { "Фаррухова" }, { "«Кофемашина De'Longhi", "«Мультиварка Redmond" } },
         // A dish, a piece of furniture or a course right before its name; a
         // person a verb parts from the dish stays masked.
         { "Заказ: Пицца «Маргарита», Борщ «Московский», кухонный гарнитур «Мария», шкаф-купе «Валентина», "
