@@ -135,6 +135,20 @@ bool settlement_word(const QString& word)
     return word.size() >= 3 && word.size() <= 12 && words.contains(util::lower(word));
 }
 
+// A town's name of two parts joined by a hyphen, one word: a place the
+// dictionary knows and no surname first («КАМЕНСК-УРАЛЬСКИЙ»), or «на»
+// between («Ростов-на-Дону»). A double surname has neither.
+bool hyphenated_town(const QString& word)
+{
+    const qsizetype dash = word.indexOf(u'-');
+    if (dash < 3 || dash + 3 > word.size())
+        return false;
+    if (word.mid(dash + 1, 3).compare(u"на-", Qt::CaseInsensitive) == 0)
+        return true;
+    const QString first = word.left(dash);
+    return is_place_word(first) && !name_roles(first.left(1) + util::lower(first.mid(1))).contains(NameRoles::Surn);
+}
+
 // «Г.» before such a town in capitals is no initial, its adjective no
 // surname: «В Г. НИЖНЕМ НОВГОРОДЕ», «Г. СТАРЫЙ ОСКОЛ».
 bool town_of_two_words(const Tok& initial, const Tok& word, const Tok* after)
@@ -2586,7 +2600,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
         const bool town = !two && toks[i0].text == u"Г." && nxt
-            && (is_place_word(nxt->text)
+            && (is_place_word(nxt->text) || hyphenated_town(nxt->text)
                 || (i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) && town_of_two_words(toks[i0], *nxt, &toks[i1 + 2])));
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
         const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
@@ -3015,7 +3029,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         for (auto group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
-                && is_place_word(group[1].text))
+                && (is_place_word(group[1].text) || hyphenated_town(group[1].text)))
                 continue;
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init) {
                 const std::vector<Tok>& lt = line.of(text, group[1].start);
@@ -5037,11 +5051,13 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         std::vector<char> no_name(line.toks.size());
         std::transform(line.toks.begin(), line.toks.end(), no_name.begin(),
             [&text](const Tok& t) { return static_cast<char>(no_name_token(text, t)); });
-        // «Г.» and a town's adjective after it are no initial and surname
-        // («В Г. НИЖНЕМ НОВГОРОДЕ»).
-        for (std::size_t k = 0; k + 2 < line.toks.size(); ++k)
-            if (line.toks[k].init && line.toks[k].text == u"Г." && adjacent(text, line.toks[k + 1], line.toks[k + 2])
-                && town_of_two_words(line.toks[k], line.toks[k + 1], &line.toks[k + 2]))
+        // «Г.» and a town's adjective after it, or its hyphenated name, are
+        // no initial and surname («В Г. НИЖНЕМ НОВГОРОДЕ», «Г. КАМЕНСК-УРАЛЬСКИЙ»).
+        for (std::size_t k = 0; k + 1 < line.toks.size(); ++k)
+            if (line.toks[k].init && line.toks[k].text == u"Г." && !line.toks[k + 1].init
+                && ((k + 2 < line.toks.size() && adjacent(text, line.toks[k + 1], line.toks[k + 2])
+                        && town_of_two_words(line.toks[k], line.toks[k + 1], &line.toks[k + 2]))
+                    || hyphenated_town(line.toks[k + 1].text)))
                 no_name[k] = no_name[k + 1] = 1;
         const bool drop = std::find(no_name.begin(), no_name.end(), 1) != no_name.end();
         std::vector<Tok> kept;

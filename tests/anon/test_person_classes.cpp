@@ -1479,7 +1479,8 @@ TEST(PersonClasses, BodyHeadingsNamingTheirTown)
 }
 
 // A town of two words in capitals after «Г.» (an adjective and the place or
-// noun it goes with) is no surname with its initial, in any case; a surname
+// noun it goes with) or of two parts joined by a hyphen is no surname with
+// its initial, in any case; a surname
 // with the initial «Г.» before a verb or a second surname stays a person's.
 TEST(PersonClasses, TwoWordTownsAfterTheirLetterInCapitals)
 {
@@ -1490,6 +1491,11 @@ TEST(PersonClasses, TwoWordTownsAfterTheirLetterInCapitals)
           "В Г. НАБЕРЕЖНЫХ ЧЕЛНАХ, ТРЕТЬЕ ЛИЦО — В Г. СЕРГИЕВ ПОСАД, СВИДЕТЕЛЬ — ИЗ Г. МИНЕРАЛЬНЫХ ВОД",
             {}, { "Г. ВЕЛИКИЙ НОВГОРОД", "Г. СТАРОМ ОСКОЛЕ", "Г. НАБЕРЕЖНЫХ ЧЕЛНАХ", "Г. СЕРГИЕВ ПОСАД",
                     "Г. МИНЕРАЛЬНЫХ ВОД" } },
+        // So is a hyphenated town; a double surname after the initial stays a person's.
+        { "Г. КАМЕНСК-УРАЛЬСКИЙ, Г. РОСТОВЕ-НА-ДОНУ, Г. ОРЕХОВО-ЗУЕВО; СВИДЕТЕЛЬ Г. ПЕТРОВ-ВОДКИН, "
+          "СВИДЕТЕЛЬ Г. МОСКВИНА-ТАРХАНОВА ПОЯСНИЛА",
+            { "Г. ПЕТРОВ-ВОДКИН", "Г. МОСКВИНА-ТАРХАНОВА" },
+            { "Г. КАМЕНСК-УРАЛЬСКИЙ", "Г. РОСТОВЕ-НА-ДОНУ", "Г. ОРЕХОВО-ЗУЕВО" } },
         // A preposition before the town's letter is no surname either.
         { "ПРИБЫЛ ИЗ Г. КАЛУГИ, УБЫЛ ДО Г. НИЖНЕГО НОВГОРОДА", {}, { "ИЗ Г. КАЛУГИ", "ДО Г. НИЖНЕГО НОВГОРОДА" } },
         { "ДОКЛАДЧИК Г. СЕРГИЕВ СООБЩИЛ; ЧЛЕНЫ КОМИССИИ: Г. ПЕТРОВ КОРОЛЁВ; СВИДЕТЕЛЬ Г. БЕЛЫХ ПОКАЗАЛ",
