@@ -1168,7 +1168,7 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
         return false;
     const QChar letter = v.at(v.size() - 2);
     const bool part = letter == u'Ч' || letter == u'П';
-    const bool settlement = util::one_of(letter, u"ГСДП");
+    const bool settlement = util::one_of(letter, u"ГСДПХ");
     if (!part && !settlement)
         return false;
     qsizetype p = sp.end;

@@ -149,12 +149,18 @@ bool hyphenated_town(const QString& word)
     return is_place_word(first) && !name_roles(first.left(1) + util::lower(first.mid(1))).contains(NameRoles::Surn);
 }
 
-// «Г.» before such a town in capitals is no initial, its adjective no
-// surname: «В Г. НИЖНЕМ НОВГОРОДЕ», «Г. СТАРЫЙ ОСКОЛ».
-bool town_of_two_words(const Tok& initial, const Tok& word, const Tok* after)
+// A settlement's letter in capitals before its name is no initial, its
+// name no surname: a town or a village of two words («В Г. НИЖНЕМ
+// НОВГОРОДЕ», «В Д. МАЛАЯ ВИШЕРА») or a hyphenated one («Г.
+// КАМЕНСК-УРАЛЬСКИЙ»). `after` is the word right after the name, if any.
+bool town_after_letter(const Tok& letter, const Tok& word, const Tok* after)
 {
-    return after && !word.init && !after->init && initial.text == u"Г." && word.cap() && after->cap()
-        && verdolina::anon::town_of_two_words(word.text, after->text);
+    if (!letter.init || letter.text.size() != 2 || !util::one_of(letter.text.at(0), u"ГСДПХ") || word.init
+        || !word.cap())
+        return false;
+    if (hyphenated_town(word.text))
+        return true;
+    return after && !after->init && after->cap() && verdolina::anon::town_of_two_words(word.text, after->text);
 }
 
 // A body's heading in capitals names its town after a plural in the
@@ -2599,9 +2605,10 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
-        const bool town = !two && toks[i0].text == u"Г." && nxt
-            && (is_place_word(nxt->text) || hyphenated_town(nxt->text)
-                || (i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) && town_of_two_words(toks[i0], *nxt, &toks[i1 + 2])));
+        const bool town = !two && nxt
+            && ((toks[i0].text == u"Г." && is_place_word(nxt->text))
+                || town_after_letter(toks[i0], *nxt,
+                    i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) ? &toks[i1 + 2] : nullptr));
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
         const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
             && !has_surname_shape(nxt->text);
@@ -3029,14 +3036,15 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         for (auto group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
-                && (is_place_word(group[1].text) || hyphenated_town(group[1].text)))
+                && is_place_word(group[1].text))
                 continue;
-            if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init) {
+            if (group.size() >= 2 && group[0].init && group[0].text.size() == 2
+                && util::one_of(group[0].text.at(0), u"ГСДПХ") && !group[1].init) {
                 const std::vector<Tok>& lt = line.of(text, group[1].start);
                 const auto next = std::upper_bound(lt.begin(), lt.end(), group[1].start,
                     [](qsizetype start, const Tok& t) { return start < t.start; });
-                if (next != lt.end() && names_detail::adjacent(text, group[1], *next)
-                    && town_of_two_words(group[0], group[1], &*next))
+                if (town_after_letter(group[0], group[1],
+                        next != lt.end() && names_detail::adjacent(text, group[1], *next) ? &*next : nullptr))
                     continue;
             }
             // Nor does a body's heading end in a name: «… ПРИСТАВОВ Г. САМАРЫ».
@@ -5051,13 +5059,13 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         std::vector<char> no_name(line.toks.size());
         std::transform(line.toks.begin(), line.toks.end(), no_name.begin(),
             [&text](const Tok& t) { return static_cast<char>(no_name_token(text, t)); });
-        // «Г.» and a town's adjective after it, or its hyphenated name, are
-        // no initial and surname («В Г. НИЖНЕМ НОВГОРОДЕ», «Г. КАМЕНСК-УРАЛЬСКИЙ»).
+        // A settlement's letter and its name after it are no initial and
+        // surname («В Г. НИЖНЕМ НОВГОРОДЕ», «В Д. МАЛАЯ ВИШЕРА»).
         for (std::size_t k = 0; k + 1 < line.toks.size(); ++k)
-            if (line.toks[k].init && line.toks[k].text == u"Г." && !line.toks[k + 1].init
-                && ((k + 2 < line.toks.size() && adjacent(text, line.toks[k + 1], line.toks[k + 2])
-                        && town_of_two_words(line.toks[k], line.toks[k + 1], &line.toks[k + 2]))
-                    || hyphenated_town(line.toks[k + 1].text)))
+            if (line.toks[k].init && line.toks[k].text.size() == 2 && util::one_of(line.toks[k].text.at(0), u"ГСДПХ")
+                && town_after_letter(line.toks[k], line.toks[k + 1],
+                    k + 2 < line.toks.size() && adjacent(text, line.toks[k + 1], line.toks[k + 2]) ? &line.toks[k + 2]
+                                                                                                 : nullptr))
                 no_name[k] = no_name[k + 1] = 1;
         const bool drop = std::find(no_name.begin(), no_name.end(), 1) != no_name.end();
         std::vector<Tok> kept;
