@@ -155,8 +155,10 @@ bool hyphenated_town(const QString& word)
 // КАМЕНСК-УРАЛЬСКИЙ»). `after` is the word right after the name, if any.
 bool town_after_letter(const Tok& letter, const Tok& word, const Tok* after)
 {
+    // Only a text in capitals writes the letter so: a mixed-case name after
+    // an initial pays nothing here.
     if (!letter.init || letter.text.size() != 2 || !util::one_of(letter.text.at(0), u"ГСДПХ") || word.init
-        || !word.cap())
+        || word.text.size() < 4 || !names_detail::all_upper(word.text))
         return false;
     if (hyphenated_town(word.text))
         return true;
