@@ -155,14 +155,20 @@ bool hyphenated_town(const QString& word)
 // КАМЕНСК-УРАЛЬСКИЙ»). `after` is the word right after the name, if any.
 bool town_after_letter(const Tok& letter, const Tok& word, const Tok* after)
 {
-    // Only a text in capitals writes the letter so: a mixed-case name after
-    // an initial pays nothing here.
     if (!letter.init || letter.text.size() != 2 || !util::one_of(letter.text.at(0), u"ГСДПХ") || word.init
-        || word.text.size() < 4 || !names_detail::all_upper(word.text))
+        || word.text.size() < 4 || !word.cap())
         return false;
-    if (hyphenated_town(word.text))
+    if (word.text.contains(u'-') && hyphenated_town(word.text))
         return true;
-    return after && !after->init && after->cap() && verdolina::anon::town_of_two_words(word.text, after->text);
+    // The dictionary is asked only of a name in capitals or of an
+    // adjective's ending: a name after an initial («С. Иванов Пётр») pays a
+    // character test alone.
+    static const std::array<QStringView, 8> endings { u"ий", u"ый", u"ой", u"ая", u"яя", u"ие", u"ые", u"ом" };
+    const QString lower = util::lower(word.text.right(2));
+    const bool adjective_end = std::any_of(endings.begin(), endings.end(), [&lower](QStringView e) { return lower == e; })
+        || lower == u"ем" || lower == u"ых" || lower == u"их" || lower == u"го" || lower == u"ей";
+    return after && !after->init && after->cap() && (names_detail::all_upper(word.text) || adjective_end)
+        && verdolina::anon::town_of_two_words(word.text, after->text);
 }
 
 // A body's heading in capitals names its town after a plural in the
