@@ -1357,7 +1357,7 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
         return false;
     const QChar letter = v.at(v.size() - 2);
     const bool part = letter == u'Ч' || letter == u'П';
-    const bool settlement = util::one_of(letter, u"ГСДП");
+    const bool settlement = util::one_of(letter, u"ГСДПХ");
     if (!part && !settlement)
         return false;
     qsizetype p = sp.end;
@@ -1373,11 +1373,22 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
         const QString name = text.mid(p, e - p);
         follows = e - p >= 3 && (e == text.size() || !text.at(e).isLetter())
             && is_place_word(name.left(1) + util::lower(name.mid(1)));
+        // Or a town of two words: «ИЗ Г. НИЖНЕГО НОВГОРОДА».
+        if (!follows && e - p >= 4 && e + 1 < text.size() && text.at(e) == u' ' && text.at(e + 1).isUpper()) {
+            qsizetype f = e + 1;
+            while (f < text.size() && f - e <= kLongestWord && (text.at(f).isUpper() || text.at(f) == u'-'))
+                ++f;
+            follows = f - e > 3 && (f == text.size() || !text.at(f).isLetter())
+                && town_of_two_words(name, text.mid(e + 1, f - e - 1));
+        }
     }
     if (!follows)
         return false;
     const QString words = v.left(v.size() - 3);
-    return names_detail::all_upper(words) && common_words(words);
+    // A preposition in capitals the dictionary does not hold so: «ИЗ Г. ТУЛЫ».
+    static const QSet<QString> prepositions { QStringLiteral("ИЗ"), QStringLiteral("ДО"), QStringLiteral("ОТ"),
+        QStringLiteral("ПО"), QStringLiteral("ВО"), QStringLiteral("СО"), QStringLiteral("НА"), QStringLiteral("ЗА") };
+    return names_detail::all_upper(words) && (prepositions.contains(words) || common_words(words));
 }
 
 } // namespace

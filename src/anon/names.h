@@ -143,6 +143,9 @@ bool agrees_with_next_noun(const QString& word, const QString& next);
 // agrees with as a noun, its name readings counted: the two make a place's
 // or a thing's name («Верхний Ларс», «Старый Оскол»), no person's.
 bool names_a_place_with(const QString& adjective, const QString& word);
+// Two words, in any case, that name a town after «г.»: an adjective and the
+// place or noun it goes with («НИЖНЕМ НОВГОРОДЕ», «Набережных Челнах»).
+bool town_of_two_words(const QString& first, const QString& second);
 // A capitalised adjective the dictionary knows as no name part beside a word
 // that reads only as a given name and agrees with it: a surname of an
 // adjective's shape («Рыжая Анна», «Луговую Анну», «Анна Полевая»). A place's

@@ -776,10 +776,16 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex station(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ОП|(?i:отдел[а-яё]{0,3}+|пункт[а-яё]{0,3}+)[ \t\x{a0}]++полиции)[ \t\x{a0}]*+)"
         R"(№[ \t\x{a0}]*+\d{1,4}+[ \t\x{a0}]*+$)"));
+    // A dish, a piece of furniture or a course right before its name: «Пицца «Маргарита»», «шкаф-купе
+    // «Валентина»», «курс «Виктория»».
+    static const util::Regex thing(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?i:пицц|салат|ролл|суп(?!руг)|борщ|пельмен|вареник|бургер|пирог|десерт|блюд|гарнитур)"
+        R"(|шкаф|диван|кроват|кресл|комод|матрас|прихож|курс(?!ант)|тренинг|интенсив)[а-яё]{0,4}+(?:-[а-яё]{2,8}+)?)"
+        R"([ \t\x{a0}]*+$)"));
     const qsizetype from = std::max<qsizetype>(0, at - 1 - kReach);
     const QString before = text.mid(from, at - 1 - from);
     return kind.contains(before) || crossing.contains(before) || station.contains(before)
-        || place_or_vessel.contains(before);
+        || place_or_vessel.contains(before) || thing.contains(before);
 }
 
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.
@@ -1365,6 +1371,13 @@ private:
         if (t.upper)
             return false;
         const WordInfo w = word_info(t.text);
+        // A word the dictionary lacks opening a quote before a maker's Latin
+        // name is the goods' kind: «Кофемашина De'Longhi Magnifica S».
+        if (const std::size_t i = seg[0]; !w.known && i > 0 && i + 1 < toks.size() && toks[i - 1].kind == Kind::Punct
+            && (toks[i - 1].text == u"«" || toks[i - 1].text == u"\"") && toks[i - 1].end == t.start
+            && toks[i + 1].kind == Kind::Word && toks[i + 1].cap && toks[i + 1].text.at(0).unicode() < 0x80
+            && only_hspace(chunk, t.end, toks[i + 1].start))
+            return false;
         // An adjective before a lower-case word agrees with it: «Московского
         // городского суда» names a court, not a person; so does one joined
         // to the next by a conjunction («Московской и Тверской»). A surname

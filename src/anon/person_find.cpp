@@ -135,6 +135,42 @@ bool settlement_word(const QString& word)
     return word.size() >= 3 && word.size() <= 12 && words.contains(util::lower(word));
 }
 
+// A town's name of two parts joined by a hyphen, one word: a place the
+// dictionary knows and no surname first («КАМЕНСК-УРАЛЬСКИЙ»), or «на»
+// between («Ростов-на-Дону»). A double surname has neither.
+bool hyphenated_town(const QString& word)
+{
+    const qsizetype dash = word.indexOf(u'-');
+    if (dash < 3 || dash + 3 > word.size())
+        return false;
+    if (word.mid(dash + 1, 3).compare(u"на-", Qt::CaseInsensitive) == 0)
+        return true;
+    const QString first = word.left(dash);
+    return is_place_word(first) && !name_roles(first.left(1) + util::lower(first.mid(1))).contains(NameRoles::Surn);
+}
+
+// A settlement's letter in capitals before its name is no initial, its
+// name no surname: a town or a village of two words («В Г. НИЖНЕМ
+// НОВГОРОДЕ», «В Д. МАЛАЯ ВИШЕРА») or a hyphenated one («Г.
+// КАМЕНСК-УРАЛЬСКИЙ»). `after` is the word right after the name, if any.
+bool town_after_letter(const Tok& letter, const Tok& word, const Tok* after)
+{
+    if (!letter.init || letter.text.size() != 2 || !util::one_of(letter.text.at(0), u"ГСДПХ") || word.init
+        || word.text.size() < 4 || !word.cap())
+        return false;
+    if (word.text.contains(u'-') && hyphenated_town(word.text))
+        return true;
+    // The dictionary is asked only of a name in capitals or of an
+    // adjective's ending: a name after an initial («С. Иванов Пётр») pays a
+    // character test alone.
+    static const std::array<QStringView, 8> endings { u"ий", u"ый", u"ой", u"ая", u"яя", u"ие", u"ые", u"ом" };
+    const QString lower = util::lower(word.text.right(2));
+    const bool adjective_end = std::any_of(endings.begin(), endings.end(), [&lower](QStringView e) { return lower == e; })
+        || lower == u"ем" || lower == u"ых" || lower == u"их" || lower == u"го" || lower == u"ей";
+    return after && !after->init && after->cap() && (names_detail::all_upper(word.text) || adjective_end)
+        && verdolina::anon::town_of_two_words(word.text, after->text);
+}
+
 // A body's heading in capitals names its town after a plural in the
 // genitive: «ОТДЕЛ СУДЕБНЫХ ПРИСТАВОВ Г. САМАРЫ», «КОЛЛЕГИЯ АДВОКАТОВ Г.
 // МОСКВЫ». The plural, a common noun and no name, with «Г.» and a word in
@@ -1077,6 +1113,40 @@ bool latin_surname_shape(const Tok& t)
     return memo.get(t.text, [](const QString& w) { return has_surname_shape(latin_to_cyrillic(w)); });
 }
 
+// A legal form, or a word that names a business or the country or city of
+// a branch, among Latin words makes a firm: «Société Générale», «Škoda
+// Auto», «Nestlé Deutschland». Compared without its diacritics.
+bool latin_firm_word(const QString& word)
+{
+    static const QSet<QString> firm_words = [] {
+        QSet<QString> w;
+        for (const char* s : { "gmbh", "ltd", "llc", "inc", "corp", "corporation", "company", "ag", "sa", "sas", "bv",
+                 "oy", "ab", "as", "kg", "limited", "group", "bank", "societe", "generale", "general", "compagnie",
+                 "cie", "credit", "agricole", "banque", "banca", "banco", "auto", "automobile", "automobiles", "motors",
+                 "motor", "holding", "holdings", "capital", "trading", "trade", "industries", "industrie", "systems",
+                 "solutions", "technologies", "technology", "international", "partners", "consulting", "energy",
+                 "electric", "airlines", "airways", "pharma", "logistics", "services", "service", "insurance",
+                 "versicherung", "assurance", "assurances", "finance", "financial", "invest", "investments", "media",
+                 "foods", "food", "chemicals", "chemie", "steel", "oil", "gas", "petroleum", "telecom", "software",
+                 "studio", "design", "hotel", "hotels", "resort", "deutsche", "gesellschaft", "werke", "handel", "bau",
+                 "immobilien", "engineering", "construction", "export", "import", "products", "gruppe", "brauerei",
+                 "groupe", "grupo", "deutschland", "osterreich", "schweiz", "suisse", "france", "italia", "espana",
+                 "polska", "europe", "paris", "london", "wien", "zurich",
+                 // and a tour's: its operator, its hotel and its room's kind («Coral Travel DMC», «Deluxe Sea
+                 // View», «Pool Villa»).
+                 "travel", "travels", "tour", "tours", "touristik", "tourism", "dmc", "view", "room", "rooms", "suite",
+                 "suites", "deluxe", "superior", "villa", "villas", "beach", "spa", "palace", "plaza", "club", "cruise",
+                 "cruises", "airport" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    QString bare;
+    for (const QChar c : util::lower(word).normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 0x80)
+            bare += c;
+    return firm_words.contains(bare);
+}
+
 // Two or three capitalised Latin words that read as a given name and a
 // surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna»,
 // «Rustam Guseinov».
@@ -1097,7 +1167,7 @@ bool latin_name(const std::vector<Tok>& toks)
         for (std::size_t o = 0; o < roles.size(); ++o)
             if (g != o && roles[g].contains(NameRoles::Name)
                 && (roles[o].contains(NameRoles::Surn) || roles[o].contains(NameRoles::Patr)))
-                return true;
+                return std::none_of(toks.begin(), toks.end(), [](const Tok& t) { return latin_firm_word(t.text); });
     return false;
 }
 
@@ -1276,34 +1346,9 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     }
     if (j - i < 2 || !(named || citizen))
         return i - 1;
-    // A legal form, or a word that names a business or the country or city
-    // of a branch, among them makes a firm: «Société Générale», «Škoda
-    // Auto», «Nestlé Deutschland». Compared without their diacritics.
-    static const QSet<QString> firm_words = [] {
-        QSet<QString> w;
-        for (const char* s : { "gmbh", "ltd", "llc", "inc", "corp", "corporation", "company", "ag", "sa", "sas", "bv",
-                 "oy", "ab", "as", "kg", "limited", "group", "bank", "societe", "generale", "general", "compagnie",
-                 "cie", "credit", "agricole", "banque", "banca", "banco", "auto", "automobile", "automobiles", "motors",
-                 "motor", "holding", "holdings", "capital", "trading", "trade", "industries", "industrie", "systems",
-                 "solutions", "technologies", "technology", "international", "partners", "consulting", "energy",
-                 "electric", "airlines", "airways", "pharma", "logistics", "services", "service", "insurance",
-                 "versicherung", "assurance", "assurances", "finance", "financial", "invest", "investments", "media",
-                 "foods", "food", "chemicals", "chemie", "steel", "oil", "gas", "petroleum", "telecom", "software",
-                 "studio", "design", "hotel", "hotels", "resort", "deutsche", "gesellschaft", "werke", "handel", "bau",
-                 "immobilien", "engineering", "construction", "export", "import", "products", "gruppe", "brauerei",
-                 "groupe", "grupo", "deutschland", "osterreich", "schweiz", "suisse", "france", "italia", "espana",
-                 "polska", "europe", "paris", "london", "wien", "zurich" })
-            w.insert(QString::fromUtf8(s));
-        return w;
-    }();
-    for (std::size_t k = i; k < j; ++k) {
-        QString bare;
-        for (const QChar c : util::lower(toks[k].text).normalized(QString::NormalizationForm_D))
-            if (c.unicode() < 0x80)
-                bare += c;
-        if (firm_words.contains(bare))
+    for (std::size_t k = i; k < j; ++k)
+        if (latin_firm_word(toks[k].text))
             return i - 1;
-    }
     return j - 1;
 }
 
@@ -2672,7 +2717,10 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
-        const bool town = !two && toks[i0].text == u"Г." && nxt && is_place_word(nxt->text);
+        const bool town = !two && nxt
+            && ((toks[i0].text == u"Г." && is_place_word(nxt->text))
+                || town_after_letter(toks[i0], *nxt,
+                    i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) ? &toks[i1 + 2] : nullptr));
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
         const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
             && !has_surname_shape(nxt->text);
@@ -3138,6 +3186,15 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
                 && is_place_word(group[1].text))
                 continue;
+            if (group.size() >= 2 && group[0].init && group[0].text.size() == 2
+                && util::one_of(group[0].text.at(0), u"ГСДПХ") && !group[1].init) {
+                const std::vector<Tok>& lt = line.of(text, group[1].start);
+                const auto next = std::upper_bound(lt.begin(), lt.end(), group[1].start,
+                    [](qsizetype start, const Tok& t) { return start < t.start; });
+                if (town_after_letter(group[0], group[1],
+                        next != lt.end() && names_detail::adjacent(text, group[1], *next) ? &*next : nullptr))
+                    continue;
+            }
             // Nor does a body's heading end in a name: «… ПРИСТАВОВ Г. САМАРЫ».
             for (std::size_t k = 0; k + 1 < group.size(); ++k) {
                 // Only an initial «Г.» can be the town's word: the line is read for no other.
@@ -5118,6 +5175,34 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
 
 } // namespace
 
+bool town_of_two_words(const QString& first_word, const QString& second_word)
+{
+    if (first_word.size() < 4 || second_word.size() < 3)
+        return false;
+    const QString first = title_cased(first_word), second = title_cased(second_word);
+    static const int noun = Grammemes::id_of("NOUN"), inanimate = Grammemes::id_of("inan"),
+                     adjf = Grammemes::id_of("ADJF"), geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> readings = morph().parse(util::lower(second));
+    if (names_a_place_with(first, second))
+        return std::any_of(readings.begin(), readings.end(),
+            [](const Parse& p) { return p.tag.has(geox) || (p.tag.has(noun) && p.tag.has(inanimate)); });
+    // Before a place that is no name part, a first word the dictionary
+    // reads as a noun or a name too goes with it by case and number
+    // («НАБЕРЕЖНЫХ ЧЕЛНАХ», «СЕРГИЕВ ПОСАД»).
+    if (!name_roles(second).empty())
+        return false;
+    const std::vector<Parse> firsts = morph().parse(util::lower(first));
+    for (const Parse& y : readings) {
+        if (!y.tag.has(geox))
+            continue;
+        for (const Parse& x : firsts)
+            if ((x.tag.has(adjf) || (x.tag.has(noun) && x.tag.has(inanimate)))
+                && x.tag.grammatical_case() == y.tag.grammatical_case() && x.tag.number() == y.tag.number())
+                return true;
+    }
+    return false;
+}
+
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
 {
     if (lines) {
@@ -5142,6 +5227,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         std::vector<char> no_name(line.toks.size());
         std::transform(line.toks.begin(), line.toks.end(), no_name.begin(),
             [&text](const Tok& t) { return static_cast<char>(no_name_token(text, t)); });
+        // A settlement's letter and its name after it are no initial and
+        // surname («В Г. НИЖНЕМ НОВГОРОДЕ», «В Д. МАЛАЯ ВИШЕРА»).
+        for (std::size_t k = 0; k + 1 < line.toks.size(); ++k)
+            if (line.toks[k].init && line.toks[k].text.size() == 2 && util::one_of(line.toks[k].text.at(0), u"ГСДПХ")
+                && town_after_letter(line.toks[k], line.toks[k + 1],
+                    k + 2 < line.toks.size() && adjacent(text, line.toks[k + 1], line.toks[k + 2]) ? &line.toks[k + 2]
+                                                                                                 : nullptr))
+                no_name[k] = no_name[k + 1] = 1;
         const bool drop = std::find(no_name.begin(), no_name.end(), 1) != no_name.end();
         std::vector<Tok> kept;
         if (drop)

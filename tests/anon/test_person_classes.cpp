@@ -678,6 +678,11 @@ TEST(PersonClasses, LatinFirmsAfterARoleWord)
             { "Müller Hans", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Björk Göran и представитель Lefèvre François явились.", { "Björk Göran", "Lefèvre François" },
             {} },
+        // A tour's operator, hotel and room kind, after a role word or not;
+        // a tourist's Latin name beside them stays masked.
+        { "Вместо Deluxe Sea View дали Standard Room, гид принимающей стороны Coral Travel DMC и туроператор Tez "
+          "Tour отказали; турист Rustam Guseinov и переводчик Anna Garden подтвердили.",
+            { "Rustam Guseinov", "Anna Garden" }, { "Deluxe Sea View", "Coral Travel DMC", "Tez Tour" } },
     });
 }
 
@@ -765,6 +770,16 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Костина Дарья Олеговна купила шубу «Лилия Зорина», сумку «Мария Орлова», духи «Вера» и шоколад "
           "«Алёнка».",
             { "Костина Дарья Олеговна" }, { "«Лилия Зорина»", "«Мария Орлова»", "«Вера»", "«Алёнка»" } },
+        // A goods' kind the dictionary lacks opening a quote before its
+        // maker's Latin name; a person so quoted stays masked.
+        { "В посылке вместо «Кофемашина De'Longhi Magnifica S» лежала «Мультиварка Redmond RMC-M90»; "
+          "получатель «Фаррухова» расписалась.",
+            { "Фаррухова" }, { "«Кофемашина De'Longhi", "«Мультиварка Redmond" } },
+        // A dish, a piece of furniture or a course right before its name; a
+        // person a verb parts from the dish stays masked.
+        { "Заказ: Пицца «Маргарита», Борщ «Московский», кухонный гарнитур «Мария», шкаф-купе «Валентина», "
+          "КУРС «ВИКТОРИЯ»; Пиццу привезла «Ирина Лапина».",
+            { "Ирина Лапина" }, { "«Маргарита»", "«Московский»", "«Мария»", "«Валентина»", "«ВИКТОРИЯ»" } },
         // A work named after its hero with a patronymic; a nickname after a given name stays masked.
         { "Зимин Олег Ильич смотрел фильм «Иван Васильевич меняет профессию» и оперу «Иван Сусанин».",
             { "Зимин Олег Ильич" }, { "«Иван Васильевич меняет профессию»", "«Иван Сусанин»" } },
@@ -1506,6 +1521,38 @@ TEST(PersonClasses, BodyHeadingsNamingTheirTown)
         { "ТРЕТЬЕ ЛИЦО: Центральный\nбанк Российской Федерации\nОТВЕТЧИК: Федеральная\n  антимонопольная служба", {},
             { "Центральный", "Федеральная" } },
         { "Ответчик: Зелёный\nИван Петрович", { "Зелёный\nИван Петрович" }, {} },
+    });
+}
+
+// A town of two words in capitals after «Г.» (an adjective and the place or
+// noun it goes with) or of two parts joined by a hyphen is no surname with
+// its initial, in any case; a surname
+// with the initial «Г.» before a verb or a second surname stays a person's.
+TEST(PersonClasses, TwoWordTownsAfterTheirLetterInCapitals)
+{
+    check({
+        { "РАССМОТРЕВ В ОТКРЫТОМ СУДЕБНОМ ЗАСЕДАНИИ В Г. НИЖНЕМ НОВГОРОДЕ ДЕЛО ПО ИСКУ ЗУБАРЕВОЙ А.С.",
+            { "ЗУБАРЕВОЙ А.С." }, { "Г. НИЖНЕМ НОВГОРОДЕ ДЕЛО" } },
+        { "14.05.2025                    Г. ВЕЛИКИЙ НОВГОРОД\nИСТЕЦ ПРОЖИВАЕТ В Г. СТАРОМ ОСКОЛЕ, ОТВЕТЧИК — "
+          "В Г. НАБЕРЕЖНЫХ ЧЕЛНАХ, ТРЕТЬЕ ЛИЦО — В Г. СЕРГИЕВ ПОСАД, СВИДЕТЕЛЬ — ИЗ Г. МИНЕРАЛЬНЫХ ВОД",
+            {}, { "Г. ВЕЛИКИЙ НОВГОРОД", "Г. СТАРОМ ОСКОЛЕ", "Г. НАБЕРЕЖНЫХ ЧЕЛНАХ", "Г. СЕРГИЕВ ПОСАД",
+                    "Г. МИНЕРАЛЬНЫХ ВОД" } },
+        // The letter in capitals before a name in small letters too.
+        { "Г. Нижний Новгород\nМесто составления: Г. Старый Оскол; свидетель С. Иванов пояснил", { "С. Иванов" },
+            { "Г. Нижний Новгород", "Г. Старый Оскол" } },
+        // So is a hyphenated town; a double surname after the initial stays a person's.
+        { "Г. КАМЕНСК-УРАЛЬСКИЙ, Г. РОСТОВЕ-НА-ДОНУ, Г. ОРЕХОВО-ЗУЕВО; СВИДЕТЕЛЬ Г. ПЕТРОВ-ВОДКИН, "
+          "СВИДЕТЕЛЬ Г. МОСКВИНА-ТАРХАНОВА ПОЯСНИЛА",
+            { "Г. ПЕТРОВ-ВОДКИН", "Г. МОСКВИНА-ТАРХАНОВА" },
+            { "Г. КАМЕНСК-УРАЛЬСКИЙ", "Г. РОСТОВЕ-НА-ДОНУ", "Г. ОРЕХОВО-ЗУЕВО" } },
+        // So is a village's letter before its two words.
+        { "ПРОЖИВАЕТ В С. БОЛЬШИЕ ОТАРЫ, РАБОТАЕТ В Д. МАЛАЯ ВИШЕРА, УРОЖЕНКА Х. ВЕРХНИЕ КЛЮЧИ; СВИДЕТЕЛЬ "
+          "Д. БЕЛЫЙ ПОКАЗАЛ, СВИДЕТЕЛЬ С. ИЛЬИН ПОЯСНИЛ",
+            { "Д. БЕЛЫЙ", "С. ИЛЬИН" }, { "С. БОЛЬШИЕ ОТАРЫ", "Д. МАЛАЯ ВИШЕРА", "Х. ВЕРХНИЕ КЛЮЧИ" } },
+        // A preposition before the town's letter is no surname either.
+        { "ПРИБЫЛ ИЗ Г. КАЛУГИ, УБЫЛ ДО Г. НИЖНЕГО НОВГОРОДА", {}, { "ИЗ Г. КАЛУГИ", "ДО Г. НИЖНЕГО НОВГОРОДА" } },
+        { "ДОКЛАДЧИК Г. СЕРГИЕВ СООБЩИЛ; ЧЛЕНЫ КОМИССИИ: Г. ПЕТРОВ КОРОЛЁВ; СВИДЕТЕЛЬ Г. БЕЛЫХ ПОКАЗАЛ",
+            { "Г. СЕРГИЕВ", "Г. ПЕТРОВ", "Г. БЕЛЫХ" }, { "СООБЩИЛ", "ПОКАЗАЛ" } },
     });
 }
 
