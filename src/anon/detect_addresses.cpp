@@ -4002,27 +4002,21 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
             read_at(word);
 }
 
-// The same phrase wholly in capitals, as scanned papers give it, which the
-// pattern in capitals (an address's own shape only) does not read: the flat
-// or the house, its street after «ПО» or its quarter or settlement after
-// «В», then the settlement in the genitive and its district and region:
-// «В КВАРТИРЕ № 18 ДОМА № 35 ПО УЛ. МИРА Г. КАЛУГИ», «В ДОМЕ 40 ПО УЛИЦЕ
-// ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
-// ГОРОДА ЛИПЕЦКА». Read from each flat's or house's word in capitals.
-void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+// The district and the region closing a phrase in capitals.
+const QString& capitals_district_region()
 {
-    static const Regex phrase(QStringLiteral(
-        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.)|ДОМ[ЕАУ]?)(?&n))"
-        R"((?:(?&gap)ПО(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-ТУ|ПРОСПЕКТУ|ПЕР\.|ПЕРЕУЛКУ|Б-РУ|БУЛЬВАРУ)(?&gap))"
-        // A street named after a person, his given name before his surname,
-        // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
-        R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:[ \t\x{a0}](?:Г\.|ГОРОДА|С\.|СЕЛА|)"
-        R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
-        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
-        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)"
+    static const QString tail = QStringLiteral(
         R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)(?:РАЙОНА|Р-НА))?)"
-        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ)?)"
-        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[А-Я]?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ)?)");
+    return tail;
+}
+
+// The definitions the readers of a phrase in capitals share: a number, a gap
+// (a line's break too), a name and a place by its kind.
+const QString& capitals_phrase_defs()
+{
+    static const QString defs = QStringLiteral(
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?\d{1,4}+[А-Я]?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
         R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
         R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // A second word after an adjective, no unit's word nor a district's adjective before its unit.
@@ -4035,7 +4029,30 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         R"((?=[ \t\x{a0}]*+(?:[,.;:)]|\r?\n|$)|(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В|ДОМ[АЕ]?|КВ\.|)"
         R"([А-ЯЁ]{2,30}+(?<=ОГО|ЕГО|ОЙ|ЕЙ)(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ))(?![\w\-])))?))"
         R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|СТАНИЦЕ|)"
-        R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))"));
+        R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))");
+    return defs;
+}
+
+// The same phrase wholly in capitals, as scanned papers give it, which the
+// pattern in capitals (an address's own shape only) does not read: the flat
+// or the house, its street after «ПО» or its quarter or settlement after
+// «В», then the settlement in the genitive and its district and region:
+// «В КВАРТИРЕ № 18 ДОМА № 35 ПО УЛ. МИРА Г. КАЛУГИ», «В ДОМЕ 40 ПО УЛИЦЕ
+// ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
+// ГОРОДА ЛИПЕЦКА», «В КВАРТИРЕ № 4 В ДОМЕ 27 НА УЛИЦЕ ЛЕСНОЙ В Г. КУРСКЕ».
+// Read from each flat's or house's word in capitals.
+void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex phrase(QStringLiteral(
+        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)ДОМЕ)|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
+        // A street named after a person, his given name before his surname,
+        // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
+        R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:[ \t\x{a0}](?:Г\.|ГОРОДА|С\.|СЕЛА|)"
+        R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
+        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
+        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
+        + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
@@ -4049,6 +4066,60 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
     for (const qsizetype at : folded.places_of(u"кв."))
         read_at(at);
     for (const qsizetype at : folded.places_of(u"дом"))
+        read_at(at);
+}
+
+// The street named first in such a phrase, the house after it, then the
+// flat and the settlement («НА УЛИЦЕ САДОВОЙ, ДОМ 9, В ПОС. МИРНЫЙ
+// КАМЕНСКОГО РАЙОНА»), perhaps after its settlement, district and region
+// and a comma («В СЕЛЕ ГОРКИ КАМЕНСКОГО РАЙОНА, НА УЛИЦЕ ЗАВОДСКОЙ, В ДОМЕ
+// 22»), in a sentence that names a residence. Read from each street's word
+// in capitals after «НА» or «ПО»; the settlement before it and the
+// residence's word within windows of fixed length.
+void add_streets_first_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex street_first(QStringLiteral(
+        R"((?:УЛИЦЕ|УЛ\.)(?&gap)(?&name)(?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|(?&gap))(?:В(?&gap))?(?:ДОМЕ|ДОМ|Д\.)(?&n))"
+        R"((?:,?(?&gap)(?:В(?&gap))?(?:КВАРТИРЕ|КВАРТИРА|КВ\.)(?&n))?)"
+        R"((?:,?(?&gap)(?:В(?&gap))?(?&place))?)") + capitals_district_region() + capitals_phrase_defs());
+    static const Regex settlement_before(QStringLiteral(
+        R"((?<![\w\-])(?:СЕЛЕ|ДЕРЕВНЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|ХУТОРЕ|СТАНИЦЕ|ГОРОДЕ|Г\.|С\.|Д\.|МИКРОРАЙОНЕ|МКР\.)(?&gap)(?&name))")
+        + capitals_district_region()
+        + QStringLiteral(R"(,(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)") + capitals_phrase_defs());
+    static const Regex residence(QStringLiteral(R"((?<![А-ЯЁ])(?:ПРОЖИВА|ЗАРЕГИСТР|ЖИВ[ЕЁУ]|ЖИЛ[АИ]?(?![А-ЯЁ])|ЖИТЕЛЬСТВ|РЕГИСТРАЦ|ПРОПИСАН|АДРЕС))"));
+    const auto read_at = [&](qsizetype at) {
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size() || text.at(at) != u'У'
+            || text.at(at + 1) != u'Л')
+            return;
+        // «НА» or «ПО» before it, a blank or a line's break between.
+        qsizetype k = at;
+        while (k > 0 && at - k < 8 && text.at(k - 1).isSpace())
+            --k;
+        if (k == at || k < 2 || (text.mid(k - 2, 2) != u"НА" && text.mid(k - 2, 2) != u"ПО")
+            || (k > 2 && text.at(k - 3).isLetterOrNumber()))
+            return;
+        const auto m = street_first.match_at(text, at);
+        if (!m)
+            return;
+        qsizetype start = at;
+        constexpr qsizetype kBack = 110; // a settlement's kind and name, its district's and region's
+        const qsizetype from = std::max<qsizetype>(0, k - 2 - kBack);
+        if (const auto b = settlement_before.search(text.mid(from, k - 2 - from)))
+            start = from + b->start();
+        // Only someone's home: a street and a house where something happened
+        // or a shop stands stay in clear («НА УЛ. МИРА, Д. 5 ПРОИЗОШЛО ДТП»).
+        // Its sentence, back to a full stop after a word, names a residence.
+        qsizetype s = start;
+        while (s > 0 && start - s < 120
+            && !(util::one_of(text.at(s - 1), u".!?") && s >= 5 && text.at(s - 2).isLetter() && text.at(s - 5).isLetter()))
+            --s;
+        if (!residence.contains(text.mid(s, start - s)))
+            return;
+        out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : folded.places_of(u"улиц"))
+        read_at(at);
+    for (const qsizetype at : folded.places_of(u"ул."))
         read_at(at);
 }
 
@@ -4907,7 +4978,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_former_names(text, first_found, out);
     add_flats_before_places(text, windows, first_found, out);
     if (may_hold_caps)
+    {
         add_phrases_in_capitals(text, folded, out);
+        add_streets_first_in_capitals(text, folded, out);
+    }
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
