@@ -1587,16 +1587,22 @@ const Compiled& foreign_address_re()
         return Compiled(
             led(QStringLiteral("[пПаАмМ]"),
                 QStringLiteral(
-                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+)"
+                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,6}+)"
                     R"((?:[ \t\x{a0}]{0,4}+:|[ \t\x{a0}]{2,16}+(?=[A-Za-z0-9]))|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
                     // A residence abroad after «в»: «постоянно проживающий в 12 RUE …».
                     R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])))"
-                    R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
+                    // A bilingual form's label gives its English words after a
+                    // slash or in brackets («Место жительства / Residence:»);
+                    // after its colon the value may begin on the next line.
+                    R"((?:[ \t\x{a0}]{0,2}+(?:/[ \t\x{a0}]{0,2}+[A-Za-z]{2,16}+(?:[ \t\x{a0}][A-Za-z]{2,16}+){0,2}+|)"
+                    R"(\([A-Za-z]{2,16}+(?:[ \t\x{a0}][A-Za-z]{2,16}+){0,2}+\))(?=[ \t\x{a0}]{0,2}+:))?)"
+                    R"((?>[ \t\x{a0}]*+:?)(?:(?<=:)[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+|[ \t\x{a0}]*+)(?P<v>)")
                     // A line may break after a comma before the postcode
-                    // («Savanorių pr. 12-3,⏎LT-50185 Kaunas»).
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d))?))") + word
+                    // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
+                    // capitals («KOMITAS AVE. 5, APT. 2,⏎YEREVAN, ARMENIA»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|[A-Z]{2,}+(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();
