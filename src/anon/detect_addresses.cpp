@@ -4160,6 +4160,33 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
     drop_marked(out, first_found, gone);
 }
 
+// A hostel's room named before its street after «по» or «на», which opens
+// the address found there: «в комнате 213 общежития по ул. Строителей, 104
+// г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ № 2 ПО УЛ. МИРА, 7». The room joins it.
+void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex room(QStringLiteral(
+        R"((?<![\w\-])(?:комнат[аеуы]|ком\.)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))"
+        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)общежити[яе])"
+        R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
+        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)(?:по|на)[ \t\x{a0}]{1,4}+$)"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kBack = 48; // a room's number, the hostel's word and number
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 20)
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
+        const QStringView before = QStringView(text).mid(from, a.start - from);
+        if (before.lastIndexOf(u"бщежити", -1, Qt::CaseInsensitive) < 0)
+            continue;
+        if (const auto m = room.search(before.toString())) {
+            a.start = from + m->start();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // Adds the address [start, end) with the lead read back before it, at most
 // eight parts, when that lead holds a region or a district and opens where
 // an address may (add_places_by_landmark).
@@ -4995,6 +5022,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
     join_houses_to_streets_after(text, first_found, out);
+    join_hostel_rooms_before(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_towns_before_street(text, first_found, out);
