@@ -1585,9 +1585,11 @@ const Compiled& foreign_address_re()
         const QString word = QStringLiteral(
             R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{aa}\x{ba}\x{c0}-\x{24f}'’./\-]*+)");
         return Compiled(
-            led(QStringLiteral("[пПаАмМ]"),
+            led(QStringLiteral("[пПаАмМaA]"),
                 QStringLiteral(
-                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,6}+)"
+                    // A form's label in English before its colon: «ADDRESS:»; a
+                    // site's, a mail's or a network's address is none.
+                    R"((?<!\w)(?:(?<!mail[ \t\-]|web[ \t]|ip[ \t])address(?=[ \t\x{a0}]{0,2}+:)|адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,6}+)"
                     R"((?:[ \t\x{a0}]{0,4}+:|[ \t\x{a0}]{2,16}+(?=[A-Za-z0-9]))|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
@@ -1601,8 +1603,8 @@ const Compiled& foreign_address_re()
                     R"((?>[ \t\x{a0}]*+:?)(?:(?<=:)[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+|[ \t\x{a0}]*+)(?P<v>)")
                     // A line may break after a comma before the postcode
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
-                    // capitals («KOMITAS AVE. 5, APT. 2,⏎YEREVAN, ARMENIA»).
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|[A-Z]{2,}+(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
+                    // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN, ARMENIA»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|[A-Z]{2,}+\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();
@@ -1855,7 +1857,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     }
     static const std::vector<qsizetype> none;
     const std::vector<qsizetype>& residence_words = latin_number ? folded.places_of(u"прожива") : none;
-    if (address_words.empty() && place_word_places.empty() && residence_words.empty())
+    const std::vector<qsizetype>& english_labels = latin_number ? folded.places_of(u"address") : none;
+    if (address_words.empty() && place_word_places.empty() && residence_words.empty() && english_labels.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
     const QString& fo = folded.folded;
@@ -1863,6 +1866,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     starts.reserve(address_words.size() + place_word_places.size());
     std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
         std::back_inserter(starts));
+    starts.insert(starts.end(), english_labels.begin(), english_labels.end());
     // A residence's word counts only with a Latin letter or a digit just past its «в».
     for (const qsizetype at : residence_words) {
         qsizetype k = at + 7;

@@ -69,6 +69,11 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         { "Адрес проживания в стране постоянного проживания:\nRUSTAVELI AVE. 9,\nTBILISI 0108,\nGEORGIA",
             { "RUSTAVELI AVE. 9,\nTBILISI 0108,\nGEORGIA" }, { "проживания" } },
         { "адрес:\nLindenweg 14,\nPHONE UNKNOWN", { "Lindenweg 14" }, { "PHONE UNKNOWN" } },
+        // A label in English alone, the line broken before a flat's word.
+        { "ADDRESS:\nRUSTAVELI AVE. 9,\nTBILISI 0108, GEORGIA\nАдрес в РФ: не указан",
+            { "RUSTAVELI AVE. 9,\nTBILISI 0108, GEORGIA" }, { "ADDRESS", "Адрес в РФ: не указан" } },
+        { "Адрес места жительства за рубежом:\nKOMITAS AVE. 5,\nAPT. 30, YEREVAN, ARMENIA\nМать: не указана",
+            { "KOMITAS AVE. 5,\nAPT. 30, YEREVAN, ARMENIA" }, { "за рубежом", "Мать" } },
         // A residence abroad after «проживающий в», in capitals too; a year
         // or a country's name after «в» is none.
         { "Заинтересованное лицо, постоянно проживающая в UL. NOWOGRODZKA 31/4, 00-511 WARSZAWA, POLAND, извещена",
