@@ -1603,8 +1603,8 @@ const Compiled& foreign_address_re()
                     R"((?>[ \t\x{a0}]*+:?)(?:(?<=:)[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+|[ \t\x{a0}]*+)(?P<v>)")
                     // A line may break after a comma before the postcode
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
-                    // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN, ARMENIA»).
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|[A-Z]{2,}+\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
+                    // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN,⏎REPUBLIC OF ARMENIA»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();

@@ -66,6 +66,8 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
             { "HAUPTSTRASSE 7, 10115 BERLIN, GERMANY" }, { "Место жительства / Residence", "Телефон" } },
         { "Адрес (Address):\nABOVYAN STR. 12, APT. 3,\nYEREVAN, ARMENIA\nМать: не указана",
             { "ABOVYAN STR. 12, APT. 3,\nYEREVAN, ARMENIA" }, { "Адрес (Address)", "Мать" } },
+        { "Address / Адрес:\nABOVYAN STR. 12, APT. 3, YEREVAN,\nREPUBLIC OF ARMENIA\nМать: не указана",
+            { "ABOVYAN STR. 12, APT. 3, YEREVAN,\nREPUBLIC OF ARMENIA" }, { "Address / Адрес", "Мать" } },
         { "Адрес проживания в стране постоянного проживания:\nRUSTAVELI AVE. 9,\nTBILISI 0108,\nGEORGIA",
             { "RUSTAVELI AVE. 9,\nTBILISI 0108,\nGEORGIA" }, { "проживания" } },
         { "адрес:\nLindenweg 14,\nPHONE UNKNOWN", { "Lindenweg 14" }, { "PHONE UNKNOWN" } },
