@@ -4017,7 +4017,8 @@ const QString& capitals_district_region()
 {
     static const QString tail = QStringLiteral(
         R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)(?:РАЙОНА|Р-НА))?)"
-        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ)?)");
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ|)"
+        R"((?&gap)(?:РЕСПУБЛИКИ|РЕСП\.)(?&gap)[А-ЯЁ][А-ЯЁ\-]{2,30}+(?![\w\-]))?)");
     return tail;
 }
 
@@ -4038,7 +4039,7 @@ const QString& capitals_phrase_defs()
         // only where the phrase ends or goes on to its place after it.
         R"((?=[ \t\x{a0}]*+(?:[,.;:)]|\r?\n|$)|(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В|ДОМ[АЕ]?|КВ\.|)"
         R"([А-ЯЁ]{2,30}+(?<=ОГО|ЕГО|ОЙ|ЕЙ)(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ))(?![\w\-])))?))"
-        R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|СТАНИЦЕ|)"
+        R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|П\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|Х\.|СТАНИЦЕ|)"
         R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))");
     return defs;
 }
@@ -4055,6 +4056,8 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
 {
     static const Regex phrase(QStringLiteral(
         R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)ДОМЕ)|ДОМ[ЕАУ]?)(?&n))"
+        // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
+        R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
         R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
         // A street named after a person, his given name before his surname,
         // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
@@ -4170,12 +4173,13 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
 void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex room(QStringLiteral(
-        R"((?<![\w\-])(?:комнат[аеуы]|ком\.)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))"
+        R"((?<![\w\-])(?:комнат[аеуы]|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))"
         R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)общежити[яе])"
         R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
-        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)(?:по|на)[ \t\x{a0}]{1,4}+$)"),
+        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)(?:по|на)(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)"),
         Regex::CaseInsensitive);
-    constexpr qsizetype kBack = 48; // a room's number, the hostel's word and number
+    constexpr qsizetype kBack = 56; // a room's number, the hostel's word and number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.start < 20)
