@@ -2186,7 +2186,14 @@ void add_untyped_streets(
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
             if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
                 break;
-            if ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma) {
+            // A house with its flat after a dash, after a residence's word and
+            // a city, is the post's compact shape, a comma before it or not
+            // («Адрес: Пенза, Школьная, 82А-61», «Ижевск, Чапаева, 111 - 330»).
+            const QStringView house_flat = QStringView(window).mid(m.start(QStringLiteral("house")),
+                m.end() - m.start(QStringLiteral("house")));
+            const bool compact = comma && resident && !again && m.start(QStringLiteral("city")) >= 0
+                && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
+            if (!compact && ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma)) {
                 const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(stem(street))
                     || ((again || comma) && m.start(QStringLiteral("city")) >= 0
