@@ -3993,7 +3993,8 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
         R"((?![\w\-]))"
         // Its district and its region in the genitive after it.
         R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)(?:района|р-на))?)"
-        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)")
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края|)"
+        R"((?&gap)(?:Республики|Респ\.)(?&gap)[А-ЯЁ][а-яё]{2,30}+(?![\w\-]))?)")
         + defs);
     const auto read_at = [&](qsizetype at) {
         // Its own word in small letters, as a story writes it.
