@@ -4079,6 +4079,9 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
             || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
             return;
+        // A house something happened by is a place: «НА УЛ. МИРА У ДОМА № 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП».
+        if (at >= 2 && text.at(at - 1) == u' ' && text.at(at - 2) == u'У' && (at == 2 || !text.at(at - 3).isLetter()))
+            return;
         if (const auto m = phrase.match_at(text, at))
             out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
     };
