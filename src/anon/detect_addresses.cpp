@@ -4030,12 +4030,13 @@ const QString& capitals_district_region()
     return tail;
 }
 
-// The definitions the readers of a phrase in capitals share: a number, a gap
-// (a line's break too), a name and a place by its kind.
+// The definitions the readers of a phrase in capitals share: a number (its
+// letter quoted too: «7 «А»»), a gap (a line's break too), a name and a place
+// by its kind.
 const QString& capitals_phrase_defs()
 {
     static const QString defs = QStringLiteral(
-        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?\d{1,4}+[А-Я]?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?\d{1,4}+(?:[А-Я]|[ \t\x{a0}]?«[А-Я]»)?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
         R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
         R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // A second word after an adjective, no unit's word nor a district's adjective before its unit.
