@@ -4101,7 +4101,7 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
 // 22»), in a sentence that names a residence. Read from each street's word
 // in capitals after «НА» or «ПО»; the settlement before it and the
 // residence's word within windows of fixed length.
-void add_streets_first_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+void add_streets_first_in_capitals(const QString& text, std::vector<Span>& out)
 {
     static const Regex street_first(QStringLiteral(
         R"((?:УЛИЦЕ|УЛ\.)(?&gap)(?&name)(?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|(?&gap))(?:В(?&gap))?(?:ДОМЕ|ДОМ|Д\.)(?&n))"
@@ -4142,9 +4142,8 @@ void add_streets_first_in_capitals(const QString& text, const Folded& folded, st
             return;
         out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
     };
-    for (const qsizetype at : folded.places_of(u"улиц"))
-        read_at(at);
-    for (const qsizetype at : folded.places_of(u"ул."))
+    // The street's word as written in capitals: one reading of the text.
+    for (qsizetype at = text.indexOf(u"УЛ"); at >= 0; at = text.indexOf(u"УЛ", at + 2))
         read_at(at);
 }
 
@@ -5033,7 +5032,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     if (may_hold_caps)
     {
         add_phrases_in_capitals(text, folded, out);
-        add_streets_first_in_capitals(text, folded, out);
+        add_streets_first_in_capitals(text, out);
     }
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
