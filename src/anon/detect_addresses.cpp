@@ -4269,7 +4269,8 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
 
 // An address that ends on a district's or a region's adjective in the
 // genitive takes the unit's word right after it, and the region after the
-// district: «… села Горки Сокольского района», «… района Курской области».
+// district: «… села Горки Сокольского района», «… района Курской области»,
+// «… района Республики Мордовия».
 // Read at each address's end, in a fixed window.
 void add_units_after_adjectives(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
@@ -4279,8 +4280,10 @@ void add_units_after_adjectives(const QString& text, std::size_t first_found, st
         R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:района|р-на|области|обл\.|края|округа)(?![\w\-]))"),
         Regex::CaseInsensitive);
     static const Regex region(QStringLiteral(
-        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
-        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)(?![\w\-]))"),
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
+        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)|)"
+        // Or a republic by its name: «… района Республики Мордовия».
+        R"((?:Республики|Респ\.)(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?-i:[А-ЯЁ])[а-яёА-ЯЁ]{2,30}+)(?![\w\-]))"),
         Regex::CaseInsensitive);
     constexpr qsizetype kUnit = 48; // longer than a region's adjective and its unit
     for (std::size_t k = first_found; k < out.size(); ++k) {
