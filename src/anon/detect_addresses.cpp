@@ -2764,11 +2764,14 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
     static const Regex second_word(QStringLiteral(
         R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
     // So does a village after «в», its name in the nominative: «дома 4 по
-    // ул. Лесной в⏎д. Горки», «…, кв. 2, в пос. Новый Свет».
+    // ул. Лесной в⏎д. Горки», «…, кв. 2, в пос. Новый Свет», «…, в с.⏎Горки».
     static const Regex village_after(
         QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)в)")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
-        + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))")
+        + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.(?:[ \t\x{a0}]?+|)")
+        // Over a line's break only a name that no sentence's word in small letters follows.
+        + QStringLiteral(R"([ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+(?=[А-ЯЁ][а-яё]{2,30}+(?![\w\-])(?![ \t\x{a0}]++[а-яё])))|)")
+        + QStringLiteral(R"((?:пгт|рп)[ \t\x{a0}]))")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     // Or a village by its full word, «в» before it or its name in the
     // genitive, the line broken before it or inside it, which the pattern
