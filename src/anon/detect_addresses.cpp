@@ -3664,6 +3664,30 @@ void add_more_letters(const QString& text, std::size_t first_found, std::vector<
     }
 }
 
+// The flat after its house's dash on the next line, as a scan's text layer
+// breaks the post's compact shape («ул. Ленина, 55А -⏎57», «…, 4/2⏎- 118»):
+// an address ending on its house's number takes it. A number with a word
+// after it on its line («- 5 человек») is none.
+void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex house_last(QStringLiteral(
+        R"((?:(?<=,)|(?<=,[ \x{a0}])|(?<![\w\-.])(?:д\.|дом)[ \x{a0}]?)\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
+    static const Regex flat_after(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{0,2}+[\-–—][ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+[\-–—][ \t\x{a0}]{0,2}+))"
+        R"(\d{1,4}+(?![\w\-/.]|[,.]\d)(?=[ \t\x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
+    constexpr qsizetype kAfter = 32; // a dash, a line's break, its indent and a flat's number
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 2 >= text.size() || !a.value.back().isLetterOrNumber()
+            || !util::one_of(text.at(a.end), u" \t\r\n-–—") || !house_last.search(a.value.right(16)))
+            continue;
+        if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
+            a.end += m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A highway's kilometre with a holding on it, where the address pattern has
 // no room for its shapes: the kilometre before the road («45 км Минского
 // шоссе», «47-й километр МКАД»), or after a road named by its two cities
@@ -5050,6 +5074,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     join_hostel_rooms_before(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
+    add_flats_after_wrapped_dash(text, first_found, out);
     add_towns_before_street(text, first_found, out);
     add_villages_before_street(text, first_found, out);
     add_buildings_after_label(text, folded, first_found, out);
