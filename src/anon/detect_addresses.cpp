@@ -3678,8 +3678,9 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
     constexpr qsizetype kAfter = 32; // a dash, a line's break, its indent and a flat's number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
-        if (a.category != ADDRESS || a.end + 2 >= text.size() || !a.value.back().isLetterOrNumber()
-            || !util::one_of(text.at(a.end), u" \t\r\n-–—") || !house_last.search(a.value.right(16)))
+        if (a.category != ADDRESS || a.end + 2 >= text.size() || a.value.isEmpty()
+            || !a.value.back().isLetterOrNumber() || !util::one_of(text.at(a.end), u" \t\r\n-–—")
+            || !house_last.search(a.value.right(16)))
             continue;
         if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
             a.end += m->end();
@@ -4138,7 +4139,8 @@ void add_streets_first_in_capitals(const QString& text, std::vector<Span>& out)
         R"((?<![\w\-])(?:СЕЛЕ|ДЕРЕВНЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|ХУТОРЕ|СТАНИЦЕ|ГОРОДЕ|Г\.|С\.|Д\.|МИКРОРАЙОНЕ|МКР\.)(?&gap)(?&name))")
         + capitals_district_region()
         + QStringLiteral(R"(,(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)") + capitals_phrase_defs());
-    static const Regex residence(QStringLiteral(R"((?<![А-ЯЁ])(?:ПРОЖИВА|ЗАРЕГИСТР|ЖИВ[ЕЁУ]|ЖИЛ[АИ]?(?![А-ЯЁ])|ЖИТЕЛЬСТВ|РЕГИСТРАЦ|ПРОПИСАН|АДРЕС))"));
+    static const Regex residence(QStringLiteral(
+        R"((?<![А-ЯЁ])(?:ПРОЖИВА|ЗАРЕГИСТР|ЖИВ[ЕЁУ]|ЖИЛ[АИ]?(?![А-ЯЁ])|ЖИТЕЛЬСТВ|РЕГИСТРАЦ|ПРОПИСАН|АДРЕС))"));
     const auto read_at = [&](qsizetype at) {
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size() || text.at(at) != u'У'
             || text.at(at + 1) != u'Л')
@@ -4163,11 +4165,13 @@ void add_streets_first_in_capitals(const QString& text, std::vector<Span>& out)
         // Its sentence, back to a full stop after a word, names a residence.
         qsizetype s = start;
         while (s > 0 && start - s < 120
-            && !(util::one_of(text.at(s - 1), u".!?") && s >= 5 && text.at(s - 2).isLetter() && text.at(s - 5).isLetter()))
+            && !(util::one_of(text.at(s - 1), u".!?") && s >= 5 && text.at(s - 2).isLetter()
+                && text.at(s - 5).isLetter()))
             --s;
         if (!residence.contains(text.mid(s, start - s)))
             return;
-        out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+        out.push_back(
+            Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
     };
     // The street's word as written in capitals: one reading of the text.
     for (qsizetype at = text.indexOf(u"УЛ"); at >= 0; at = text.indexOf(u"УЛ", at + 2))
