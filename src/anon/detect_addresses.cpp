@@ -1586,18 +1586,26 @@ const Compiled& foreign_address_re()
         const QString word = QStringLiteral(
             R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{aa}\x{ba}\x{c0}-\x{24f}'’./\-]*+)");
         return Compiled(
-            led(QStringLiteral("[пПаАмМ]"),
+            led(QStringLiteral("[пПаАмМaA]"),
                 QStringLiteral(
-                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+)"
+                    // A form's label in English before its colon: «ADDRESS:»; a
+                    // site's, a mail's or a network's address is none.
+                    R"((?<!\w)(?:(?<!mail[ \t\-]|web[ \t]|ip[ \t])address(?=[ \t\x{a0}]{0,2}+:)|адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,6}+)"
                     R"((?:[ \t\x{a0}]{0,4}+:|[ \t\x{a0}]{2,16}+(?=[A-Za-z0-9]))|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
                     // A residence abroad after «в»: «постоянно проживающий в 12 RUE …».
                     R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])))"
-                    R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
+                    // A bilingual form's label gives its English words after a
+                    // slash or in brackets («Место жительства / Residence:»);
+                    // after its colon the value may begin on the next line.
+                    R"((?:[ \t\x{a0}]{0,2}+(?:/[ \t\x{a0}]{0,2}+[A-Za-z]{2,16}+(?:[ \t\x{a0}][A-Za-z]{2,16}+){0,2}+|)"
+                    R"(\([A-Za-z]{2,16}+(?:[ \t\x{a0}][A-Za-z]{2,16}+){0,2}+\))(?=[ \t\x{a0}]{0,2}+:))?)"
+                    R"((?>[ \t\x{a0}]*+:?)(?:(?<=:)[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+|[ \t\x{a0}]*+)(?P<v>)")
                     // A line may break after a comma before the postcode
-                    // («Savanorių pr. 12-3,⏎LT-50185 Kaunas»).
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d))?))") + word
+                    // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
+                    // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN,⏎REPUBLIC OF ARMENIA»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();
@@ -1850,7 +1858,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     }
     static const std::vector<qsizetype> none;
     const std::vector<qsizetype>& residence_words = latin_number ? folded.places_of(u"прожива") : none;
-    if (address_words.empty() && place_word_places.empty() && residence_words.empty())
+    const std::vector<qsizetype>& english_labels = latin_number ? folded.places_of(u"address") : none;
+    if (address_words.empty() && place_word_places.empty() && residence_words.empty() && english_labels.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
     const QString& fo = folded.folded;
@@ -1858,6 +1867,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     starts.reserve(address_words.size() + place_word_places.size());
     std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
         std::back_inserter(starts));
+    starts.insert(starts.end(), english_labels.begin(), english_labels.end());
     // A residence's word counts only with a Latin letter or a digit just past its «в».
     for (const qsizetype at : residence_words) {
         qsizetype k = at + 7;
@@ -2177,7 +2187,14 @@ void add_untyped_streets(
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
             if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
                 break;
-            if ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma) {
+            // A house with its flat after a dash, after a residence's word and
+            // a city, is the post's compact shape, a comma before it or not
+            // («Адрес: Пенза, Школьная, 82А-61», «Ижевск, Чапаева, 111 - 330»).
+            const QStringView house_flat = QStringView(window).mid(m.start(QStringLiteral("house")),
+                m.end() - m.start(QStringLiteral("house")));
+            const bool compact = comma && resident && !again && m.start(QStringLiteral("city")) >= 0
+                && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
+            if (!compact && ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma)) {
                 const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(stem(street))
                     || ((again || comma) && m.start(QStringLiteral("city")) >= 0
@@ -2748,11 +2765,14 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
     static const Regex second_word(QStringLiteral(
         R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
     // So does a village after «в», its name in the nominative: «дома 4 по
-    // ул. Лесной в⏎д. Горки», «…, кв. 2, в пос. Новый Свет».
+    // ул. Лесной в⏎д. Горки», «…, кв. 2, в пос. Новый Свет», «…, в с.⏎Горки».
     static const Regex village_after(
         QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)в)")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
-        + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))")
+        + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.(?:[ \t\x{a0}]?+|)")
+        // Over a line's break only a name that no sentence's word in small letters follows.
+        + QStringLiteral(R"([ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+(?=[А-ЯЁ][а-яё]{2,30}+(?![\w\-])(?![ \t\x{a0}]++[а-яё])))|)")
+        + QStringLiteral(R"((?:пгт|рп)[ \t\x{a0}]))")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     // Or a village by its full word, «в» before it or its name in the
     // genitive, the line broken before it or inside it, which the pattern
@@ -3702,6 +3722,31 @@ void add_more_letters(const QString& text, std::size_t first_found, std::vector<
     }
 }
 
+// The flat after its house's dash on the next line, as a scan's text layer
+// breaks the post's compact shape («ул. Ленина, 55А -⏎57», «…, 4/2⏎- 118»):
+// an address ending on its house's number takes it. A number with a word
+// after it on its line («- 5 человек») is none.
+void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex house_last(QStringLiteral(
+        R"((?:(?<=,)|(?<=,[ \x{a0}])|(?<![\w\-.])(?:д\.|дом)[ \x{a0}]?)\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
+    static const Regex flat_after(QStringLiteral(
+        R"(^(?:[ \t\x{a0}]{0,2}+[\-–—][ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+[\-–—][ \t\x{a0}]{0,2}+))"
+        R"(\d{1,4}+(?![\w\-/.]|[,.]\d)(?=[ \t\x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
+    constexpr qsizetype kAfter = 32; // a dash, a line's break, its indent and a flat's number
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 2 >= text.size() || a.value.isEmpty()
+            || !a.value.back().isLetterOrNumber() || !util::one_of(text.at(a.end), u" \t\r\n-–—")
+            || !house_last.search(a.value.right(16)))
+            continue;
+        if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
+            a.end += m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A highway's kilometre with a holding on it, where the address pattern has
 // no room for its shapes: the kilometre before the road («45 км Минского
 // шоссе», «47-й километр МКАД»), or after a road named by its two cities
@@ -4034,7 +4079,8 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
         R"((?![\w\-]))"
         // Its district and its region in the genitive after it.
         R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)(?:района|р-на))?)"
-        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)")
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края|)"
+        R"((?&gap)(?:Республики|Респ\.)(?&gap)[А-ЯЁ][а-яё]{2,30}+(?![\w\-]))?)")
         + defs);
     const auto read_at = [&](qsizetype at) {
         // Its own word in small letters, as a story writes it.
@@ -4060,27 +4106,23 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
             read_at(word);
 }
 
-// The same phrase wholly in capitals, as scanned papers give it, which the
-// pattern in capitals (an address's own shape only) does not read: the flat
-// or the house, its street after «ПО» or its quarter or settlement after
-// «В», then the settlement in the genitive and its district and region:
-// «В КВАРТИРЕ № 18 ДОМА № 35 ПО УЛ. МИРА Г. КАЛУГИ», «В ДОМЕ 40 ПО УЛИЦЕ
-// ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
-// ГОРОДА ЛИПЕЦКА». Read from each flat's or house's word in capitals.
-void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+// The district and the region closing a phrase in capitals.
+const QString& capitals_district_region()
 {
-    static const Regex phrase(QStringLiteral(
-        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.)|ДОМ[ЕАУ]?)(?&n))"
-        R"((?:(?&gap)ПО(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-ТУ|ПРОСПЕКТУ|ПЕР\.|ПЕРЕУЛКУ|Б-РУ|БУЛЬВАРУ)(?&gap))"
-        // A street named after a person, his given name before his surname,
-        // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
-        R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:[ \t\x{a0}](?:Г\.|ГОРОДА|С\.|СЕЛА|)"
-        R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
-        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
-        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)"
+    static const QString tail = QStringLiteral(
         R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)(?:РАЙОНА|Р-НА))?)"
-        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ)?)"
-        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[А-Я]?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
+        R"((?:(?&gap)[А-ЯЁ]{2,30}+(?<=ОЙ|ЕЙ)(?&gap)(?:ОБЛАСТИ|ОБЛ\.)|(?&gap)[А-ЯЁ]{2,30}+(?<=ОГО|ЕГО)(?&gap)КРАЯ|)"
+        R"((?&gap)(?:РЕСПУБЛИКИ|РЕСП\.)(?&gap)[А-ЯЁ][А-ЯЁ\-]{2,30}+(?![\w\-]))?)");
+    return tail;
+}
+
+// The definitions the readers of a phrase in capitals share: a number (its
+// letter quoted too: «7 «А»»), a gap (a line's break too), a name and a place
+// by its kind.
+const QString& capitals_phrase_defs()
+{
+    static const QString defs = QStringLiteral(
+        R"((?(DEFINE)(?<n>[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?\d{1,4}+(?:[А-Я]|[ \t\x{a0}]?«[А-Я]»)?(?:/\d{1,4}+[А-Я]?)?(?![\w\-/])))"
         R"((?<gap>[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
         R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // A second word after an adjective, no unit's word nor a district's adjective before its unit.
@@ -4092,12 +4134,40 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         // only where the phrase ends or goes on to its place after it.
         R"((?=[ \t\x{a0}]*+(?:[,.;:)]|\r?\n|$)|(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В|ДОМ[АЕ]?|КВ\.|)"
         R"([А-ЯЁ]{2,30}+(?<=ОГО|ЕГО|ОЙ|ЕЙ)(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ))(?![\w\-])))?))"
-        R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|СТАНИЦЕ|)"
-        R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))"));
+        R"((?<place>(?:МИКРОРАЙОНЕ|МКР\.|Г\.|ГОРОДЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|П\.|СЕЛЕ|С\.|ДЕРЕВНЕ|Д\.|ДЕР\.|ХУТОРЕ|Х\.|СТАНИЦЕ|)"
+        R"(СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?&gap)(?&name))))");
+    return defs;
+}
+
+// The same phrase wholly in capitals, as scanned papers give it, which the
+// pattern in capitals (an address's own shape only) does not read: the flat
+// or the house, its street after «ПО» or its quarter or settlement after
+// «В», then the settlement in the genitive and its district and region:
+// «В КВАРТИРЕ № 18 ДОМА № 35 ПО УЛ. МИРА Г. КАЛУГИ», «В ДОМЕ 40 ПО УЛИЦЕ
+// ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
+// ГОРОДА ЛИПЕЦКА», «В КВАРТИРЕ № 4 В ДОМЕ 27 НА УЛИЦЕ ЛЕСНОЙ В Г. КУРСКЕ».
+// Read from each flat's or house's word in capitals.
+void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex phrase(QStringLiteral(
+        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)ДОМЕ)|ДОМ[ЕАУ]?)(?&n))"
+        // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
+        R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
+        R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
+        // A street named after a person, his given name before his surname,
+        // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
+        R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|)"
+        R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
+        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
+        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
+        + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
             || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
+            return;
+        // A house something happened by is a place: «НА УЛ. МИРА У ДОМА № 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП».
+        if (at >= 2 && text.at(at - 1) == u' ' && text.at(at - 2) == u'У' && (at == 2 || !text.at(at - 3).isLetter()))
             return;
         if (const auto m = phrase.match_at(text, at))
             out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
@@ -4107,6 +4177,62 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
     for (const qsizetype at : folded.places_of(u"кв."))
         read_at(at);
     for (const qsizetype at : folded.places_of(u"дом"))
+        read_at(at);
+}
+
+// The street named first in such a phrase, the house after it, then the
+// flat and the settlement («НА УЛИЦЕ САДОВОЙ, ДОМ 9, В ПОС. МИРНЫЙ
+// КАМЕНСКОГО РАЙОНА»), perhaps after its settlement, district and region
+// and a comma («В СЕЛЕ ГОРКИ КАМЕНСКОГО РАЙОНА, НА УЛИЦЕ ЗАВОДСКОЙ, В ДОМЕ
+// 22»), in a sentence that names a residence. Read from each street's word
+// in capitals after «НА» or «ПО»; the settlement before it and the
+// residence's word within windows of fixed length.
+void add_streets_first_in_capitals(const QString& text, std::vector<Span>& out)
+{
+    static const Regex street_first(QStringLiteral(
+        R"((?:УЛИЦЕ|УЛ\.)(?&gap)(?&name)(?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|(?&gap))(?:В(?&gap))?(?:ДОМЕ|ДОМ|Д\.)(?&n))"
+        R"((?:,?(?&gap)(?:В(?&gap))?(?:КВАРТИРЕ|КВАРТИРА|КВ\.)(?&n))?)"
+        R"((?:,?(?&gap)(?:В(?&gap))?(?&place))?)") + capitals_district_region() + capitals_phrase_defs());
+    static const Regex settlement_before(QStringLiteral(
+        R"((?<![\w\-])(?:СЕЛЕ|ДЕРЕВНЕ|ПОС[ЕЁ]ЛКЕ|ПОС\.|ХУТОРЕ|СТАНИЦЕ|ГОРОДЕ|Г\.|С\.|Д\.|МИКРОРАЙОНЕ|МКР\.)(?&gap)(?&name))")
+        + capitals_district_region()
+        + QStringLiteral(R"(,(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)") + capitals_phrase_defs());
+    static const Regex residence(QStringLiteral(
+        R"((?<![А-ЯЁ])(?:ПРОЖИВА|ЗАРЕГИСТР|ЖИВ[ЕЁУ]|ЖИЛ[АИ]?(?![А-ЯЁ])|ЖИТЕЛЬСТВ|РЕГИСТРАЦ|ПРОПИСАН|АДРЕС))"));
+    const auto read_at = [&](qsizetype at) {
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size() || text.at(at) != u'У'
+            || text.at(at + 1) != u'Л')
+            return;
+        // «НА» or «ПО» before it, a blank or a line's break between.
+        qsizetype k = at;
+        while (k > 0 && at - k < 8 && text.at(k - 1).isSpace())
+            --k;
+        if (k == at || k < 2 || (text.mid(k - 2, 2) != u"НА" && text.mid(k - 2, 2) != u"ПО")
+            || (k > 2 && text.at(k - 3).isLetterOrNumber()))
+            return;
+        const auto m = street_first.match_at(text, at);
+        if (!m)
+            return;
+        qsizetype start = at;
+        constexpr qsizetype kBack = 110; // a settlement's kind and name, its district's and region's
+        const qsizetype from = std::max<qsizetype>(0, k - 2 - kBack);
+        if (const auto b = settlement_before.search(text.mid(from, k - 2 - from)))
+            start = from + b->start();
+        // Only someone's home: a street and a house where something happened
+        // or a shop stands stay in clear («НА УЛ. МИРА, Д. 5 ПРОИЗОШЛО ДТП»).
+        // Its sentence, back to a full stop after a word, names a residence.
+        qsizetype s = start;
+        while (s > 0 && start - s < 120
+            && !(util::one_of(text.at(s - 1), u".!?") && s >= 5 && text.at(s - 2).isLetter()
+                && text.at(s - 5).isLetter()))
+            --s;
+        if (!residence.contains(text.mid(s, start - s)))
+            return;
+        out.push_back(
+            Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+    };
+    // The street's word as written in capitals: one reading of the text.
+    for (qsizetype at = text.indexOf(u"УЛ"); at >= 0; at = text.indexOf(u"УЛ", at + 2))
         read_at(at);
 }
 
@@ -4139,6 +4265,34 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
         std::swap(order[i], order[i + 1]);
     }
     drop_marked(out, first_found, gone);
+}
+
+// A hostel's room named before its street after «по» or «на», which opens
+// the address found there: «в комнате 213 общежития по ул. Строителей, 104
+// г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ № 2 ПО УЛ. МИРА, 7». The room joins it.
+void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex room(QStringLiteral(
+        R"((?<![\w\-])(?:комнат[аеуы]|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))"
+        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)общежити[яе])"
+        R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
+        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)(?:по|на)(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kBack = 56; // a room's number, the hostel's word and number
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.start < 20)
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
+        const QStringView before = QStringView(text).mid(from, a.start - from);
+        if (before.lastIndexOf(u"бщежити", -1, Qt::CaseInsensitive) < 0)
+            continue;
+        if (const auto m = room.search(before.toString())) {
+            a.start = from + m->start();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
 }
 
 // Adds the address [start, end) with the lead read back before it, at most
@@ -4204,7 +4358,8 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
 
 // An address that ends on a district's or a region's adjective in the
 // genitive takes the unit's word right after it, and the region after the
-// district: «… села Горки Сокольского района», «… района Курской области».
+// district: «… села Горки Сокольского района», «… района Курской области»,
+// «… района Республики Мордовия».
 // Read at each address's end, in a fixed window.
 void add_units_after_adjectives(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
@@ -4214,8 +4369,10 @@ void add_units_after_adjectives(const QString& text, std::size_t first_found, st
         R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:района|р-на|области|обл\.|края|округа)(?![\w\-]))"),
         Regex::CaseInsensitive);
     static const Regex region(QStringLiteral(
-        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
-        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)(?![\w\-]))"),
+        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
+        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)|)"
+        // Or a republic by its name: «… района Республики Мордовия».
+        R"((?:Республики|Респ\.)(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?-i:[А-ЯЁ])[а-яёА-ЯЁ]{2,30}+)(?![\w\-]))"),
         Regex::CaseInsensitive);
     constexpr qsizetype kUnit = 48; // longer than a region's adjective and its unit
     for (std::size_t k = first_found; k < out.size(); ++k) {
@@ -4965,7 +5122,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_former_names(text, first_found, out);
     add_flats_before_places(text, windows, first_found, out);
     if (may_hold_caps)
+    {
         add_phrases_in_capitals(text, folded, out);
+        add_streets_first_in_capitals(text, out);
+    }
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
@@ -4973,8 +5133,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
     join_houses_to_streets_after(text, first_found, out);
+    join_hostel_rooms_before(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
+    add_flats_after_wrapped_dash(text, first_found, out);
     add_towns_before_street(text, first_found, out);
     add_villages_before_street(text, first_found, out);
     add_buildings_after_label(text, folded, first_found, out);

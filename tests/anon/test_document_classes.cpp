@@ -60,6 +60,22 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         { "адрес в Латвии: Brīvības iela 118-7,\n   LV-1001 Rīga; тел. не указан",
             { "Brīvības iela 118-7,\n   LV-1001 Rīga" }, { "тел. не указан" } },
         { "адрес: Lindenweg 14,\nPhone unknown", { "Lindenweg 14" }, { "Phone unknown" } },
+        // The value on the line after its label (a bilingual one too), the line
+        // broken again before the city or the country in capitals.
+        { "Место жительства / Residence:\nHAUPTSTRASSE 7, 10115 BERLIN, GERMANY\nТелефон: нет",
+            { "HAUPTSTRASSE 7, 10115 BERLIN, GERMANY" }, { "Место жительства / Residence", "Телефон" } },
+        { "Адрес (Address):\nABOVYAN STR. 12, APT. 3,\nYEREVAN, ARMENIA\nМать: не указана",
+            { "ABOVYAN STR. 12, APT. 3,\nYEREVAN, ARMENIA" }, { "Адрес (Address)", "Мать" } },
+        { "Address / Адрес:\nABOVYAN STR. 12, APT. 3, YEREVAN,\nREPUBLIC OF ARMENIA\nМать: не указана",
+            { "ABOVYAN STR. 12, APT. 3, YEREVAN,\nREPUBLIC OF ARMENIA" }, { "Address / Адрес", "Мать" } },
+        { "Адрес проживания в стране постоянного проживания:\nRUSTAVELI AVE. 9,\nTBILISI 0108,\nGEORGIA",
+            { "RUSTAVELI AVE. 9,\nTBILISI 0108,\nGEORGIA" }, { "проживания" } },
+        { "адрес:\nLindenweg 14,\nPHONE UNKNOWN", { "Lindenweg 14" }, { "PHONE UNKNOWN" } },
+        // A label in English alone, the line broken before a flat's word.
+        { "ADDRESS:\nRUSTAVELI AVE. 9,\nTBILISI 0108, GEORGIA\nАдрес в РФ: не указан",
+            { "RUSTAVELI AVE. 9,\nTBILISI 0108, GEORGIA" }, { "ADDRESS", "Адрес в РФ: не указан" } },
+        { "Адрес места жительства за рубежом:\nKOMITAS AVE. 5,\nAPT. 30, YEREVAN, ARMENIA\nМать: не указана",
+            { "KOMITAS AVE. 5,\nAPT. 30, YEREVAN, ARMENIA" }, { "за рубежом", "Мать" } },
         // A residence abroad after «проживающий в», in capitals too; a year
         // or a country's name after «в» is none.
         { "Заинтересованное лицо, постоянно проживающая в UL. NOWOGRODZKA 31/4, 00-511 WARSZAWA, POLAND, извещена",
