@@ -653,6 +653,14 @@ int dedicating_kind(const std::vector<Token>& toks, std::size_t i)
     return kinds.value(util::lower(toks[i - 1].text), 0);
 }
 
+// The second of two persons a monument or a street is named after
+// («памятник Минину и Пожарскому»): a historical name, as the first is.
+bool after_second_dedicatee(const std::vector<Token>& toks, std::size_t i)
+{
+    return i >= 3 && toks[i - 1].kind == Kind::Word && toks[i - 1].text == u"и" && toks[i - 2].cap
+        && dedicating_kind(toks, i - 2) != 0;
+}
+
 // A museum named after a person, capitalised as its proper name or joined
 // to its kind («Музей А.С. Пушкина», «музей-усадьба Л.Н. Толстого»,
 // «Дом-музей»); a museum's director («директору музея Петровой») is no part
@@ -1389,7 +1397,8 @@ private:
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
             && w.adjf >= 0.5f
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
-                || agrees_as_noun_or_adjective(t.text, toks[seg[0] + 1].text)))
+                || agrees_as_noun_or_adjective(t.text, toks[seg[0] + 1].text)
+                || after_second_dedicatee(toks, seg[0])))
             return false;
         // A month's name is a date's word, not the given name a form of it
         // also reads as: «| Март 2025 |», «Август – 20 дней»; an oblique form
