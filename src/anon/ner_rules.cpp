@@ -108,35 +108,10 @@ WordInfo word_info(const QString& word)
 
 // An adjective and a capitalised word after it that reads as a noun of
 // the same case and number (and gender, in the singular), a name part's
-// reading set aside: «Большие Отары», «Малая Вишера».
-bool agrees_as_noun(const QString& adjective, const QString& word)
-{
-    static const int adjf = Grammemes::id_of("ADJF"), noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
-                     surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
-    static const std::vector<int> cases = [] {
-        std::vector<int> ids;
-        for (const char* c : { "nomn", "gent", "datv", "accs", "ablt", "loct" })
-            ids.push_back(Grammemes::id_of(c));
-        return ids;
-    }();
-    const std::vector<Parse> a = morph().parse(util::lower(adjective));
-    const std::vector<Parse> b = morph().parse(util::lower(word));
-    for (const Parse& x : a) {
-        if (!x.tag.has(adjf))
-            continue;
-        for (const Parse& y : b)
-            if (y.tag.has(noun) && !y.tag.has(surn) && !y.tag.has(name) && !y.tag.has(patr)
-                && std::any_of(cases.begin(), cases.end(), [&](int c) { return x.tag.has(c) && y.tag.has(c); })
-                && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
-                return true;
-    }
-    return false;
-}
-
-// Whether `word` after `adjective` reads as a noun or an adjective of the
-// same case and number (and gender, in the singular): «Московского
-// городского», «Ивановой улицы»; a name part's reading set aside.
-bool agrees_as_noun_or_adjective(const QString& adjective, const QString& word)
+// reading set aside: «Большие Отары», «Малая Вишера». With `or_adjective`,
+// an adjective or a participle after it agrees too: «Московского
+// городского», «Ивановой улицы».
+bool agrees_as_noun(const QString& adjective, const QString& word, bool or_adjective = false)
 {
     static const int adjf = Grammemes::id_of("ADJF"), noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
                      surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
@@ -153,8 +128,8 @@ bool agrees_as_noun_or_adjective(const QString& adjective, const QString& word)
         if (!x.tag.has(adjf))
             continue;
         for (const Parse& y : b)
-            if ((y.tag.has(noun) || y.tag.has(adjf) || y.tag.has(prtf)) && !y.tag.has(surn) && !y.tag.has(name)
-                && !y.tag.has(patr)
+            if ((y.tag.has(noun) || (or_adjective && (y.tag.has(adjf) || y.tag.has(prtf)))) && !y.tag.has(surn)
+                && !y.tag.has(name) && !y.tag.has(patr)
                 && std::any_of(cases.begin(), cases.end(), [&](int c) { return x.tag.has(c) && y.tag.has(c); })
                 && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
                 return true;
@@ -1397,7 +1372,7 @@ private:
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
             && w.adjf >= 0.5f
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
-                || agrees_as_noun_or_adjective(t.text, toks[seg[0] + 1].text)
+                || agrees_as_noun(t.text, toks[seg[0] + 1].text, true)
                 || after_second_dedicatee(toks, seg[0])))
             return false;
         // A month's name is a date's word, not the given name a form of it
