@@ -417,6 +417,21 @@ void column_addresses(
     // So is, in a table's column too, a paper's, a card's or a phone's
     // number wrapped down the column («паспорт 57⏎23 № 142234», «тел. +7
     // (914)⏎595-55-28»).
+    // The addresses read in the column by their starts, each with the
+    // furthest end up to it: a number inside one is the address's. A long
+    // column is not read through for each number.
+    std::vector<std::pair<qsizetype, qsizetype>> address_reach;
+    for (const Span& a : read)
+        if (a.category == ADDRESS)
+            address_reach.emplace_back(a.start, a.end);
+    std::sort(address_reach.begin(), address_reach.end());
+    for (std::size_t i = 1; i < address_reach.size(); ++i)
+        address_reach[i].second = std::max(address_reach[i].second, address_reach[i - 1].second);
+    const auto in_address = [&address_reach](const Span& sp) {
+        const auto it = std::lower_bound(address_reach.begin(), address_reach.end(), sp.end,
+            [](const std::pair<qsizetype, qsizetype>& a, qsizetype end) { return a.first < end; });
+        return it != address_reach.begin() && std::prev(it)->second > sp.start;
+    };
     qsizetype office_end = -1;
     for (const Span& sp : read) {
         const bool number = sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE;
@@ -432,10 +447,7 @@ void column_addresses(
             return column.at.front().first == 0 && sp.start > head.end - head.start
                 && labelled_wrapped_number(source.mid(head.start, head.end - head.start) + u' ', sp.category);
         };
-        if (number
-            && (!over_lines || !labelled()
-                || std::any_of(read.begin(), read.end(),
-                    [&sp](const Span& a) { return a.category == ADDRESS && a.start < sp.end && sp.start < a.end; })))
+        if (number && (!over_lines || !labelled() || in_address(sp)))
             continue;
         const bool after_office = office_end >= 0 && sp.start >= office_end && sp.start - office_end <= 4
             && std::all_of(column.text.begin() + office_end, column.text.begin() + sp.start,
@@ -444,7 +456,11 @@ void column_addresses(
             continue;
         if (!number)
             office_end = sp.end;
-        for (const auto& [offset, piece] : column.at) {
+        auto first = piece_at(sp.start);
+        if (first == column.at.end())
+            first = column.at.begin();
+        for (auto it = first; it != column.at.end() && it->first < sp.end; ++it) {
+            const auto& [offset, piece] = *it;
             const qsizetype s = std::max(sp.start, offset);
             const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
             if (s >= e)
@@ -1008,9 +1024,11 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
     for (std::size_t k = 0; k + 1 < lines.size() && junctions < kJunctions; ++k) {
         const Piece& line = lines[k];
         const Piece& next = lines[k + 1];
-        if (line.end - line.start < 2 || next.end - next.start < kIndent + 2)
+        // A text with CRLF breaks: its lines end before the «\r».
+        const qsizetype line_end = line.end > line.start && text.at(line.end - 1) == u'\r' ? line.end - 1 : line.end;
+        if (line_end - line.start < 2 || next.end - next.start < kIndent + 2)
             continue;
-        const QChar last = text.at(line.end - 1);
+        const QChar last = text.at(line_end - 1);
         if (!(last.isDigit() || last == u'№' || last == u')' || last == u'-'))
             continue;
         qsizetype indent = next.start;
@@ -1025,23 +1043,23 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
         // before it parting it from the line's left words or its margin.
         const qsizetype from = line.start + (indent - next.start);
         qsizetype start = -1;
-        for (qsizetype at = std::max(line.start, from - kSlack); at <= from + kSlack && at < line.end; ++at)
+        for (qsizetype at = std::max(line.start, from - kSlack); at <= from + kSlack && at < line_end; ++at)
             if (!blank(text.at(at)) && at - line.start >= 2 && blank(text.at(at - 1)) && blank(text.at(at - 2))) {
                 start = at;
                 break;
             }
-        if (start < 0 || line.end - start > kPiece)
+        if (start < 0 || line_end - start > kPiece)
             continue;
         ++junctions;
         const Piece below = trimmed(text, indent, std::min(next.end, indent + kPiece));
         const QString joined
-            = text.mid(start, line.end - start) + u'\n' + text.mid(below.start, below.end - below.start);
-        const qsizetype cut = line.end - start; // the break's place in `joined`
+            = text.mid(start, line_end - start) + u'\n' + text.mid(below.start, below.end - below.start);
+        const qsizetype cut = line_end - start; // the break's place in `joined`
         for (const Span& sp : find_regex_spans(joined)) {
             if (!(sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE) || sp.start >= cut
                 || sp.end <= cut + 1 || !labelled_wrapped_number(QStringView(joined).left(sp.start), sp.category))
                 continue;
-            const Piece a = trimmed(text, start + sp.start, line.end);
+            const Piece a = trimmed(text, start + sp.start, line_end);
             const Piece b = trimmed(text, below.start, below.start + (sp.end - cut - 1));
             for (const Piece& p : { a, b })
                 if (p.end - p.start >= 2)

@@ -1604,8 +1604,9 @@ const Compiled& foreign_address_re()
                     R"((?>[ \t\x{a0}]*+:?)(?:(?<=:)[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+|[ \t\x{a0}]*+)(?P<v>)")
                     // A line may break after a comma before the postcode
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
-                    // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN,⏎REPUBLIC OF ARMENIA»).
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
+                    // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN,⏎REPUBLIC OF ARMENIA»),
+                    // in capitals indeed: «Leipzig,⏎Tel 49 341 …» ends there.
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?-i:(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+)\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();
@@ -3129,6 +3130,8 @@ struct OddWords {
     // «территориальный округ».
     std::array<const std::vector<qsizetype>*, 7> kinds;
 };
+// The last kinds, «территориальн» and «административн», name a district.
+constexpr std::size_t kDistrictKinds = 5;
 
 bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
 {
@@ -3151,9 +3154,17 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, c
     };
     if (const auto t = first_in(words.tracts); t != words.tracts.end() && *t + 6 <= to)
         return true;
-    for (const std::vector<qsizetype>* kind : words.kinds)
-        if (const auto t = first_in(*kind); t != kind->end() && *t + 2 <= to)
-            return true;
+    // Their words count at a word's start only («о.» is none in «его.»), a
+    // district's adjective only with its «округ» after it: the words are
+    // found inside others, and «административное правонарушение» is common.
+    for (std::size_t n = 0; n < words.kinds.size(); ++n) {
+        const std::vector<qsizetype>& kind = *words.kinds[n];
+        for (auto t = first_in(kind); t != kind.end() && *t + 2 <= to; ++t)
+            if ((*t == 0 || !text.at(*t - 1).isLetterOrNumber())
+                && (n < kDistrictKinds
+                    || QStringView(text).mid(*t, 40).contains(u"округ", Qt::CaseInsensitive)))
+                return true;
+    }
     for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
         const qsizetype i = *o;
         if (i >= from + 2 && text.at(i) == u'А' && text.at(i + 1) == u'О' && text.at(i - 1) == u' '
@@ -3741,6 +3752,12 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
             || !house_last.search(a.value.right(16)))
             continue;
         if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
+            // The copy's cut is no end of a line: what follows the number is
+            // read in the text itself («- 5          человек»).
+            qsizetype p = a.end + m->end();
+            for (int n = 0; p < text.size() && n < 64 && util::one_of(text.at(p), u" \t\u00a0"); ++p, ++n) { }
+            if (p < text.size() && !util::one_of(text.at(p), u",;.)\r\n"))
+                continue;
             a.end += m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }

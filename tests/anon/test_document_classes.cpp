@@ -60,6 +60,7 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
         { "адрес в Латвии: Brīvības iela 118-7,\n   LV-1001 Rīga; тел. не указан",
             { "Brīvības iela 118-7,\n   LV-1001 Rīga" }, { "тел. не указан" } },
         { "адрес: Lindenweg 14,\nPhone unknown", { "Lindenweg 14" }, { "Phone unknown" } },
+        { "адрес: Lindenweg 14, 04109 Leipzig,\nTel 49 341 2225", { "Lindenweg 14, 04109 Leipzig" }, { "Tel" } },
         // The value on the line after its label (a bilingual one too), the line
         // broken again before the city or the country in capitals.
         { "Место жительства / Residence:\nHAUPTSTRASSE 7, 10115 BERLIN, GERMANY\nТелефон: нет",
@@ -2362,6 +2363,11 @@ TEST(DocumentClasses, NumbersWrappedDownARightColumn)
                 { "112-233-445", "95" }, { "12 000" } },
             { "| № | ФИО | СНИЛС |\n| 1 | Дроздова Ольга | 112-233-445 |\n|  | Романовна | 95 |", { "112-233-445", "95" },
                 {} },
+            // The same in a text with CRLF breaks.
+            { "                              Истец: Лыков Денис Олегович, тел. +7 (914)\r\n"
+              "                              595-55-28, паспорт 38\r\n"
+              "                              12 № 456789\r\n",
+                { "+7 (914)", "595-55-28", "38", "12 № 456789" }, { "Истец:" } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
