@@ -2683,6 +2683,16 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     }
     const auto shared = readings_of(text.mid(a, b - a));
     const auto& rs = *shared;
+    // A stretch that opens with the patronymic and reads with no given name
+    // lacks the one before it that the dictionary knows as no name («Мирра
+    // Львовна Ревина», «Рута Ивановна»); a surname of a patronymic's shape
+    // before the given name is none («Кузьмичу Остапу Яновичу»). The word
+    // in the given name's slot is taken, and the stretch widened again.
+    if (prev && !prev->init && patronymic_tok(toks[i0]) && !rs.empty() && !set(rs[0].name)
+        && set(rs[0].patronymic) && !patronymic_tok(*prev) && !name_roles(prev->text).contains(NameRoles::Name)
+        && adjacent(text, *prev, toks[i0])
+        && in_one_column(*prev, toks[i0]) && given_name_slot(text, toks, static_cast<std::size_t>(i0 - 1)))
+        return extend(text, prev->start, b, line);
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
