@@ -34,7 +34,7 @@ enum Paper : std::size_t {
 std::vector<QString> label_words()
 {
     return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
-                    u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег. "
+                    u"авиабилет посадочн ветеринарн ветпаспорт паспорт микрочип чип транспондер регистрационн рег. "
                     u"удостоверени удост. уд. разрешени разр. свидетельств нотариальн аттестат диплом справк "
                     u"сертификат");
 }
@@ -42,8 +42,8 @@ std::vector<QString> label_words()
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
-        kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember, kMember,
-        kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
+        kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember,
+        kMember, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
     return papers[word];
 }
 
@@ -201,8 +201,11 @@ const Compiled& paper_re(Paper paper)
                 100, training, training_bare, true),
             make(QStringLiteral(R"((?:(?:авиа)?билет\w{0,4}+|посадочн\w{0,3}+\s{1,8}+талон\w{0,3}+))"), 60, ticket,
                 ticket),
-            make(QStringLiteral(R"((?:ветеринарн\w{0,3}+\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+))"), 60, vet,
-                vet_bare, true),
+            // Or the animal's passport by the animal's word («паспорт
+            // животного», «паспорт собаки»).
+            make(QStringLiteral(R"((?:ветеринарн\w{0,3}+\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
+                                R"(паспорт\w{0,3}+\s{1,8}+(?:животн|собак|кошк|питомц)\w{0,4}+))"),
+                60, vet, vet_bare, true),
             make(QStringLiteral(R"((?:(?:микро)?чип(?:а|у|ом|е|ы|ов)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"), 60, chip,
                 chip),
             // The number first, the register of persons after it: «рег. №
