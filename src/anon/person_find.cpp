@@ -3604,6 +3604,26 @@ bool hyphened_initial_at(const QString& text, const std::vector<Tok>& toks, std:
         && text.at(toks[from].end) == u'-' && toks[from + 1].start == toks[from].end + 1;
 }
 
+// A word in capitals after initials that the dictionary knows only as a
+// common one, an adjective, a participle or a thing («УТРАТИВШИМ»,
+// «ГОСУДАРСТВЕННУЮ», «ЗАДОЛЖЕННОСТЬ»), no name part by any reading: in an
+// operative part set in capitals it goes on the sentence, no surname of its own.
+bool common_word_in_capitals(const Tok& t)
+{
+    if (t.init || t.text.size() < 4 || !names_detail::all_upper(t.text) || !name_roles(t.text).empty()
+        || !known(t.text))
+        return false;
+    static const int adjf = Grammemes::id_of("ADJF"), prtf = Grammemes::id_of("PRTF"),
+                     noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    // An adjective may be one made a noun too: «ВИНОВНЫМ».
+    return !readings.empty()
+        && (std::any_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(adjf) || r.tag.has(prtf); })
+            || std::all_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); }));
+}
+
 // A surname at the end of the line above and its two initials opening the
 // line below («Кузнецова⏎М.В.»), or the initials above and the surname below
 // («М.В.⏎Кузнецова»), where neither line holds that person whole: the
@@ -3617,7 +3637,9 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
         && (two_initials_at(text, below, 0) || (hyphened_initial_at(text, below, 0) && below.size() >= 3 && below[2].init)))
         return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
-                && surname_slot(text, below[2]));
+                && surname_slot(text, below[2])
+                && !(names_detail::all_upper(above.back().text) && surname_beside(above.back())
+                    && common_word_in_capitals(below[2])));
     // The initials' dot ends no sentence: the word that opens the line below
     // is in the middle of one, and any word that may be a surname is one.
     if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
