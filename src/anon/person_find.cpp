@@ -3020,7 +3020,22 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // A state's name follows a citizenship word, and a name after it.
     if (role.init || !adjacent(text, role, t) || (!title && !is_role_word(role.text)) || is_citizenship_word(role.text))
         return false;
-    if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true))
+    // In a sentence set in capitals every word is capitalised: a common
+    // word there that no name part reads as goes on the sentence («ИСТЕЦ
+    // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ»).
+    // A one-letter preposition before a word is no initial: «ИСТЕЦ ИВАНОВ В
+    // СУДЕБНОЕ ЗАСЕДАНИЕ НЕ ЯВИЛСЯ».
+    const auto sentence_word_in_capitals = [&](std::size_t k) {
+        const Tok& next = toks[k];
+        if (next.init || !names_detail::all_upper(t.text) || !names_detail::all_upper(next.text))
+            return false;
+        if (next.text.size() == 1)
+            return util::one_of(next.text.at(0), u"ВСКУО") && k + 1 < toks.size() && toks[k + 1].text.size() >= 2
+                && !toks[k + 1].init && adjacent(text, next, toks[k + 1]);
+        return name_roles(name_cased(next.text)).empty() && known(next.text);
+    };
+    if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true)
+        && !sentence_word_in_capitals(i + 1))
         return false;
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
@@ -3073,7 +3088,12 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // counts.
     if (e == text.size() || below != 0) {
         const QString word = name_cased(t.text);
-        if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word))
+        // In capitals after a role word in small letters, a word the
+        // dictionary lacks of a surname's shape too: «Ответчик ЗИМОГОРОВ».
+        const bool capitals_shaped = names_detail::all_upper(t.text) && !names_detail::all_upper(role.text)
+            && has_surname_shape(word) && !known(word) && !is_place_word(word);
+        if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word)
+            && !capitals_shaped)
             return false;
     } else if (text.at(e) == u'|') {
         return false;
@@ -3095,9 +3115,15 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         // A heading in capitals may be a body's: its words stay. A word of
         // three letters is a surname by its mark alone, no abbreviation's
         // («Ответчик КАЦ», not «Ответчик ООО»).
-        if (t.text.size() < 3 || names_detail::all_upper(role.text))
-            return false;
         const QString word = name_cased(t.text);
+        // Where the party's role is in capitals too, only a surname by its
+        // mark, or one of a surname's shape the dictionary lacks: «ИСТЕЦ
+        // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ».
+        if (names_detail::all_upper(role.text))
+            return t.text.size() >= 4 && party_of_a_case(role.text) && !is_place_word(word)
+                && (name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !known(word)));
+        if (t.text.size() < 3)
+            return false;
         if (t.text.size() == 3) {
             static const int abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
             const std::vector<Parse> readings = morph().parse(util::lower(t.text));
