@@ -3030,7 +3030,22 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // A state's name follows a citizenship word, and a name after it.
     if (role.init || !adjacent(text, role, t) || (!title && !is_role_word(role.text)) || is_citizenship_word(role.text))
         return false;
-    if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true))
+    // In a sentence set in capitals every word is capitalised: a common
+    // word there that no name part reads as goes on the sentence («ИСТЕЦ
+    // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ»).
+    // A one-letter preposition before a word is no initial: «ИСТЕЦ ИВАНОВ В
+    // СУДЕБНОЕ ЗАСЕДАНИЕ НЕ ЯВИЛСЯ».
+    const auto sentence_word_in_capitals = [&](std::size_t k) {
+        const Tok& next = toks[k];
+        if (next.init || !names_detail::all_upper(t.text) || !names_detail::all_upper(next.text))
+            return false;
+        if (next.text.size() == 1)
+            return util::one_of(next.text.at(0), u"ВСКУО") && k + 1 < toks.size() && toks[k + 1].text.size() >= 2
+                && !toks[k + 1].init && adjacent(text, next, toks[k + 1]);
+        return name_roles(name_cased(next.text)).empty() && known(next.text);
+    };
+    if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true)
+        && !sentence_word_in_capitals(i + 1))
         return false;
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
@@ -3083,7 +3098,12 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // counts.
     if (e == text.size() || below != 0) {
         const QString word = name_cased(t.text);
-        if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word))
+        // In capitals after a role word in small letters, a word the
+        // dictionary lacks of a surname's shape too: «Ответчик ЗИМОГОРОВ».
+        const bool capitals_shaped = names_detail::all_upper(t.text) && !names_detail::all_upper(role.text)
+            && has_surname_shape(word) && !known(word) && !is_place_word(word);
+        if (!name_roles(word).contains(NameRoles::Surn) && !double_surname(word) && !is_east_asian_surname(word)
+            && !capitals_shaped)
             return false;
     } else if (text.at(e) == u'|') {
         return false;
@@ -3105,9 +3125,15 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         // A heading in capitals may be a body's: its words stay. A word of
         // three letters is a surname by its mark alone, no abbreviation's
         // («Ответчик КАЦ», not «Ответчик ООО»).
-        if (t.text.size() < 3 || names_detail::all_upper(role.text))
-            return false;
         const QString word = name_cased(t.text);
+        // Where the party's role is in capitals too, only a surname by its
+        // mark, or one of a surname's shape the dictionary lacks: «ИСТЕЦ
+        // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ».
+        if (names_detail::all_upper(role.text))
+            return t.text.size() >= 4 && party_of_a_case(role.text) && !is_place_word(word)
+                && (name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !known(word)));
+        if (t.text.size() < 3)
+            return false;
         if (t.text.size() == 3) {
             static const int abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
             const std::vector<Parse> readings = morph().parse(util::lower(t.text));
@@ -3614,6 +3640,26 @@ bool hyphened_initial_at(const QString& text, const std::vector<Tok>& toks, std:
         && text.at(toks[from].end) == u'-' && toks[from + 1].start == toks[from].end + 1;
 }
 
+// A word in capitals after initials that the dictionary knows only as a
+// common one, an adjective, a participle or a thing («УТРАТИВШИМ»,
+// «ГОСУДАРСТВЕННУЮ», «ЗАДОЛЖЕННОСТЬ»), no name part by any reading: in an
+// operative part set in capitals it goes on the sentence, no surname of its own.
+bool common_word_in_capitals(const Tok& t)
+{
+    if (t.init || t.text.size() < 4 || !names_detail::all_upper(t.text) || !name_roles(t.text).empty()
+        || !known(t.text))
+        return false;
+    static const int adjf = Grammemes::id_of("ADJF"), prtf = Grammemes::id_of("PRTF"),
+                     noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    // An adjective may be one made a noun too: «ВИНОВНЫМ».
+    return !readings.empty()
+        && (std::any_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(adjf) || r.tag.has(prtf); })
+            || std::all_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); }));
+}
+
 // A surname at the end of the line above and its two initials opening the
 // line below («Кузнецова⏎М.В.»), or the initials above and the surname below
 // («М.В.⏎Кузнецова»), where neither line holds that person whole: the
@@ -3627,7 +3673,9 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
         && (two_initials_at(text, below, 0) || (hyphened_initial_at(text, below, 0) && below.size() >= 3 && below[2].init)))
         return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
-                && surname_slot(text, below[2]));
+                && surname_slot(text, below[2])
+                && !(names_detail::all_upper(above.back().text) && surname_beside(above.back())
+                    && common_word_in_capitals(below[2])));
     // The initials' dot ends no sentence: the word that opens the line below
     // is in the middle of one, and any word that may be a surname is one.
     if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
