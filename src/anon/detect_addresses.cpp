@@ -2784,6 +2784,14 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:сел[аео]|деревн[еи]|пос[её]лк[аеу]|хутор[ае]|станиц[еы]))")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    // In capitals the settlement by its full word in the genitive, which the
+    // pattern in capitals does not know: «…, Д. 15Б ГОРОДА АРМАВИРА», «…
+    // ГОРОДА НИЖНЕГО НОВГОРОДА», «… СТАНИЦЫ ЕЛИЗАВЕТИНСКОЙ»; a city's
+    // first word only when it is an adjective, so no word after it is taken.
+    static const Regex town_word_in_capitals(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:ГОРОДА|СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:[А-ЯЁ]{2,20}+(?<=ОГО|ЕГО|ЫХ|ИХ)[ \t\x{a0}])?[А-ЯЁ]{3,30}+(?:-[А-ЯЁ]{1,3}+-[А-ЯЁ]{2,30}+|-[А-ЯЁ]{2,30}+)?(?![\w\-]))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
@@ -2799,7 +2807,8 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         if (holds_settlement(a.value))
             continue;
         if (auto m = city_after.match_at(text, a.end);
-            m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))) {
+            m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))
+            || (m = town_word_in_capitals.match_at(text, a.end))) {
             a.end = m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }
