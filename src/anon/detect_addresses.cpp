@@ -2057,9 +2057,13 @@ void add_untyped_streets(
     static const Compiled re(
         QStringLiteral(
             R"((?:(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
-            R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
+            // A city of two words, its adjective first: «Нижний Новгород».
+            R"((?<city>(?:[А-ЯЁ][а-яё]{2,20}+(?<=ий|ый|ой|ие|ые|ая|ое)[ \t\x{a0}])?)"
+            R"([А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
             R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
-            R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
+            // A street named by a date or an anniversary: «8 Марта», «40 лет Победы».
+            R"((?<street>(?<dated>\d{1,2}+[ \t\x{a0}](?:лет[ \t\x{a0}])?)?[А-ЯЁ][а-яё]{2,30}+)"
+            R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?[ \t\x{a0}]{1,4}+)"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
             R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
             R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
@@ -2188,12 +2192,16 @@ void add_untyped_streets(
             if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
                 break;
             // A house with its flat after a dash, after a residence's word and
-            // a city, is the post's compact shape, a comma before it or not
-            // («Адрес: Пенза, Школьная, 82А-61», «Ижевск, Чапаева, 111 - 330»).
+            // a city, or on the line under a sender's or recipient's label, is
+            // the post's compact shape, a comma before it or not («Адрес: Пенза,
+            // Школьная, 82А-61», «Ижевск, Чапаева, 111 - 330»).
             const QStringView house_flat = QStringView(window).mid(m.start(QStringLiteral("house")),
                 m.end() - m.start(QStringLiteral("house")));
-            const bool compact = comma && resident && !again && m.start(QStringLiteral("city")) >= 0
+            const bool compact = comma && (resident || under_signature) && !again && m.start(QStringLiteral("city")) >= 0
                 && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
+            // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.
+            if (!compact && m.matched(QStringLiteral("dated")))
+                break;
             if (!compact && ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma)) {
                 const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(stem(street))
