@@ -1716,7 +1716,16 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         int numbers = 0;
         for (qsizetype i = 0; i < val.size(); ++i)
             numbers += val.at(i).isDigit() && (i == 0 || !val.at(i - 1).isDigit());
-        if (numbers < 2 || !postcode.contains(val) || !latin_word.contains(val))
+        // A neighbour state's address often has no postcode: there its street
+        // by its type and a number do («Komitas Ave. 79, Yerevan, Armenia»).
+        static const Regex street_type(QStringLiteral(
+            R"((?<![A-Za-z])(?i:(?:st|ave|blvd|str|ul|pr|prosp|mkr)\.|street|avenue|boulevard)(?![A-Za-z]))"));
+        static const QStringList neighbours = QStringLiteral("armenia georgia azerbaijan kazakhstan kyrgyzstan "
+                                                             "uzbekistan tajikistan turkmenistan moldova belarus ukraine")
+                                                  .split(u' ');
+        const QString country = folded.folded.mid(at, end - at);
+        const bool neighbour = numbers >= 1 && neighbours.contains(country) && street_type.contains(val);
+        if (!latin_word.contains(val) || (!neighbour && (numbers < 2 || !postcode.contains(val))))
             continue;
         out.push_back(Span { from + m->start(), end, ADDRESS, text.mid(from + m->start(), end - from - m->start()),
             QStringLiteral("regex:addr") });
@@ -5243,7 +5252,8 @@ std::vector<QString> country_words()
         u"кипр мальта дания швеция норвегия финляндия исландия латвия литва эстония израиль турция сша канада "
         u"мексика бразилия аргентина австралия таиланд вьетнам индонезия сингапур малайзия япония китай индия оаэ "
         u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
-        u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa");
+        u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa "
+        u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
 }
 
 std::vector<QString> village_kind_words()
