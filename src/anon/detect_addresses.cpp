@@ -5120,7 +5120,28 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 caps->replace(at, e - at, QStringLiteral("ПГТ").leftJustified(e - at));
             }
         const std::size_t before = out.size();
-        add(address_caps_re().on(ascii).find_all(caps ? *caps : text));
+        const QString& source = caps ? *caps : text;
+        // A street's name before its type never ends on a preposition: «…
+        // 2024 НА УЛ. 8 МАРТА, Д. 5», «ДВИГАЛСЯ ПО УЛ. 40 ЛЕТ ПОБЕДЫ» name the
+        // street after its type, with its number; the address is read again
+        // from the type, or is none.
+        static const Regex preposition_before_type(QStringLiteral(
+            R"(^(?:[А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+[ \t\x{a0}]++){0,2}(?:НА|ПО|В|ВО|У|ОТ|ДО|ИЗ|К|С|ВДОЛЬ|ЧЕРЕЗ)[ \t\x{a0}]++)"
+            R"((?=(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|Б-Р|БУЛ|НАБ|ПЛ|Ш)\.|(?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|ПЛОЩАДЬ)[ \t\x{a0}]))"));
+        std::vector<util::RegexMatch> in_capitals = address_caps_re().on(ascii).find_all(source);
+        std::vector<util::RegexMatch> kept_in_capitals;
+        kept_in_capitals.reserve(in_capitals.size());
+        for (auto& m : in_capitals) {
+            const auto lead = preposition_before_type.match_at(m.group(), 0);
+            if (!lead) {
+                kept_in_capitals.push_back(std::move(m));
+                continue;
+            }
+            if (auto again = address_caps_re().on(ascii).match_at(source, m.start() + lead->end());
+                again && again->start() == m.start() + lead->end())
+                kept_in_capitals.push_back(std::move(*again));
+        }
+        add(kept_in_capitals);
         for (std::size_t k = before; caps && k < out.size(); ++k)
             out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
     }
