@@ -1717,7 +1717,16 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         int numbers = 0;
         for (qsizetype i = 0; i < val.size(); ++i)
             numbers += val.at(i).isDigit() && (i == 0 || !val.at(i - 1).isDigit());
-        if (numbers < 2 || !postcode.contains(val) || !latin_word.contains(val))
+        // A neighbour state's address often has no postcode: there its street
+        // by its type and a number do («Komitas Ave. 79, Yerevan, Armenia»).
+        static const Regex street_type(QStringLiteral(
+            R"((?<![A-Za-z])(?i:(?:st|ave|blvd|str|ul|pr|prosp|mkr)\.|street|avenue|boulevard)(?![A-Za-z]))"));
+        static const QStringList neighbours = QStringLiteral("armenia georgia azerbaijan kazakhstan kyrgyzstan "
+                                                             "uzbekistan tajikistan turkmenistan moldova belarus ukraine")
+                                                  .split(u' ');
+        const QString country = folded.folded.mid(at, end - at);
+        const bool neighbour = numbers >= 1 && neighbours.contains(country) && street_type.contains(val);
+        if (!latin_word.contains(val) || (!neighbour && (numbers < 2 || !postcode.contains(val))))
             continue;
         out.push_back(Span { from + m->start(), end, ADDRESS, text.mid(from + m->start(), end - from - m->start()),
             QStringLiteral("regex:addr") });
@@ -1948,7 +1957,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         R"((?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
         + street_type_words()
         // The line may wrap after the type: «ул.⏎Чкалова».
-        + QStringLiteral(R"()(?:[ \x{a0}]|\r?\n)?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?)"
+        // Or named by a date or an anniversary: «ул. 8 Марта», «ул. 40 лет Победы».
+        + QStringLiteral(R"()(?:[ \x{a0}]|\r?\n)?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}](?:лет[ \x{a0}])?)?)"
                          // Initials of whom it is named after: «ул. А.С. Пушкина».
                          R"((?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+)"
                          // An embankment of a river: «набережной реки Мойки».
@@ -2015,7 +2025,7 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
     static const Regex scene_before(
         QStringLiteral(
             R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
-            R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
+            R"(ехал|едет|двигал|следовал|проезжа|направлял|сверну|поверну|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
             R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
             R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
@@ -2058,9 +2068,13 @@ void add_untyped_streets(
     static const Compiled re(
         QStringLiteral(
             R"((?:(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
-            R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
+            // A city of two words, its adjective first: «Нижний Новгород».
+            R"((?<city>(?:[А-ЯЁ][а-яё]{2,20}+(?<=ий|ый|ой|ие|ые|ая|ое)[ \t\x{a0}])?)"
+            R"([А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
             R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
-            R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
+            // A street named by a date or an anniversary: «8 Марта», «40 лет Победы».
+            R"((?<street>(?<dated>\d{1,2}+[ \t\x{a0}](?:лет[ \t\x{a0}])?)?[А-ЯЁ][а-яё]{2,30}+)"
+            R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?[ \t\x{a0}]{1,4}+)"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
             R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
             R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
@@ -2189,12 +2203,16 @@ void add_untyped_streets(
             if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
                 break;
             // A house with its flat after a dash, after a residence's word and
-            // a city, is the post's compact shape, a comma before it or not
-            // («Адрес: Пенза, Школьная, 82А-61», «Ижевск, Чапаева, 111 - 330»).
+            // a city, or on the line under a sender's or recipient's label, is
+            // the post's compact shape, a comma before it or not («Адрес: Пенза,
+            // Школьная, 82А-61», «Ижевск, Чапаева, 111 - 330»).
             const QStringView house_flat = QStringView(window).mid(m.start(QStringLiteral("house")),
                 m.end() - m.start(QStringLiteral("house")));
-            const bool compact = comma && resident && !again && m.start(QStringLiteral("city")) >= 0
+            const bool compact = comma && (resident || under_signature) && !again && m.start(QStringLiteral("city")) >= 0
                 && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
+            // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.
+            if (!compact && m.matched(QStringLiteral("dated")))
+                break;
             if (!compact && ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma)) {
                 const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(stem(street))
@@ -2785,6 +2803,14 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:сел[аео]|деревн[еи]|пос[её]лк[аеу]|хутор[ае]|станиц[еы]))")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    // In capitals the settlement by its full word in the genitive, which the
+    // pattern in capitals does not know: «…, Д. 15Б ГОРОДА АРМАВИРА», «…
+    // ГОРОДА НИЖНЕГО НОВГОРОДА», «… СТАНИЦЫ ЕЛИЗАВЕТИНСКОЙ»; a city's
+    // first word only when it is an adjective, so no word after it is taken.
+    static const Regex town_word_in_capitals(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:ГОРОДА|СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ)(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:[А-ЯЁ]{2,20}+(?<=ОГО|ЕГО|ЫХ|ИХ)[ \t\x{a0}])?[А-ЯЁ]{3,30}+(?:-[А-ЯЁ]{1,3}+-[А-ЯЁ]{2,30}+|-[А-ЯЁ]{2,30}+)?(?![\w\-]))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
@@ -2800,7 +2826,8 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         if (holds_settlement(a.value))
             continue;
         if (auto m = city_after.match_at(text, a.end);
-            m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))) {
+            m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))
+            || (m = town_word_in_capitals.match_at(text, a.end))) {
             a.end = m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }
@@ -5111,7 +5138,28 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 caps->replace(at, e - at, QStringLiteral("ПГТ").leftJustified(e - at));
             }
         const std::size_t before = out.size();
-        add(address_caps_re().on(ascii).find_all(caps ? *caps : text));
+        const QString& source = caps ? *caps : text;
+        // A street's name before its type never ends on a preposition: «…
+        // 2024 НА УЛ. 8 МАРТА, Д. 5», «ДВИГАЛСЯ ПО УЛ. 40 ЛЕТ ПОБЕДЫ» name the
+        // street after its type, with its number; the address is read again
+        // from the type, or is none.
+        static const Regex preposition_before_type(QStringLiteral(
+            R"(^(?:[А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+[ \t\x{a0}]++){0,2}(?:НА|ПО|В|ВО|У|ОТ|ДО|ИЗ|К|С|ВДОЛЬ|ЧЕРЕЗ)[ \t\x{a0}]++)"
+            R"((?=(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|Б-Р|БУЛ|НАБ|ПЛ|Ш)\.|(?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|ПЛОЩАДЬ)[ \t\x{a0}]))"));
+        std::vector<util::RegexMatch> in_capitals = address_caps_re().on(ascii).find_all(source);
+        std::vector<util::RegexMatch> kept_in_capitals;
+        kept_in_capitals.reserve(in_capitals.size());
+        for (auto& m : in_capitals) {
+            const auto lead = preposition_before_type.match_at(m.group(), 0);
+            if (!lead) {
+                kept_in_capitals.push_back(std::move(m));
+                continue;
+            }
+            if (auto again = address_caps_re().on(ascii).match_at(source, m.start() + lead->end());
+                again && again->start() == m.start() + lead->end())
+                kept_in_capitals.push_back(std::move(*again));
+        }
+        add(kept_in_capitals);
         for (std::size_t k = before; caps && k < out.size(); ++k)
             out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
     }
@@ -5243,7 +5291,8 @@ std::vector<QString> country_words()
         u"кипр мальта дания швеция норвегия финляндия исландия латвия литва эстония израиль турция сша канада "
         u"мексика бразилия аргентина австралия таиланд вьетнам индонезия сингапур малайзия япония китай индия оаэ "
         u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
-        u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa");
+        u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa "
+        u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
 }
 
 std::vector<QString> village_kind_words()

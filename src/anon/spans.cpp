@@ -2172,7 +2172,8 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         kCommitting = 1u << 12, kPlaceLabel = 1u << 13, kAtm = 1u << 14,
     };
     enum After : unsigned {
-        kParkingAfter = 1, kDriver = 2, kDrove = 4, kCommitted = 8, kWasAt = 16, kPlaceOfAct = 32, kHappened = 64,
+        kParkingAfter = 1, kDriver = 2, kDrove = 4, kCommitted = 8, kWasAt = 16, kPlaceOfAct = 32,
+        kHappened = 64 | 128, // in small letters or in capitals
     };
     static const detect::WordSet before_words({ QStringLiteral("парков"), QStringLiteral("стоянк"),
         QStringLiteral("двигал"), QStringLiteral("следовал"), QStringLiteral("ДТП"), QStringLiteral("перекрёст"),
@@ -2181,7 +2182,7 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral("банкомат") });
     static const detect::WordSet after_words({ QStringLiteral("парковк"), QStringLiteral("водител"),
         QStringLiteral("управлял"), QStringLiteral("совершил"), QStringLiteral("находил"),
-        QStringLiteral("место составления"), QStringLiteral("произош") });
+        QStringLiteral("место составления"), QStringLiteral("произош"), QStringLiteral("ПРОИЗОШ") });
     const auto found = [](const detect::WordSet& words, QStringView side) {
         unsigned bits = 0;
         words.each_in(side, [&bits](std::size_t word, qsizetype) {
@@ -2215,10 +2216,15 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     if (residence.contains(before))
         return false;
     // A road accident's place, the accident named right after it: «на ул.
-    // Мира у дома № 5 в г. Курске произошло ДТП», «… произошло столкновение».
+    // Мира у дома № 5 в г. Курске произошло ДТП», «… произошло столкновение»;
+    // in capitals the city may stand between, which no address there takes
+    // in («НА УЛ. МИРА, Д. 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП»).
     static const util::Regex accident_after(QStringLiteral(
-        R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+произош(?:ло|[её]л)[ \t\r\n\x{a0}]++)"
-        R"((?:ДТП|дорожно-транспортное|столкновение|наезд|опрокидывание)(?![\wА-Яа-яЁё]))"));
+        R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+(?:произош(?:ло|[её]л)[ \t\r\n\x{a0}]++)"
+        R"((?:ДТП|дорожно-транспортное|столкновение|наезд|опрокидывание)|)"
+        R"((?:В[ \t\x{a0}]++(?:Г\.|ГОРОДЕ)[ \t\x{a0}]?+[А-ЯЁ][А-ЯЁ\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{1,30}+)?)"
+        R"((?:[ \t\x{a0}]*+,)?[ \t\r\n\x{a0}]++)?ПРОИЗОШ(?:ЛО|[ЕЁ]Л)[ \t\r\n\x{a0}]++)"
+        R"((?:ДТП|ДОРОЖНО-ТРАНСПОРТНОЕ|СТОЛКНОВЕНИЕ|НАЕЗД|ОПРОКИДЫВАНИЕ))(?![\wА-Яа-яЁё]))"));
     if ((after_found & kHappened) != 0 && !names_a_flat(text, start, end)
         && accident_after.contains(near_after.toString()))
         return true;

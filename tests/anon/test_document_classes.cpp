@@ -97,6 +97,15 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
             { "4410 PINE STREET, APT 9, BOSTON, MA\n02110, USA" }, { "груз получен" } },
         { "Груз от Лучина П.И.:\n17\nRUE DU BAC, 75007 PARIS, FRANCE", { "17\nRUE DU BAC, 75007 PARIS, FRANCE" },
             { "Груз от" } },
+        // A neighbour state's address, no postcode in it: its street by its type and a number.
+        { "получатель Лучин П.И., Sayat-Nova Ave. 17, apt. 4, Yerevan, Armenia; груз получен",
+            { "Sayat-Nova Ave. 17, apt. 4, Yerevan, Armenia" }, { "груз получен" } },
+        { "отправитель Лучина Н.И.\n12 Manas Ave., Bishkek, Kyrgyzstan\n8 Получатель",
+            { "12 Manas Ave., Bishkek, Kyrgyzstan" }, { "Получатель" } },
+        { "Кредитор: Лучин П.И., TOKTOGUL ST. 5, BISHKEK, KYRGYZSTAN, тел. нет", { "TOKTOGUL ST. 5, BISHKEK, KYRGYZSTAN" },
+            { "тел. нет" } },
+        { "Гастроли 2019: 5 концертов, Tbilisi, Georgia, и рейс SU 1866, Yerevan, Armenia.", {},
+            { "Tbilisi, Georgia", "Yerevan, Armenia" } },
 
 
         // Look-alikes: the label without a number of a document, an address
