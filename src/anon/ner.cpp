@@ -27,10 +27,12 @@ std::vector<NerSpan> NamedEntityRecognizer::extract(const QString& text, qsizety
         qsizetype end = std::min(n, pos + chunk_chars);
         if (end < n) {
             // Cut after the last line feed of the chunk's second half, so that
-            // most cuts fall between paragraphs.
-            const qsizetype lf = text.lastIndexOf(QLatin1Char('\n'), end - 1);
-            if (lf >= pos && lf > pos + chunk_chars / 2)
-                end = lf + 1;
+            // most cuts fall between paragraphs. Only that half is searched: a
+            // text of one long line is not read back to its start per chunk.
+            const qsizetype half = pos + chunk_chars / 2 + 1;
+            const qsizetype lf = QStringView(text).mid(half, end - half).lastIndexOf(u'\n');
+            if (lf >= 0)
+                end = half + lf + 1;
         }
         const QString chunk = text.mid(pos, end - pos);
         for (const NerEntity& e : tagger->tag(chunk))
