@@ -2015,11 +2015,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     add_short_names(chosen, assigned, short_names);
     add_nicknames(text, chosen, assigned);
 
-    std::vector<Placed> final;
-    final.reserve(chosen.size());
+    // The chosen spans are placed where they stand, each beside a pointer to
+    // its assignment: a long text has hundreds of thousands of them, and a
+    // second vector of spans would be as many fresh pages to touch.
+    std::vector<Placement> placed;
+    placed.reserve(chosen.size());
+    std::size_t kept = 0;
     // The chosen spans come by start, as their assignment does: each is
-    // looked up next to the one before. They are not read after this, so
-    // each is moved into its placement.
+    // looked up next to the one before.
     auto next = assigned.cbegin();
     for (Span& sp : chosen) {
         const std::pair<qsizetype, qsizetype> at { sp.start, sp.end };
@@ -2027,24 +2030,27 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             next = assigned.find(at);
         if (next == assigned.cend())
             throw std::out_of_range("no assignment for a chosen span");
-        const auto& [key, placeholder] = (next++)->second;
+        const auto& id = (next++)->second;
         if (!allow_.empty() || !reveal_set.empty()) {
             const QString v = trimmed_lower(sp.value);
-            if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
+            if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(id.first)))
                 continue;
         }
-        if (!joined) {
-            final.push_back(Placed { std::move(sp), key, placeholder });
-            continue;
+        Span& out = chosen[kept++];
+        if (joined) {
+            const auto [s, e] = joined->original(sp.start, sp.end);
+            out = make_span(original, s, e, sp.category, sp.source);
+        } else if (&out != &sp) {
+            out = std::move(sp);
         }
-        const auto [s, e] = joined->original(sp.start, sp.end);
-        final.push_back(Placed { make_span(original, s, e, sp.category, sp.source), key, placeholder });
+        placed.push_back(&id);
     }
+    chosen.resize(kept);
 
     filed_at_ = store_->version();
     if (call.save)
         store_->save();
-    return render(original, std::move(final));
+    return render(original, chosen, placed);
 }
 
 // --- short names and nicknames ---------------------------------------------
@@ -2760,11 +2766,21 @@ QString source_kind(const QString& source)
 
 } // namespace
 
-AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
+AnonResult Anonymizer::render(const QString& text, std::vector<Span>& spans, const std::vector<Placement>& placed)
 {
-    stable_sort_unless_sorted(final, [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
+    // The spans in order of their start, ties as they came; they come so as
+    // a rule, and are then read in place.
+    const auto by_start = [](const Span& a, const Span& b) { return a.start < b.start; };
+    std::vector<std::size_t> order;
+    if (!std::is_sorted(spans.begin(), spans.end(), by_start)) {
+        order.resize(spans.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [&spans](std::size_t a, std::size_t b) { return spans[a].start < spans[b].start; });
+    }
     AnonResult result { QString(), text, {} };
-    result.replacements.reserve(final.size());
+    result.replacements.reserve(spans.size());
     QString out;
     out.reserve(text.size());
     // The spans of a text have few sources: each one's kind is made once
@@ -2777,14 +2793,20 @@ AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
         return kinds.emplace_back(source, source_kind(source)).second;
     };
     qsizetype read = 0;
-    for (const Placed& p : final) {
-        out += QStringView(text).mid(read, p.span.start - read);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const std::size_t i = order.empty() ? k : order[k];
+        Span& sp = spans[i];
+        const auto& [key, placeholder] = *placed[i];
+        out += QStringView(text).mid(read, sp.start - read);
         const qsizetype at = out.size();
-        out += p.placeholder;
-        result.replacements.push_back(Replacement { p.span.start, p.span.end, at, at + p.placeholder.size(),
-            text.mid(p.span.start, p.span.end - p.span.start), p.placeholder, p.key, p.span.category,
-            kind_of(p.span.source) });
-        read = p.span.end;
+        out += placeholder;
+        // The span's value is its fragment as a rule: it is then taken, not
+        // copied again.
+        const QStringView fragment = QStringView(text).mid(sp.start, sp.end - sp.start);
+        QString original = sp.value == fragment ? std::move(sp.value) : fragment.toString();
+        result.replacements.push_back(Replacement { sp.start, sp.end, at, at + placeholder.size(), std::move(original),
+            placeholder, key, sp.category, kind_of(sp.source) });
+        read = sp.end;
     }
     out += QStringView(text).mid(read);
     result.text = std::move(out);

@@ -70,11 +70,8 @@ using Hide = std::variant<QString, std::pair<qsizetype, qsizetype>>;
 // (start, end) of a chosen span -> (key, placeholder).
 using Assignment = std::map<std::pair<qsizetype, qsizetype>, std::pair<QString, QString>>;
 
-struct Placed {
-    Span span;
-    QString key;
-    QString placeholder;
-};
+// A chosen span's (key, placeholder), in its assignment.
+using Placement = const std::pair<QString, QString>*;
 
 // The settings of an anonymizer, fixed when it is built.
 struct AnonymizerOptions {
@@ -132,8 +129,9 @@ public:
     // A nickname given to a person named just before, at its every mention,
     // with that person's placeholder.
     static void add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned);
-    // The text with each span replaced by its placeholder.
-    static AnonResult render(const QString& text, std::vector<Placed> final);
+    // The text with each span replaced by its placeholder, `placed[i]` that of
+    // `spans[i]`.
+    static AnonResult render(const QString& text, std::vector<Span>& spans, const std::vector<Placement>& placed);
 
 private:
     // Readings of the person values met so far: a reading depends on the

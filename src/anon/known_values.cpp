@@ -855,6 +855,12 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // A span repeated by another entry's form (a surname shared by many
     // persons) is given once, where it first comes.
     std::vector<Span> out;
+    // As many spans as matches, as a rule: a long text's hundreds of
+    // thousands are not moved again at each doubling.
+    std::size_t matches = 0;
+    for (const auto& [id, hits] : found)
+        matches += hits.size();
+    out.reserve(matches);
     const QString source = QStringLiteral("known");
     std::vector<char> place_given(places.size(), 0);
     QSet<std::pair<int, QString>> form_given;

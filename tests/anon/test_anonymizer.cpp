@@ -368,10 +368,15 @@ TEST(AnonymizerRender, PositionsInBothTexts)
     const auto span = [&](qsizetype s, qsizetype e, const char* source) {
         return Span{s, e, q("ДАННЫЕ"), text.mid(s, e - s), q(source)};
     };
-    EXPECT_EQ(Anonymizer::render(text, {}), (AnonResult{text, text, {}}));
-    const AnonResult r = Anonymizer::render(text, {Placed{span(4, 6, "regex:3"), q("ДАННЫЕ_3"), q("[ДАННЫЕ_3]")},
-                                                   Placed{span(0, 2, "manual"), q("ДАННЫЕ_1"), q("[ДАННЫЕ_1]")},
-                                                   Placed{span(2, 4, "regex:org"), q("ДАННЫЕ_2"), q("[ДАННЫЕ_2]")}});
+    std::vector<Span> none;
+    EXPECT_EQ(Anonymizer::render(text, none, {}), (AnonResult{text, text, {}}));
+    // The spans out of order, each with its own placement.
+    const std::pair<QString, QString> ids[] = {{q("ДАННЫЕ_3"), q("[ДАННЫЕ_3]")}, {q("ДАННЫЕ_1"), q("[ДАННЫЕ_1]")},
+                                               {q("ДАННЫЕ_2"), q("[ДАННЫЕ_2]")}};
+    std::vector<Span> spans{span(4, 6, "regex:3"), span(0, 2, "manual"), span(2, 4, "regex:org")};
+    // A value other than its fragment (a firm's canonical name) gives the fragment all the same.
+    spans[1].value = q("ООО «Альфа»");
+    const AnonResult r = Anonymizer::render(text, spans, {&ids[0], &ids[1], &ids[2]});
     EXPECT_EQ(r.text, q("[ДАННЫЕ_1][ДАННЫЕ_2][ДАННЫЕ_3]"));
     ASSERT_EQ(r.replacements.size(), 3u);
     EXPECT_EQ(r.replacements[0], (Replacement{0, 2, 0, 10, q("АБ"), q("[ДАННЫЕ_1]"), q("ДАННЫЕ_1"), q("ДАННЫЕ"),
