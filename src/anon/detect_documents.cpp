@@ -2860,10 +2860,20 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     --label_end;
                 colon = label_end - from;
             }
-            const Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            // A name part's label alone on its line with no colon, its value
+            // on the next line alone («Фамилия⏎Горбунов»).
+            constexpr qsizetype kLongestNameLabel = 16;
+            if (colon < 0 && leader < 0 && end - from <= kLongestNameLabel) {
+                const Field bare = field_of(QStringView(f.folded).mid(from, end - from).trimmed());
+                if (bare == Field::Surname || bare == Field::GivenName || bare == Field::Patronymic) {
+                    field = bare;
+                    colon = end - from;
+                }
+            }
             if (field != Field::None) {
                 row_kind = -1;
-                qsizetype v = leader > 0 ? leader : from + colon + 1;
+                qsizetype v = leader > 0 ? leader : std::min(end, from + colon + 1);
                 while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
                     ++v;
                 // A leader may end in the colon («Фамилия .......: …»).
@@ -2874,7 +2884,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 // A passport's requisite under its label, on the next line
                 // alone («Дата выдачи:⏎18.07.2016»).
                 const bool requisite = field == Field::Office || field == Field::IssueDate || field == Field::Series
-                    || field == Field::Code;
+                    || field == Field::Code || field == Field::Surname || field == Field::GivenName
+                    || field == Field::Patronymic;
                 if (v == end && leader < 0 && requisite && row.next < t.size()) {
                     qsizetype nv = row.next;
                     while (nv < t.size() && (t.at(nv) == u' ' || t.at(nv) == u'\t'))
