@@ -608,7 +608,10 @@ const Compiled& passport_issue_re()
         // Blanks (a form's blank of underscores among them), a line break
         // and the blanks after it, as far as a value's parts are ever set
         // apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,40}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+        // A form's item number may open the next line before its label
+        // («…⏎8. Дата выдачи: …»).
+        const QString gap = QStringLiteral(
+            R"((?>[ \t\x{a0}_]{0,40}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}(?:\d{1,2}[.)][ \t\x{a0}]{1,4}+)?)?))");
         // Before the first label a bracket may open the requisites
         // («паспорт 4510 123456 (выдан …)»).
         // Or a table's bar: the office in a cell of its own after the
@@ -622,7 +625,8 @@ const Compiled& passport_issue_re()
         // 4510 123456⏎личность   выдан …»).
         const QString first_gap = QStringLiteral(
             R"((?>[ \t\x{a0}_]{0,40}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
-            R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64}\(?)?))"
+            R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64})"
+            R"((?:\d{1,2}[.)][ \t\x{a0}]{1,4}+)?\(?)?))"
             R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
