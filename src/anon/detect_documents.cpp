@@ -5172,12 +5172,17 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         // In a table the number's cell may end before the office's, and
         // the office's cell before the date's: then the date closes its
         // own cell.
-        const QString apart = QStringLiteral(R"([ \t\x{a0}]{0,8}+(?:,|(?(<bar>)\|))?[ \t\x{a0}]{0,8}+)");
+        // Out of a table a line may break before either («4510 123456,⏎УМВД
+        // России по Курской обл.,⏎16.10.2003»).
+        const QString apart = QStringLiteral(
+            R"([ \t\x{a0}]{0,8}+(?:,|(?(<bar>)\|))?[ \t\x{a0}]{0,8}+(?(<bar>)|(?:\r?\n[ \t\x{a0}]{0,8}+)?))");
         const QString closed = QStringLiteral(R"((?(<bar>)(?=[ \t\x{a0}]{0,8}+\|)))");
         // A cell's office names a police, migration or consular body
-        // («| Отдел кадров | 12.10.1996 |» is a staff list's).
-        const QString body = QStringLiteral(R"((?(<bar>)(?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
-                                            R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))");
+        // («| Отдел кадров | 12.10.1996 |» is a staff list's), as does one
+        // opening the next line.
+        const QString police = QStringLiteral(R"((?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
+                                              R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн)))");
+        const QString body = QStringLiteral("(?(<bar>)") + police + QStringLiteral("|(?(<nl>)") + police + QStringLiteral("))");
         // The office may wrap once onto the next line of its cell, its date
         // there closing it («4510 123456, УФМС России по⏎Тверской обл.,
         // 12.03.2010, 690-004 |»): after a word that needs the next line, or
@@ -5188,7 +5193,8 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             R"((?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|на|при|г\.|гор\.|республике|республики)[ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+|)"
             R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
             R"([^|\r\n;]{0,120}?))");
-        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+(?:)") + body + QStringLiteral("(?P<v>") + opener
+        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
+                                       R"((?(<bar>)|(?<nl>\r?\n[ \t\x{a0}]{0,8}+)?)(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
                 + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
@@ -5204,9 +5210,13 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
     for (const qsizetype end : ends) {
         // Only an office's capital or a date's digit opens either order.
         qsizetype i = end;
-        while (i < text.size() && i - end < 18 && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u','
-                   || text.at(i) == u'|' || text.at(i) == QChar(0xa0)))
+        bool broken = false; // the office or date opens the next line
+        while (i < text.size() && i - end < 18
+            && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u',' || text.at(i) == u'|'
+                || text.at(i) == QChar(0xa0) || text.at(i) == u'\r' || (text.at(i) == u'\n' && !broken))) {
+            broken = broken || text.at(i) == u'\n';
             ++i;
+        }
         // In a cell of its own also a lower-case office word.
         if (i == text.size()
             || !(text.at(i).isUpper() || text.at(i).isDigit()
@@ -5214,7 +5224,8 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             continue;
         const auto m = re.on(ascii).search(text, end);
         if (!m) {
-            add_office_wrapped_in_column(text, ascii, i, out);
+            if (!broken)
+                add_office_wrapped_in_column(text, ascii, i, out);
             continue;
         }
         for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
