@@ -2518,7 +2518,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // word («Татарстан», «России») is left: hidden, it would be hidden
     // wherever the text names the place again. Whether the office goes on in
     // the next row.
-    const auto take_issue = [&](std::pair<qsizetype, qsizetype> cell) {
+    // `city`: the office's part above ends on a city's mark («… р-не г.»),
+    // so the city's name may stand alone in this cell («| Перми |»).
+    const auto take_issue = [&](std::pair<qsizetype, qsizetype> cell, bool city) {
         auto [a, b] = cell;
         if (a == b)
             return true;
@@ -2536,7 +2538,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             if (e - s >= 2 && std::any_of(t.begin() + s, t.begin() + e, [](QChar c) { return c.isLetterOrNumber(); })
                 && (date || word.contains(u' ')
                     || (e - s <= 12 && std::any_of(place_words.begin(), place_words.end(),
-                                           [&word](QStringView w) { return word.startsWith(w); }))))
+                                           [&word](QStringView w) { return word.startsWith(w); }))
+                    || (city && t.at(s).isUpper())))
                 out.push_back(Span { s, e, MANUAL, t.mid(s, e - s), QStringLiteral("regex:12") });
         };
         const auto letters_after = [&](qsizetype i) {
@@ -2638,6 +2641,15 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             u"республик" };
         const QStringView v = QStringView(f.folded).mid(a, b - a);
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
+    };
+    // Whether the office's part ending at `end` ends on a city's mark
+    // («г.», «гор.», «города») as a word of its own.
+    const auto city_mark_before = [&](qsizetype end) {
+        qsizetype w = end;
+        while (w > 0 && end - w < 8 && (f.folded.at(w - 1).isLetter() || f.folded.at(w - 1) == u'.'))
+            --w;
+        const QStringView last = QStringView(f.folded).mid(w, end - w);
+        return (w == 0 || f.folded.at(w - 1).isSpace()) && (last == u"г." || last == u"гор." || last == u"города");
     };
     // A passport's series alone at its cell's end, found by its detector
     // («| паспорт серия 9204 |», «| паспорт сер. 9204 № |»), and its number
@@ -3143,8 +3155,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                         continue;
                     }
                     any = true;
+                    const bool city = city_mark_before(office_end[k]);
                     office_end[k] = cells[k].second;
-                    office_open[k] = take_issue(cells[k]) ? 1 : 0;
+                    office_open[k] = take_issue(cells[k], city) ? 1 : 0;
                 }
             }
             if (any) {

@@ -2572,6 +2572,20 @@ TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
                 { "4612 807315", "21.03.2013", "ТП № 2 ОУФМС России по", "Московской обл. в г. Клину", "4618 220471",
                     "02.08.2018", "ГУ МВД России по Московской обл." },
                 { "| Сын", "| нет     |" } },
+            // The city's name alone in its row under the «г.» that ends the
+            // row above; a word alone under another word stays in clear.
+            { "| 1 | Лаптева О.Ю. | 4612 807316                 | 1/2 |\n"
+              "|   |              | выдан ОУФМС России по       |     |\n"
+              "|   |              | Рязанской обл. в Советском  |     |\n"
+              "|   |              | р-не г.                     |     |\n"
+              "|   |              | Рязани                      |     |\n"
+              "| 2 | Лаптев Д.И.  | 4618 220472                 | 1/2 |\n"
+              "|   |              | выдан ГУ МВД России по      |     |\n"
+              "|   |              | Рязанской области           |     |\n"
+              "|   |              | Собственник                 |     |",
+                { "4612 807316", "ОУФМС России по", "Рязанской обл. в Советском", "р-не г.", "Рязани", "4618 220472",
+                    "ГУ МВД России по", "Рязанской области" },
+                { "Собственник" } },
             // A register with no outer bars: the number's comma closes its
             // cell and the office opens the cell below, its date closing it;
             // a row below that names no office stays in clear.
