@@ -902,6 +902,33 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         add_postcode_beside_blanks(text, found[k].start, found[k].end, found);
     const qsizetype from = lines[first].start;
     const qsizetype to = lines[j - 1].end;
+    // One read from a left column's piece over the blanks into a piece read
+    // down its column («Викторовна      р-н, п. Заречный, …» under «…,
+    // Белёвский»), keeps only what it finds left of the blanks.
+    std::vector<std::size_t> dropped;
+    for (std::size_t k = before, end = found.size(); k < end; ++k) {
+        const qsizetype line = found[k].start > 0 ? text.lastIndexOf(u'\n', found[k].start - 1) + 1 : 0;
+        for (std::size_t n = 0; n < spans.size(); ++n) {
+            Span& sp = spans[n];
+            if (sp.category != ADDRESS || sp.start < std::max(from, line) || sp.start >= found[k].start
+                || sp.end <= found[k].start)
+                continue;
+            const qsizetype gap = QStringView(text).mid(sp.start, found[k].start - sp.start).indexOf(u"  ");
+            if (gap < 0)
+                continue;
+            const std::vector<Span> left = find_regex_spans(text.mid(sp.start, gap));
+            const auto address = std::find_if(
+                left.begin(), left.end(), [](const Span& a) { return a.category == ADDRESS; });
+            if (address == left.end())
+                dropped.push_back(n);
+            else
+                sp = make_span(text, sp.start + address->start, sp.start + address->end, ADDRESS, sp.source);
+        }
+    }
+    std::sort(dropped.begin(), dropped.end());
+    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
+        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(*it));
     for (std::size_t k = before, end = found.size(); k < end; ++k)
         for (Span& sp : spans) {
             if (sp.category != ADDRESS || sp.start < from || sp.start >= to || sp.end <= found[k].end)

@@ -4000,6 +4000,18 @@ std::optional<QString> join_name_lines(const QString& text)
         }
         if (above.empty() || below.empty() || above.back().end != e || below.front().start != b)
             continue;
+        // The two words stand in different columns of a table set by
+        // blanks: the line above's last cell, after a run of blanks, begins
+        // well right of the indented line below («…   обл., Белёвский⏎
+        // Викторовна      р-н, …»).
+        if (b - (lf + 1) >= 2) {
+            constexpr qsizetype kWidestCell = 160;
+            qsizetype cell = e;
+            while (cell > line + 1 && e - cell < kWidestCell && !(text.at(cell - 1) == u' ' && text.at(cell - 2) == u' '))
+                --cell;
+            if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
+                continue;
+        }
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
             || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
             || name_above_surname_below(text, above, below)) {
