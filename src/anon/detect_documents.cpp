@@ -2238,6 +2238,7 @@ bool passport_title(QStringView title)
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
+    static const Compiled line_goes_on(QStringLiteral(R"(\G(?:)") + office_goes_on() + u')', true);
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
     // The office's name goes on into at most this many rows below its own
@@ -2620,17 +2621,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // cell opens with a capital, a date, a place's word or a preposition
     // («Самарской обл.», «г. Самары», «в Кировском р-не», «области»); not
     // with other words («примечаний нет»).
-    const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
-        const auto [a, b] = cell;
+    // Whether the office's part ending at `end` ends in a word that needs
+    // the next («по», «в», «г.»).
+    const auto needs_next = [&](qsizetype end) {
         qsizetype w = end;
         while (w > 0 && end - w < 12 && (f.folded.at(w - 1).isLetter() || f.folded.at(w - 1) == u'.'))
             --w;
-        static const std::array<QStringView, 10> needs_next { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
+        static const std::array<QStringView, 10> words { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
             u"республике", u"республики" };
         // A whole word: «р-на» ends in no «на».
         const QStringView last
             = w > 0 && !f.folded.at(w - 1).isSpace() ? QStringView() : QStringView(f.folded).mid(w, end - w);
-        if (std::find(needs_next.begin(), needs_next.end(), last) != needs_next.end())
+        return std::find(words.begin(), words.end(), last) != words.end();
+    };
+    const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        if (needs_next(end))
             return true;
         if (t.at(a).isUpper() || t.at(a).isDigit() || t.at(a) == u'«')
             return true;
@@ -2856,6 +2862,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 continue;
             }
         }
+        bool value_below = false; // a form's label alone on its line, its value on the next
         if (row_kind == TableRow::None) {
             // A form's line: a label, its colon and the value («Кем выдан: …»).
             qsizetype from = line;
@@ -2877,12 +2884,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 colon = label_end - from;
             }
             Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
-            // A name part's label alone on its line with no colon, its value
-            // on the next line alone («Фамилия⏎Горбунов»).
-            constexpr qsizetype kLongestNameLabel = 16;
-            if (colon < 0 && leader < 0 && end - from <= kLongestNameLabel) {
+            // A name part's or the passport's office's label alone on its
+            // line with no colon, its value on the next line alone
+            // («Фамилия⏎Горбунов», «Кем выдан⏎ОВД …»).
+            constexpr qsizetype kLongestBareLabel = 20;
+            if (colon < 0 && leader < 0 && end - from <= kLongestBareLabel) {
                 const Field bare = field_of(QStringView(f.folded).mid(from, end - from).trimmed());
-                if (bare == Field::Surname || bare == Field::GivenName || bare == Field::Patronymic) {
+                if (bare == Field::Surname || bare == Field::GivenName || bare == Field::Patronymic
+                    || bare == Field::Office) {
                     field = bare;
                     colon = end - from;
                 }
@@ -2918,6 +2927,26 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                         v = nv;
                         w = next_end;
                         row.next = std::min(t.size(), ne + 1);
+                        value_below = true;
+                        // The office goes on over the next lines as an
+                        // office's name does («…по Вологодской⏎области в
+                        // Октябрьском районе»), no label's line among them.
+                        constexpr int kOfficeLines = 3;
+                        for (int more = 0; field == Field::Office && more < kOfficeLines && row.next < t.size(); ++more) {
+                            qsizetype la = row.next;
+                            while (la < t.size() && (t.at(la) == u' ' || t.at(la) == u'\t'))
+                                ++la;
+                            qsizetype le = t.indexOf(u'\n', la);
+                            if (le < 0)
+                                le = t.size();
+                            const qsizetype line_end = le - (le > la && t.at(le - 1) == u'\r');
+                            if (la >= line_end || w - v + (line_end - la) > kLongestOffice
+                                || QStringView(t).mid(la, line_end - la).contains(u':') || t.at(la) == u'|'
+                                || !(needs_next(w) || line_goes_on.on(ascii).search(t, la)))
+                                break;
+                            w = line_end;
+                            row.next = std::min(t.size(), le + 1);
+                        }
                     }
                 }
                 if (field == Field::Office || field == Field::IssueDate)
@@ -2974,6 +3003,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // certificate is none.
             else if ((kind == TableRow::Bars || kind == TableRow::Tabs) && civil_status_title(title))
                 paper = 2;
+        }
+        // A form's office label under the passport's number's row, a line
+        // between at most («77 05   308302   27.06.2015⏎Кем выдан⏎Отделом
+        // УФМС …»): the office is the passport's.
+        if (constexpr qsizetype kNumberReach = 400; kind == -1 && value_below && !passport && row.cells.size() == 2
+            && field_of(folded(row.cells.front()).trimmed()) == Field::Office) {
+            const auto n = std::lower_bound(numbers.begin(), numbers.end(), line);
+            if (n != numbers.begin() && line - *std::prev(n) < kNumberReach
+                && QStringView(t).mid(*std::prev(n), line - *std::prev(n)).count(u'\n') <= 2)
+                passport = true;
         }
         // The series' row is the one right above.
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
