@@ -1151,12 +1151,26 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 return cells.size() == first.size()
                     || (cells.size() >= 2 && cells.size() < first.size() && cells[0].end == cells[0].start);
             };
+            // A rule drawn between rows («+----+----+») goes on the table
+            // where a row follows it: the rows below keep the heading's
+            // columns.
+            const auto rule = [&text](const Piece& line) {
+                const auto box = [](QChar c) { return c.unicode() >= 0x2500 && c.unicode() <= 0x257F && !is_bar(c); };
+                const QStringView v = QStringView(text).mid(line.start, line.end - line.start).trimmed();
+                return v.size() >= 3 && (v.front() == u'+' || box(v.front()))
+                    && std::all_of(v.begin(), v.end(),
+                        [&box](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u' ' || box(c); });
+            };
             std::size_t j = i + 1;
-            while (j < lines.size() && of_table(cells_of(text, lines[j], bordered)))
+            while (j < lines.size()
+                && (of_table(cells_of(text, lines[j], bordered))
+                    || (j + 1 < lines.size() && rule(lines[j]) && of_table(cells_of(text, lines[j + 1], bordered)))))
                 ++j;
             if (j - i >= 2) {
                 std::vector<Column> columns(first.size());
                 for (std::size_t k = i; k < j; ++k) {
+                    if (rule(lines[k]))
+                        continue;
                     std::vector<Piece> cells = cells_of(text, lines[k], bordered);
                     cells.resize(first.size(), Piece { lines[k].end, lines[k].end });
                     // A cell goes on from the one above only when the row
