@@ -4994,10 +4994,33 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         out.emplace_back(top.front().start, top.back().end);
         out.emplace_back(below.front().start, turkic ? below_cell.second : below.back().end);
     };
-    detect::TableRow above;
+    // The surname, the given name and the patronymic each alone in a row of
+    // their column, as a narrow cell wraps a name in capitals («| 1 |
+    // БЕЛОУСОВА |⏎|   | ЕЛИЗАВЕТА |⏎|   | ИЛЬИНИЧНА |»).
+    const auto name_down_three_rows = [&](std::pair<qsizetype, qsizetype> surname_cell,
+                                          std::pair<qsizetype, qsizetype> given_cell,
+                                          std::pair<qsizetype, qsizetype> patronymic_cell) {
+        const std::vector<Tok> s = words_of_cell(surname_cell), g = words_of_cell(given_cell),
+                               p = words_of_cell(patronymic_cell);
+        if (s.size() != 1 || g.size() != 1 || p.size() != 1 || !patronymic(p[0]) || !given(g[0]) || patronymic(g[0]))
+            return;
+        const QString surname = title_cased(s[0].text);
+        if (is_role_word(surname) || thing_word_of_legal_text(surname) || lettered_word(surname)
+            || (is_place_word(surname) && !has_surname_shape(surname)))
+            return;
+        for (const Tok& t : { s[0], g[0], p[0] })
+            out.emplace_back(t.start, t.end);
+    };
+    detect::TableRow above, above2;
     detect::for_each_table_row(
         text,
         [&](const detect::TableRow& row) {
+            if ((row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs) && above.kind == row.kind
+                && above2.kind == row.kind && above.cells.size() == row.cells.size()
+                && above2.cells.size() == row.cells.size() && filled(row) <= filled(above)
+                && filled(above) < filled(above2))
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    name_down_three_rows(above2.cells[k], above.cells[k], row.cells[k]);
             const bool aligned = row.kind == detect::TableRow::Blanks && !row.cells.empty() && !above.cells.empty();
             if (above.kind == row.kind
                 && (((row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs)
@@ -5047,9 +5070,13 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                             break;
                         }
             }
+            above2 = std::move(above);
             above = row;
         },
-        [&above] { above = {}; });
+        [&above, &above2] {
+            above = {};
+            above2 = {};
+        });
 }
 
 // A whole name in a table's column under a heading that asks for one
