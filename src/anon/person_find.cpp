@@ -4012,6 +4012,17 @@ std::optional<QString> join_name_lines(const QString& text)
             if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
                 continue;
         }
+        // A word alone on its line between two rows set by blanks is the
+        // rest of the cell above it («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎
+        // КРЫЛОВА ЗОЯ   дочь   …»), no part of a name in the row below.
+        if (constexpr qsizetype kRowReach = 400; above.size() == 1 && line > 1
+            && std::all_of(text.begin() + line, text.begin() + above.front().start,
+                [](QChar c) { return c == u' ' || c == u'\t'; })
+            && QStringView(text).mid(b, std::min(next_end, b + kRowReach) - b).contains(u"   ")) {
+            const qsizetype up = text.lastIndexOf(u'\n', line - 2) + 1;
+            if (line - 1 - up <= kRowReach && QStringView(text).mid(up, line - 1 - up).contains(u"   "))
+                continue;
+        }
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
             || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
             || name_above_surname_below(text, above, below)) {
@@ -5063,12 +5074,47 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                     ++cell_end;
                 while (e > s && line_blank(text.at(e - 1)))
                     --e;
-                if (s > b && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
+                // The first column's cell wraps to the line's start.
+                const bool first_column = s == b && row.cells.front().first == line_start(row.cells.front().first);
+                if ((s > b || first_column) && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
                     for (const auto& c : row.cells)
                         if (c.first - line_start(c.first) == s - b) {
                             wrapped_name(c, { s, e });
                             break;
                         }
+                // Or the given name and the patronymic each on a line of its
+                // own under the surname, another column's wrapped piece
+                // perhaps beside («2    ТРОФИМОВ    24.07.1981 …⏎     ГРИГОРИЙ
+                // 188161⏎     ГЕННАДЬЕВИЧ»).
+                const auto piece_from = [&](qsizetype from) -> std::optional<std::pair<qsizetype, qsizetype>> {
+                    qsizetype ps = from;
+                    while (ps < text.size() && ps - from <= kLongestCell && line_blank(text.at(ps)))
+                        ++ps;
+                    qsizetype pe = ps;
+                    while (pe < text.size() && pe - ps <= kLongestCell && text.at(pe) != u'\n'
+                        && !(line_blank(text.at(pe)) && pe + 1 < text.size() && line_blank(text.at(pe + 1))))
+                        ++pe;
+                    while (pe > ps && line_blank(text.at(pe - 1)))
+                        --pe;
+                    if (pe <= ps || ps - from > kLongestCell)
+                        return std::nullopt;
+                    return std::pair { ps, pe };
+                };
+                if (const auto given_piece = piece_from(b))
+                    for (const auto& c : row.cells) {
+                        const qsizetype column = c.first - line_start(c.first);
+                        if (column != given_piece->first - b)
+                            continue;
+                        qsizetype next = given_piece->second;
+                        while (next < text.size() && next - given_piece->second <= detect::TableRow::kLongestRow
+                            && text.at(next) != u'\n')
+                            ++next;
+                        if (next < text.size() && text.at(next) == u'\n')
+                            if (const auto patronymic_piece = piece_from(next + 1);
+                                patronymic_piece && patronymic_piece->first - (next + 1) == column)
+                                name_down_three_rows(c, *given_piece, *patronymic_piece);
+                        break;
+                    }
             }
             above2 = std::move(above);
             above = row;
