@@ -4012,15 +4012,26 @@ std::optional<QString> join_name_lines(const QString& text)
             if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
                 continue;
         }
-        // A word alone on its line between two rows set by blanks is the
-        // rest of the cell above it («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎
-        // КРЫЛОВА ЗОЯ   дочь   …»), no part of a name in the row below.
+        // A word alone on its line between two rows set by blanks, a line
+        // or two of such words between, is the rest of a cell above it
+        // («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎КРЫЛОВА ЗОЯ   дочь   …»), no
+        // part of a name in the row below.
         if (constexpr qsizetype kRowReach = 400; above.size() == 1 && line > 1
             && std::all_of(text.begin() + line, text.begin() + above.front().start,
                 [](QChar c) { return c == u' ' || c == u'\t'; })
             && QStringView(text).mid(b, std::min(next_end, b + kRowReach) - b).contains(u"   ")) {
-            const qsizetype up = text.lastIndexOf(u'\n', line - 2) + 1;
-            if (line - 1 - up <= kRowReach && QStringView(text).mid(up, line - 1 - up).contains(u"   "))
+            bool under_row = false;
+            for (qsizetype end = line - 1, up = 0; !under_row && up < 3 && end > 0; ++up) {
+                const qsizetype from = text.lastIndexOf(u'\n', end - 1) + 1;
+                if (end - from > kRowReach)
+                    break;
+                const QStringView above_line = QStringView(text).mid(from, end - from);
+                under_row = above_line.contains(u"   ");
+                if (!under_row && above_line.trimmed().contains(u' '))
+                    break;
+                end = from - 1;
+            }
+            if (under_row)
                 continue;
         }
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
