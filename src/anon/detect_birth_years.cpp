@@ -146,6 +146,24 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
         return i >= 2
             && (t.at(i - 1) == u'|' || (blank(i - 1) && (blank(i - 2) || t.at(i - 2) == u'|')));
     };
+    // Where a date in words that goes on from its day's digits ending at `d`
+    // ends, before `end`: one blank, the month's name, one blank, the year,
+    // «г.» after it perhaps; -1 where none is.
+    const auto month_date_end = [&](qsizetype d, qsizetype end) -> qsizetype {
+        static const std::array<QStringView, 12> months { u"января", u"февраля", u"марта", u"апреля", u"мая",
+            u"июня", u"июля", u"августа", u"сентября", u"октября", u"ноября", u"декабря" };
+        if (d + 1 >= end || !blank(d))
+            return -1;
+        for (const QStringView month : months) {
+            const qsizetype y = d + 1 + month.size() + 1;
+            if (y + 4 > end || QStringView(f.folded).mid(d + 1, month.size()) != month || !blank(y - 1))
+                continue;
+            if (year_ending_at(t, y + 4) != y || (y + 4 < end && t.at(y + 4).isLetterOrNumber()))
+                return -1;
+            return y + 7 <= end && blank(y + 4) && QStringView(f.folded).mid(y + 5, 2) == u"г." ? y + 7 : y + 4;
+        }
+        return -1;
+    };
     for (const qsizetype at : f.places_of(u"рожд")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
@@ -226,6 +244,11 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
             qsizetype e = v;
             while (e < end && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
                 ++e;
+            // Or the day, the month's name and the year («6 апреля 1983 г.»).
+            if (const qsizetype w = e - v <= 2 ? month_date_end(e, end) : -1; w > 0) {
+                out.push_back(Span { v, w, BIRTHDATE, t.mid(v, w - v), QStringLiteral("regex:20") });
+                continue;
+            }
             if (e < end && !blank(e) && t.at(e) != u',')
                 continue;
             // Years listed by commas are no one's birth («| 2001, 2003 |»).
