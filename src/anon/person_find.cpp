@@ -4012,13 +4012,12 @@ std::optional<QString> join_name_lines(const QString& text)
             if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
                 continue;
         }
-        // A word alone on its line between two rows set by blanks, a line
-        // or two of such words between, is the rest of a cell above it
+        // Words alone on their line between two rows set by blanks, a line
+        // or two of such words between, are the rest of a cell above them
         // («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎КРЫЛОВА ЗОЯ   дочь   …»), no
         // part of a name in the row below.
-        if (constexpr qsizetype kRowReach = 400; above.size() == 1 && line > 1
-            && std::all_of(text.begin() + line, text.begin() + above.front().start,
-                [](QChar c) { return c == u' ' || c == u'\t'; })
+        if (constexpr qsizetype kRowReach = 400, kLongestCell = 60; line > 1 && e - line <= kLongestCell
+            && !QStringView(text).mid(line, e - line).trimmed().contains(u"  ")
             && QStringView(text).mid(b, std::min(next_end, b + kRowReach) - b).contains(u"   ")) {
             bool under_row = false;
             for (qsizetype end = line - 1, up = 0; !under_row && up < 3 && end > 0; ++up) {
@@ -4027,7 +4026,7 @@ std::optional<QString> join_name_lines(const QString& text)
                     break;
                 const QStringView above_line = QStringView(text).mid(from, end - from);
                 under_row = above_line.contains(u"   ");
-                if (!under_row && above_line.trimmed().contains(u' '))
+                if (!under_row && (above_line.size() > kLongestCell || above_line.trimmed().isEmpty()))
                     break;
                 end = from - 1;
             }
