@@ -4989,6 +4989,21 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         while (turkic && words_end > below_cell.first && line_blank(text.at(words_end - 1)))
             --words_end;
         const std::vector<Tok> below = words_of_cell({ below_cell.first, turkic ? words_end : below_cell.second });
+        // A surname alone above a given name alone, no patronymic after
+        // («| ШИРЯЕВА |⏎| ЖАННА |»): the dictionary knows each as such.
+        if (below.size() == 1 && !turkic && !patronymic(below[0])) {
+            const std::vector<Tok> top = words_of_cell(top_cell);
+            if (top.size() != 1)
+                return;
+            const QString surname = title_cased(top[0].text), name = title_cased(below[0].text);
+            if (name_roles(name).contains(NameRoles::Name) && !is_role_word(name) && !is_place_word(name)
+                && !is_role_word(surname) && !is_place_word(surname) && !thing_word_of_legal_text(surname)
+                && (name_roles(surname).contains(NameRoles::Surn) || (!known(surname) && has_surname_shape(surname)))) {
+                out.emplace_back(top[0].start, top[0].end);
+                out.emplace_back(below[0].start, below[0].end);
+            }
+            return;
+        }
         if (below.empty() || below.size() > 2 || (turkic ? below.size() != 2 : !patronymic(below.back())))
             return;
         const std::vector<Tok> top = words_of_cell(top_cell);
