@@ -352,8 +352,8 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
 
 } // namespace
 
-// A form's date on its blank with the caption «(дата рождения)» under it on
-// the next line, where the date stands («____12.03.1985____   ____г. Сочи____⏎
+// A form's date on its blank with the caption «(дата рождения)» after it on
+// its line, or under it on the next line, where the date stands («____12.03.1985____   ____г. Сочи____⏎
 //  (дата рождения)            (место рождения)»): the caption's brackets
 // meet the date's columns, or come within a few places of them.
 void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Span>& out)
@@ -381,6 +381,28 @@ void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Spa
             ++close;
         if (close >= t.size() || t.at(close) != u')')
             continue;
+        // Or the date before the caption on its own line, blanks or a blank's
+        // underscores between («12.03.1985      (дата рождения)»), «г.»
+        // after the year perhaps.
+        {
+            constexpr qsizetype kGap = 64;
+            qsizetype e = open;
+            while (e > 0 && open - e < kGap && (blank(e - 1) || t.at(e - 1) == u'_'))
+                --e;
+            if (e >= 3 && QStringView(folded).mid(e - 2, 2) == u"г." && blank(e - 3))
+                for (e -= 3; e > 0 && blank(e - 1);)
+                    --e;
+            qsizetype d = e;
+            while (d > 0 && e - d < 10 && (t.at(d - 1).isDigit() || t.at(d - 1) == u'.'))
+                --d;
+            const QStringView v = QStringView(t).mid(d, e - d);
+            if (e < open && v.size() >= 8 && v.count(u'.') == 2 && v.at(v.size() - 5) == u'.'
+                && (v.at(1) == u'.' || v.at(2) == u'.') && year_ending_at(t, e) == e - 4
+                && (d == 0 || !t.at(d - 1).isLetterOrNumber())) {
+                out.push_back(Span { d, e, BIRTHDATE, v.toString(), QStringLiteral("regex:20") });
+                continue;
+            }
+        }
         // The caption's line start, sought no further back than a line reads.
         const qsizetype ls = find_back_within(t, u'\n', open, kLine + 1) + 1;
         if (ls < 2)
