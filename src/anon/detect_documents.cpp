@@ -5300,6 +5300,72 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
     }
 }
 
+// A passport's office, date of issue or division code alone on its line
+// before its caption in brackets («ОУФМС России по Тульской обл.      (кем
+// выдан)», «15.04.2009   (дата выдачи)»), a form's blank's underscores
+// perhaps around it, a line or two under the passport's number: the value.
+// Sought within a few lines after each number found only.
+void add_issues_before_their_captions(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestValue = 200;
+    constexpr qsizetype kNumberReach = 400;
+    constexpr int kLines = 3;
+    static const std::array<QStringView, 3> captions { u"(кем выдан", u"(дата выдачи", u"(код подразделения" };
+    std::vector<qsizetype> numbers;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            numbers.push_back(s.end);
+    std::sort(numbers.begin(), numbers.end());
+    const auto fill = [&text](qsizetype i) { return util::is_space(text.at(i).unicode()) || text.at(i) == u'_'; };
+    qsizetype read_to = 0; // no caption is read twice
+    for (const qsizetype n : numbers) {
+        const qsizetype from = std::max(n, read_to);
+        const qsizetype window = std::min(text.size(), n + kNumberReach);
+        read_to = std::max(read_to, window);
+        // Each bracket in the window found by the library's search.
+        for (qsizetype p = from; p < window;) {
+            const qsizetype found = QStringView(text).mid(p, window - p).indexOf(u'(');
+            if (found < 0)
+                break;
+            const qsizetype at = p + found;
+            p = at + 1;
+            const auto caption = std::find_if(captions.begin(), captions.end(),
+                [&](QStringView c) { return QStringView(f.folded).mid(at, c.size()) == c; });
+            if (caption == captions.end() || QStringView(text).mid(n, at - n).count(u'\n') > kLines)
+                continue;
+            const qsizetype ls = text.lastIndexOf(u'\n', at) + 1;
+            if (ls <= n || at - ls > kLongestValue + 64)
+                continue;
+            qsizetype a = ls, b = at;
+            while (a < b && fill(a))
+                ++a;
+            while (b > a && fill(b - 1))
+                --b;
+            // The value alone before the caption, parted from it by blanks;
+            // the caption closed right after its words.
+            const QStringView v = QStringView(text).mid(a, b - a);
+            qsizetype close = at + caption->size();
+            while (close < text.size() && close - at < 80 && text.at(close) == u' ')
+                ++close;
+            if (b <= a || b + 2 > at || v.contains(u'(') || v.contains(u"  ") || close >= text.size()
+                || text.at(close) != u')')
+                continue;
+            // An office names a police or migration body.
+            static const std::array<QStringView, 12> bodies { u"мвд", u"фмс", u"овд", u"увд", u"овм", u"увм", u"пвс",
+                u"овир", u"милиц", u"полиц", u"миграц", u"паспортн" };
+            const QStringView folded_value = QStringView(f.folded).mid(a, b - a);
+            const Field field = field_of(QStringView(f.folded).mid(at + 1, caption->size() - 1));
+            if (field == Field::Office && text.at(a).isLetter()
+                && std::any_of(bodies.begin(), bodies.end(), [&](QStringView w) { return folded_value.contains(w); }))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+            else if (field == Field::IssueDate && date_cell(text, a, b, ascii, false))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+            else if (field == Field::Code && division_code_cell(v))
+                out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
+        }
+    }
+}
+
 // A civil registry's certificate whose Roman series and number stand apart,
 // «номер» between («серия: IV-ОД      номер: 771903      дата выдачи: …»,
 // «серии I-ЛЕ номер 630182»): two values, the word between in clear.
@@ -5642,6 +5708,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
+    add_issues_before_their_captions(text, folded, ascii, out);
     // A sum written in thousands («150 000 000», «1 250 000 000 000») after
     // a paper's word is no paper's number; twelve digits in four threes are a
     // sick note's, fifteen in five an electronic vehicle passport's.
