@@ -4988,6 +4988,24 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
             && is_patronymic_particle(text.mid(words_end, below_cell.second - words_end));
         while (turkic && words_end > below_cell.first && line_blank(text.at(words_end - 1)))
             --words_end;
+        // Initials alone under a surname alone («| Крапивина |⏎| А.П. |»).
+        if (!turkic && below_cell.second - below_cell.first <= 8) {
+            const std::vector<Tok> initials = tokens_in(text, below_cell.first, below_cell.second);
+            if (!initials.empty() && initials.size() <= 3 && initials.front().start == below_cell.first
+                && initials.back().end == below_cell.second
+                && std::all_of(initials.begin(), initials.end(), [](const Tok& t) { return t.init; })) {
+                const std::vector<Tok> top = words_of_cell(top_cell);
+                if (top.size() != 1)
+                    return;
+                const QString surname = title_cased(top[0].text);
+                if (!is_role_word(surname) && !is_place_word(surname) && !thing_word_of_legal_text(surname)
+                    && (name_roles(surname).contains(NameRoles::Surn) || has_surname_shape(surname))) {
+                    out.emplace_back(top[0].start, top[0].end);
+                    out.emplace_back(below_cell.first, below_cell.second);
+                }
+                return;
+            }
+        }
         const std::vector<Tok> below = words_of_cell({ below_cell.first, turkic ? words_end : below_cell.second });
         // A surname alone above a given name alone, no patronymic after
         // («| ШИРЯЕВА |⏎| ЖАННА |»): the dictionary knows each as such.
