@@ -4016,9 +4016,23 @@ std::optional<QString> join_name_lines(const QString& text)
         // or two of such words between, are the rest of a cell above them
         // («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎КРЫЛОВА ЗОЯ   дочь   …»), no
         // part of a name in the row below.
+        // So are two such lines under each other at one indent («1   Кудрявцев
+        // …⏎     Виталий⏎     Ринатович»): the cells' reader takes them.
+        const auto indent = [&text](qsizetype from) {
+            qsizetype i = from;
+            while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+                ++i;
+            return i - from;
+        };
+        const auto lone_below = [&] {
+            constexpr qsizetype kLongestCell = 60;
+            const qsizetype depth = b - (lf + 1);
+            return depth >= 2 && depth == indent(line) && next_end - b <= kLongestCell
+                && !QStringView(text).mid(b, next_end - b).trimmed().contains(u"  ");
+        };
         if (constexpr qsizetype kRowReach = 400, kLongestCell = 60; line > 1 && e - line <= kLongestCell
             && !QStringView(text).mid(line, e - line).trimmed().contains(u"  ")
-            && QStringView(text).mid(b, std::min(next_end, b + kRowReach) - b).contains(u"   ")) {
+            && (QStringView(text).mid(b, std::min(next_end, b + kRowReach) - b).contains(u"   ") || lone_below())) {
             bool under_row = false;
             for (qsizetype end = line - 1, up = 0; !under_row && up < 3 && end > 0; ++up) {
                 const qsizetype from = text.lastIndexOf(u'\n', end - 1) + 1;
