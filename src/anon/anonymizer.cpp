@@ -902,6 +902,33 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         add_postcode_beside_blanks(text, found[k].start, found[k].end, found);
     const qsizetype from = lines[first].start;
     const qsizetype to = lines[j - 1].end;
+    // One read from a left column's piece over the blanks into a piece read
+    // down its column («Викторовна      р-н, п. Заречный, …» under «…,
+    // Белёвский»), keeps only what it finds left of the blanks.
+    std::vector<std::size_t> dropped;
+    for (std::size_t k = before, end = found.size(); k < end; ++k) {
+        const qsizetype line = found[k].start > 0 ? text.lastIndexOf(u'\n', found[k].start - 1) + 1 : 0;
+        for (std::size_t n = 0; n < spans.size(); ++n) {
+            Span& sp = spans[n];
+            if (sp.category != ADDRESS || sp.start < std::max(from, line) || sp.start >= found[k].start
+                || sp.end <= found[k].start)
+                continue;
+            const qsizetype gap = QStringView(text).mid(sp.start, found[k].start - sp.start).indexOf(u"  ");
+            if (gap < 0)
+                continue;
+            const std::vector<Span> left = find_regex_spans(text.mid(sp.start, gap));
+            const auto address = std::find_if(
+                left.begin(), left.end(), [](const Span& a) { return a.category == ADDRESS; });
+            if (address == left.end())
+                dropped.push_back(n);
+            else
+                sp = make_span(text, sp.start + address->start, sp.start + address->end, ADDRESS, sp.source);
+        }
+    }
+    std::sort(dropped.begin(), dropped.end());
+    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
+        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(*it));
     for (std::size_t k = before, end = found.size(); k < end; ++k)
         for (Span& sp : spans) {
             if (sp.category != ADDRESS || sp.start < from || sp.start >= to || sp.end <= found[k].end)
@@ -917,22 +944,34 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
 }
 
 // Values written on a form's blanks, glued to them or to their labels
-// («СНИЛС_____243-537-883 71__», «Дата рождения___ 05.10.2004 ___»): the
-// detectors' edges take an underscore for a word's character and read none
-// of them there. The lines whose blank runs up to a letter or a digit are
-// read again with their underscores as blanks, each run of such lines as
-// one, so that a field's label on the line above still leads it («серия__
-// 45 06__» over «выдан__ ГУ МВД …__»); a value found there next to a blank,
-// no underscore inside it, is added.
-void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, std::vector<Span>& spans)
+// («СНИЛС_____243-537-883 71__», «Дата рождения___ 05.10.2004 ___»), or
+// after a leader of dots (`leaders`: «СНИЛС ........ 243-537-883 71»): the
+// detectors' edges take an underscore for a word's character, and their
+// label gaps read no dots. The lines whose blank or leader runs up to a
+// letter or a digit are read again with that fill as blanks, each run of
+// such lines as one, so that a field's label on the line above still leads
+// it («серия__ 45 06__» over «выдан__ ГУ МВД …__»); a value found there next
+// to the fill, none of it inside, is added.
+void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, std::vector<Span>& spans, bool leaders)
 {
     constexpr qsizetype kLongestLine = 400;
     constexpr std::size_t kBlockLines = 12;
-    const auto glued = [&text](const Piece& line) {
+    const auto dot = [&text](qsizetype at) { return at >= 0 && at < text.size() && text.at(at) == u'.'; };
+    // A character of the fill: an underscore, or a leader's dot (three in a
+    // row at least) or ellipsis.
+    const auto fill = [&](qsizetype at) {
+        if (at < 0 || at >= text.size())
+            return false;
+        if (!leaders)
+            return text.at(at) == u'_';
+        return text.at(at) == QChar(0x2026)
+            || (dot(at) && ((dot(at - 1) && (dot(at - 2) || dot(at + 1))) || (dot(at + 1) && dot(at + 2))));
+    };
+    const auto glued = [&](const Piece& line) {
         if (line.end - line.start < 6 || line.end - line.start > kLongestLine)
             return false;
         for (qsizetype i = line.start + 1; i + 1 < line.end; ++i) {
-            if (text.at(i) != u'_' || text.at(i - 1) != u'_' || text.at(i + 1) == u'_')
+            if (!fill(i) || !fill(i - 1) || fill(i + 1))
                 continue;
             const qsizetype next = text.at(i + 1) == u' ' && i + 2 < line.end ? i + 2 : i + 1;
             if (text.at(next).isLetterOrNumber())
@@ -940,7 +979,6 @@ void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, 
         }
         return false;
     };
-    const auto underscore = [&text](qsizetype at) { return at >= 0 && at < text.size() && text.at(at) == u'_'; };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!glued(lines[i]))
             continue;
@@ -949,21 +987,37 @@ void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, 
             ++j;
         const qsizetype from = lines[i].start, to = lines[j - 1].end;
         QString copy = text.mid(from, to - from);
-        copy.replace(u'_', u' ');
+        for (qsizetype k = 0; k < copy.size(); ++k)
+            if (fill(from + k))
+                copy[k] = u' ';
         for (const Span& sp : find_regex_spans(copy)) {
             const qsizetype s = from + sp.start, e = from + sp.end;
-            if (e <= s || QStringView(text).mid(s, e - s).contains(u'_'))
+            if (e <= s)
+                continue;
+            bool inside = false;
+            for (qsizetype k = s; k < e && !inside; ++k)
+                inside = fill(k);
+            if (inside)
                 continue;
             // Only the numbers and dates a label leads: the places and the
             // papers' numbers on blanks have their own readers, which keep a
             // birthplace's parts and a blank paper's number in clear.
             const bool led = sp.category == SNILS || sp.category == BIRTHDATE || sp.category == PASSPORT
                 || sp.category == PHONE || sp.category == INN || (sp.category == MANUAL && sp.source == u"regex:12");
-            if (led && (underscore(s - 1) || underscore(s - 2) || underscore(e) || underscore(e + 1)))
+            if (led && (fill(s - 1) || fill(s - 2) || fill(e) || fill(e + 1)))
                 spans.push_back(make_span(text, s, e, sp.category, sp.source));
         }
         i = j - 1;
     }
+}
+
+// Numbers after a form's leader of dots, read as on a form's blanks; only a
+// text with such a leader pays.
+void add_values_after_leaders(const QString& text, std::vector<Span>& spans)
+{
+    if (!text.contains(QStringView(u"...")) && !text.contains(QChar(0x2026)))
+        return;
+    add_values_on_blanks(text, lines_of(text), spans, true);
 }
 
 // An address wrapped over two lines of a form's blanks, each line's value
@@ -987,7 +1041,7 @@ void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
             return std::nullopt;
         return Piece { values.front().start, values.front().end };
     };
-    add_values_on_blanks(text, lines, spans);
+    add_values_on_blanks(text, lines, spans, false);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::optional<Piece> first = value_of(lines[i]);
         if (!first || text.at(first->end - 1) != u',')
@@ -1124,12 +1178,26 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 return cells.size() == first.size()
                     || (cells.size() >= 2 && cells.size() < first.size() && cells[0].end == cells[0].start);
             };
+            // A rule drawn between rows («+----+----+») goes on the table
+            // where a row follows it: the rows below keep the heading's
+            // columns.
+            const auto rule = [&text](const Piece& line) {
+                const auto box = [](QChar c) { return c.unicode() >= 0x2500 && c.unicode() <= 0x257F && !is_bar(c); };
+                const QStringView v = QStringView(text).mid(line.start, line.end - line.start).trimmed();
+                return v.size() >= 3 && (v.front() == u'+' || box(v.front()))
+                    && std::all_of(v.begin(), v.end(),
+                        [&box](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u' ' || box(c); });
+            };
             std::size_t j = i + 1;
-            while (j < lines.size() && of_table(cells_of(text, lines[j], bordered)))
+            while (j < lines.size()
+                && (of_table(cells_of(text, lines[j], bordered))
+                    || (j + 1 < lines.size() && rule(lines[j]) && of_table(cells_of(text, lines[j + 1], bordered)))))
                 ++j;
             if (j - i >= 2) {
                 std::vector<Column> columns(first.size());
                 for (std::size_t k = i; k < j; ++k) {
+                    if (rule(lines[k]))
+                        continue;
                     std::vector<Piece> cells = cells_of(text, lines[k], bordered);
                     cells.resize(first.size(), Piece { lines[k].end, lines[k].end });
                     // A cell goes on from the one above only when the row
@@ -1701,6 +1769,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     append(find_regex_spans(text, hide_case_numbers_));
     add_column_addresses(text, spans);
     add_blank_line_addresses(text, spans);
+    add_values_after_leaders(text, spans);
     // A register cut at a fixed width is told by its lines as they came, before
     // any of its cut words were joined; its values are put back on the text read.
     if (joined) {

@@ -259,7 +259,7 @@ void push_value(const QString& t, const QString& folded, Part part, qsizetype a,
 // or -1 where the row is no such heading.
 qsizetype heading_fields(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
 {
-    if (row.kind != TableRow::Bars && row.kind != TableRow::Tabs)
+    if (row.kind != TableRow::Bars && row.kind != TableRow::Tabs && row.kind != TableRow::Blanks)
         return -1;
     std::vector<Part> parts;
     int labels = 0;
@@ -274,6 +274,17 @@ qsizetype heading_fields(const QString& t, const QString& folded, TableRow& row,
     if (labels < 2)
         return -1;
     const TableRow::Kind kind = row.kind;
+    // Set by blanks, each value opens under its label, a few places off at
+    // most («Область     Район⏎Тульская    Щёкинский»).
+    constexpr qsizetype kSlack = 3;
+    const auto columns_of = [&t](const TableRow& r) {
+        std::vector<qsizetype> at;
+        const qsizetype line = r.cells.front().first > 0 ? t.lastIndexOf(u'\n', r.cells.front().first - 1) + 1 : 0;
+        for (const auto& c : r.cells)
+            at.push_back(c.first - line);
+        return at;
+    };
+    const std::vector<qsizetype> heads = kind == TableRow::Blanks ? columns_of(row) : std::vector<qsizetype> {};
     // A rule, or a row of bars and dashes («|---|---|»), is passed over.
     const auto rule = [&t, &row](TableRow::Kind k) {
         return k == TableRow::Rule
@@ -287,6 +298,12 @@ qsizetype heading_fields(const QString& t, const QString& folded, TableRow& row,
         below = read_row(t, row.next, row);
     if (below != kind || row.cells.size() != parts.size())
         return -1;
+    if (kind == TableRow::Blanks) {
+        const std::vector<qsizetype> values = columns_of(row);
+        for (std::size_t c = 0; c < parts.size(); ++c)
+            if (std::abs(values[c] - heads[c]) > kSlack)
+                return -1;
+    }
     for (std::size_t c = 0; c < parts.size(); ++c)
         if (parts[c] != Part::None)
             push_value(t, folded, parts[c], row.cells[c].first, row.cells[c].second, c, out);

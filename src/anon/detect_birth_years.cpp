@@ -146,6 +146,24 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
         return i >= 2
             && (t.at(i - 1) == u'|' || (blank(i - 1) && (blank(i - 2) || t.at(i - 2) == u'|')));
     };
+    // Where a date in words that goes on from its day's digits ending at `d`
+    // ends, before `end`: one blank, the month's name, one blank, the year,
+    // «г.» after it perhaps; -1 where none is.
+    const auto month_date_end = [&](qsizetype d, qsizetype end) -> qsizetype {
+        static const std::array<QStringView, 12> months { u"января", u"февраля", u"марта", u"апреля", u"мая",
+            u"июня", u"июля", u"августа", u"сентября", u"октября", u"ноября", u"декабря" };
+        if (d + 1 >= end || !blank(d))
+            return -1;
+        for (const QStringView month : months) {
+            const qsizetype y = d + 1 + month.size() + 1;
+            if (y + 4 > end || QStringView(f.folded).mid(d + 1, month.size()) != month || !blank(y - 1))
+                continue;
+            if (year_ending_at(t, y + 4) != y || (y + 4 < end && t.at(y + 4).isLetterOrNumber()))
+                return -1;
+            return y + 7 <= end && blank(y + 4) && QStringView(f.folded).mid(y + 5, 2) == u"г." ? y + 7 : y + 4;
+        }
+        return -1;
+    };
     for (const qsizetype at : f.places_of(u"рожд")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
@@ -226,6 +244,11 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
             qsizetype e = v;
             while (e < end && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
                 ++e;
+            // Or the day, the month's name and the year («6 апреля 1983 г.»).
+            if (const qsizetype w = e - v <= 2 ? month_date_end(e, end) : -1; w > 0) {
+                out.push_back(Span { v, w, BIRTHDATE, t.mid(v, w - v), QStringLiteral("regex:20") });
+                continue;
+            }
             if (e < end && !blank(e) && t.at(e) != u',')
                 continue;
             // Years listed by commas are no one's birth («| 2001, 2003 |»).
@@ -329,8 +352,8 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
 
 } // namespace
 
-// A form's date on its blank with the caption «(дата рождения)» under it on
-// the next line, where the date stands («____12.03.1985____   ____г. Сочи____⏎
+// A form's date on its blank with the caption «(дата рождения)» after it on
+// its line, or under it on the next line, where the date stands («____12.03.1985____   ____г. Сочи____⏎
 //  (дата рождения)            (место рождения)»): the caption's brackets
 // meet the date's columns, or come within a few places of them.
 void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Span>& out)
@@ -358,6 +381,28 @@ void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Spa
             ++close;
         if (close >= t.size() || t.at(close) != u')')
             continue;
+        // Or the date before the caption on its own line, blanks or a blank's
+        // underscores between («12.03.1985      (дата рождения)»), «г.»
+        // after the year perhaps.
+        {
+            constexpr qsizetype kGap = 64;
+            qsizetype e = open;
+            while (e > 0 && open - e < kGap && (blank(e - 1) || t.at(e - 1) == u'_'))
+                --e;
+            if (e >= 3 && QStringView(folded).mid(e - 2, 2) == u"г." && blank(e - 3))
+                for (e -= 3; e > 0 && blank(e - 1);)
+                    --e;
+            qsizetype d = e;
+            while (d > 0 && e - d < 10 && (t.at(d - 1).isDigit() || t.at(d - 1) == u'.'))
+                --d;
+            const QStringView v = QStringView(t).mid(d, e - d);
+            if (e < open && v.size() >= 8 && v.count(u'.') == 2 && v.at(v.size() - 5) == u'.'
+                && (v.at(1) == u'.' || v.at(2) == u'.') && year_ending_at(t, e) == e - 4
+                && (d == 0 || !t.at(d - 1).isLetterOrNumber())) {
+                out.push_back(Span { d, e, BIRTHDATE, v.toString(), QStringLiteral("regex:20") });
+                continue;
+            }
+        }
         // The caption's line start, sought no further back than a line reads.
         const qsizetype ls = find_back_within(t, u'\n', open, kLine + 1) + 1;
         if (ls < 2)

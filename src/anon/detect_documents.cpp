@@ -608,7 +608,10 @@ const Compiled& passport_issue_re()
         // Blanks (a form's blank of underscores among them), a line break
         // and the blanks after it, as far as a value's parts are ever set
         // apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,40}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+        // A form's item number may open the next line before its label
+        // («…⏎8. Дата выдачи: …»).
+        const QString gap = QStringLiteral(
+            R"((?>[ \t\x{a0}_]{0,40}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}(?:\d{1,2}[.)][ \t\x{a0}]{1,4}+)?)?))");
         // Before the first label a bracket may open the requisites
         // («паспорт 4510 123456 (выдан …)»).
         // Or a table's bar: the office in a cell of its own after the
@@ -622,7 +625,8 @@ const Compiled& passport_issue_re()
         // 4510 123456⏎личность   выдан …»).
         const QString first_gap = QStringLiteral(
             R"((?>[ \t\x{a0}_]{0,40}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
-            R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64}\(?)?))"
+            R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64})"
+            R"((?:\d{1,2}[.)][ \t\x{a0}]{1,4}+)?\(?)?))"
             R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
@@ -2234,6 +2238,7 @@ bool passport_title(QStringView title)
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
+    static const Compiled line_goes_on(QStringLiteral(R"(\G(?:)") + office_goes_on() + u')', true);
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
     // The office's name goes on into at most this many rows below its own
@@ -2514,7 +2519,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // word («Татарстан», «России») is left: hidden, it would be hidden
     // wherever the text names the place again. Whether the office goes on in
     // the next row.
-    const auto take_issue = [&](std::pair<qsizetype, qsizetype> cell) {
+    // `city`: the office's part above ends on a city's mark («… р-не г.»),
+    // so the city's name may stand alone in this cell («| Перми |»).
+    const auto take_issue = [&](std::pair<qsizetype, qsizetype> cell, bool city) {
         auto [a, b] = cell;
         if (a == b)
             return true;
@@ -2532,7 +2539,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             if (e - s >= 2 && std::any_of(t.begin() + s, t.begin() + e, [](QChar c) { return c.isLetterOrNumber(); })
                 && (date || word.contains(u' ')
                     || (e - s <= 12 && std::any_of(place_words.begin(), place_words.end(),
-                                           [&word](QStringView w) { return word.startsWith(w); }))))
+                                           [&word](QStringView w) { return word.startsWith(w); }))
+                    || (city && t.at(s).isUpper())))
                 out.push_back(Span { s, e, MANUAL, t.mid(s, e - s), QStringLiteral("regex:12") });
         };
         const auto letters_after = [&](qsizetype i) {
@@ -2613,17 +2621,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // cell opens with a capital, a date, a place's word or a preposition
     // («Самарской обл.», «г. Самары», «в Кировском р-не», «области»); not
     // with other words («примечаний нет»).
-    const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
-        const auto [a, b] = cell;
+    // Whether the office's part ending at `end` ends in a word that needs
+    // the next («по», «в», «г.»).
+    const auto needs_next = [&](qsizetype end) {
         qsizetype w = end;
         while (w > 0 && end - w < 12 && (f.folded.at(w - 1).isLetter() || f.folded.at(w - 1) == u'.'))
             --w;
-        static const std::array<QStringView, 10> needs_next { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
+        static const std::array<QStringView, 10> words { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
             u"республике", u"республики" };
         // A whole word: «р-на» ends in no «на».
         const QStringView last
             = w > 0 && !f.folded.at(w - 1).isSpace() ? QStringView() : QStringView(f.folded).mid(w, end - w);
-        if (std::find(needs_next.begin(), needs_next.end(), last) != needs_next.end())
+        return std::find(words.begin(), words.end(), last) != words.end();
+    };
+    const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        if (needs_next(end))
             return true;
         if (t.at(a).isUpper() || t.at(a).isDigit() || t.at(a) == u'«')
             return true;
@@ -2634,6 +2647,15 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             u"республик" };
         const QStringView v = QStringView(f.folded).mid(a, b - a);
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
+    };
+    // Whether the office's part ending at `end` ends on a city's mark
+    // («г.», «гор.», «города») as a word of its own.
+    const auto city_mark_before = [&](qsizetype end) {
+        qsizetype w = end;
+        while (w > 0 && end - w < 8 && (f.folded.at(w - 1).isLetter() || f.folded.at(w - 1) == u'.'))
+            --w;
+        const QStringView last = QStringView(f.folded).mid(w, end - w);
+        return (w == 0 || f.folded.at(w - 1).isSpace()) && (last == u"г." || last == u"гор." || last == u"города");
     };
     // A passport's series alone at its cell's end, found by its detector
     // («| паспорт серия 9204 |», «| паспорт сер. 9204 № |»), and its number
@@ -2840,6 +2862,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 continue;
             }
         }
+        bool value_below = false; // a form's label alone on its line, its value on the next
         if (row_kind == TableRow::None) {
             // A form's line: a label, its colon and the value («Кем выдан: …»).
             qsizetype from = line;
@@ -2860,10 +2883,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     --label_end;
                 colon = label_end - from;
             }
-            const Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            // A name part's or the passport's office's label alone on its
+            // line with no colon, its value on the next line alone
+            // («Фамилия⏎Горбунов», «Кем выдан⏎ОВД …»).
+            constexpr qsizetype kLongestBareLabel = 20;
+            if (colon < 0 && leader < 0 && end - from <= kLongestBareLabel) {
+                const Field bare = field_of(QStringView(f.folded).mid(from, end - from).trimmed());
+                if (bare == Field::Surname || bare == Field::GivenName || bare == Field::Patronymic
+                    || bare == Field::Office) {
+                    field = bare;
+                    colon = end - from;
+                }
+            }
             if (field != Field::None) {
                 row_kind = -1;
-                qsizetype v = leader > 0 ? leader : from + colon + 1;
+                qsizetype v = leader > 0 ? leader : std::min(end, from + colon + 1);
                 while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
                     ++v;
                 // A leader may end in the colon («Фамилия .......: …»).
@@ -2874,7 +2909,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 // A passport's requisite under its label, on the next line
                 // alone («Дата выдачи:⏎18.07.2016»).
                 const bool requisite = field == Field::Office || field == Field::IssueDate || field == Field::Series
-                    || field == Field::Code;
+                    || field == Field::Code || field == Field::Surname || field == Field::GivenName
+                    || field == Field::Patronymic;
                 if (v == end && leader < 0 && requisite && row.next < t.size()) {
                     qsizetype nv = row.next;
                     while (nv < t.size() && (t.at(nv) == u' ' || t.at(nv) == u'\t'))
@@ -2891,6 +2927,26 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                         v = nv;
                         w = next_end;
                         row.next = std::min(t.size(), ne + 1);
+                        value_below = true;
+                        // The office goes on over the next lines as an
+                        // office's name does («…по Вологодской⏎области в
+                        // Октябрьском районе»), no label's line among them.
+                        constexpr int kOfficeLines = 3;
+                        for (int more = 0; field == Field::Office && more < kOfficeLines && row.next < t.size(); ++more) {
+                            qsizetype la = row.next;
+                            while (la < t.size() && (t.at(la) == u' ' || t.at(la) == u'\t'))
+                                ++la;
+                            qsizetype le = t.indexOf(u'\n', la);
+                            if (le < 0)
+                                le = t.size();
+                            const qsizetype line_end = le - (le > la && t.at(le - 1) == u'\r');
+                            if (la >= line_end || w - v + (line_end - la) > kLongestOffice
+                                || QStringView(t).mid(la, line_end - la).contains(u':') || t.at(la) == u'|'
+                                || !(needs_next(w) || line_goes_on.on(ascii).search(t, la)))
+                                break;
+                            w = line_end;
+                            row.next = std::min(t.size(), le + 1);
+                        }
                     }
                 }
                 if (field == Field::Office || field == Field::IssueDate)
@@ -2947,6 +3003,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // certificate is none.
             else if ((kind == TableRow::Bars || kind == TableRow::Tabs) && civil_status_title(title))
                 paper = 2;
+        }
+        // A form's office label under the passport's number's row, a line
+        // between at most («77 05   308302   27.06.2015⏎Кем выдан⏎Отделом
+        // УФМС …»): the office is the passport's.
+        if (constexpr qsizetype kNumberReach = 400; kind == -1 && value_below && !passport && row.cells.size() == 2
+            && field_of(folded(row.cells.front()).trimmed()) == Field::Office) {
+            const auto n = std::lower_bound(numbers.begin(), numbers.end(), line);
+            if (n != numbers.begin() && line - *std::prev(n) < kNumberReach
+                && QStringView(t).mid(*std::prev(n), line - *std::prev(n)).count(u'\n') <= 2)
+                passport = true;
         }
         // The series' row is the one right above.
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
@@ -3128,8 +3194,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                         continue;
                     }
                     any = true;
+                    const bool city = city_mark_before(office_end[k]);
                     office_end[k] = cells[k].second;
-                    office_open[k] = take_issue(cells[k]) ? 1 : 0;
+                    office_open[k] = take_issue(cells[k], city) ? 1 : 0;
                 }
             }
             if (any) {
@@ -5157,12 +5224,17 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         // In a table the number's cell may end before the office's, and
         // the office's cell before the date's: then the date closes its
         // own cell.
-        const QString apart = QStringLiteral(R"([ \t\x{a0}]{0,8}+(?:,|(?(<bar>)\|))?[ \t\x{a0}]{0,8}+)");
+        // Out of a table a line may break before either («4510 123456,⏎УМВД
+        // России по Курской обл.,⏎16.10.2003»).
+        const QString apart = QStringLiteral(
+            R"([ \t\x{a0}]{0,8}+(?:,|(?(<bar>)\|))?[ \t\x{a0}]{0,8}+(?(<bar>)|(?:\r?\n[ \t\x{a0}]{0,8}+)?))");
         const QString closed = QStringLiteral(R"((?(<bar>)(?=[ \t\x{a0}]{0,8}+\|)))");
         // A cell's office names a police, migration or consular body
-        // («| Отдел кадров | 12.10.1996 |» is a staff list's).
-        const QString body = QStringLiteral(R"((?(<bar>)(?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
-                                            R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))");
+        // («| Отдел кадров | 12.10.1996 |» is a staff list's), as does one
+        // opening the next line.
+        const QString police = QStringLiteral(R"((?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
+                                              R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн)))");
+        const QString body = QStringLiteral("(?(<bar>)") + police + QStringLiteral("|(?(<nl>)") + police + QStringLiteral("))");
         // The office may wrap once onto the next line of its cell, its date
         // there closing it («4510 123456, УФМС России по⏎Тверской обл.,
         // 12.03.2010, 690-004 |»): after a word that needs the next line, or
@@ -5173,7 +5245,8 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             R"((?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|на|при|г\.|гор\.|республике|республики)[ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+|)"
             R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
             R"([^|\r\n;]{0,120}?))");
-        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+(?:)") + body + QStringLiteral("(?P<v>") + opener
+        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
+                                       R"((?(<bar>)|(?<nl>\r?\n[ \t\x{a0}]{0,8}+)?)(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
                 + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
@@ -5189,9 +5262,13 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
     for (const qsizetype end : ends) {
         // Only an office's capital or a date's digit opens either order.
         qsizetype i = end;
-        while (i < text.size() && i - end < 18 && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u','
-                   || text.at(i) == u'|' || text.at(i) == QChar(0xa0)))
+        bool broken = false; // the office or date opens the next line
+        while (i < text.size() && i - end < 18
+            && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u',' || text.at(i) == u'|'
+                || text.at(i) == QChar(0xa0) || text.at(i) == u'\r' || (text.at(i) == u'\n' && !broken))) {
+            broken = broken || text.at(i) == u'\n';
             ++i;
+        }
         // In a cell of its own also a lower-case office word.
         if (i == text.size()
             || !(text.at(i).isUpper() || text.at(i).isDigit()
@@ -5199,7 +5276,8 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             continue;
         const auto m = re.on(ascii).search(text, end);
         if (!m) {
-            add_office_wrapped_in_column(text, ascii, i, out);
+            if (!broken)
+                add_office_wrapped_in_column(text, ascii, i, out);
             continue;
         }
         for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
@@ -5219,6 +5297,72 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("d")))) {
                 push_division_code(text, *code, out);
             }
+    }
+}
+
+// A passport's office, date of issue or division code alone on its line
+// before its caption in brackets («ОУФМС России по Тульской обл.      (кем
+// выдан)», «15.04.2009   (дата выдачи)»), a form's blank's underscores
+// perhaps around it, a line or two under the passport's number: the value.
+// Sought within a few lines after each number found only.
+void add_issues_before_their_captions(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestValue = 200;
+    constexpr qsizetype kNumberReach = 400;
+    constexpr int kLines = 3;
+    static const std::array<QStringView, 3> captions { u"(кем выдан", u"(дата выдачи", u"(код подразделения" };
+    std::vector<qsizetype> numbers;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            numbers.push_back(s.end);
+    std::sort(numbers.begin(), numbers.end());
+    const auto fill = [&text](qsizetype i) { return util::is_space(text.at(i).unicode()) || text.at(i) == u'_'; };
+    qsizetype read_to = 0; // no caption is read twice
+    for (const qsizetype n : numbers) {
+        const qsizetype from = std::max(n, read_to);
+        const qsizetype window = std::min(text.size(), n + kNumberReach);
+        read_to = std::max(read_to, window);
+        // Each bracket in the window found by the library's search.
+        for (qsizetype p = from; p < window;) {
+            const qsizetype found = QStringView(text).mid(p, window - p).indexOf(u'(');
+            if (found < 0)
+                break;
+            const qsizetype at = p + found;
+            p = at + 1;
+            const auto caption = std::find_if(captions.begin(), captions.end(),
+                [&](QStringView c) { return QStringView(f.folded).mid(at, c.size()) == c; });
+            if (caption == captions.end() || QStringView(text).mid(n, at - n).count(u'\n') > kLines)
+                continue;
+            const qsizetype ls = text.lastIndexOf(u'\n', at) + 1;
+            if (ls <= n || at - ls > kLongestValue + 64)
+                continue;
+            qsizetype a = ls, b = at;
+            while (a < b && fill(a))
+                ++a;
+            while (b > a && fill(b - 1))
+                --b;
+            // The value alone before the caption, parted from it by blanks;
+            // the caption closed right after its words.
+            const QStringView v = QStringView(text).mid(a, b - a);
+            qsizetype close = at + caption->size();
+            while (close < text.size() && close - at < 80 && text.at(close) == u' ')
+                ++close;
+            if (b <= a || b + 2 > at || v.contains(u'(') || v.contains(u"  ") || close >= text.size()
+                || text.at(close) != u')')
+                continue;
+            // An office names a police or migration body.
+            static const std::array<QStringView, 12> bodies { u"мвд", u"фмс", u"овд", u"увд", u"овм", u"увм", u"пвс",
+                u"овир", u"милиц", u"полиц", u"миграц", u"паспортн" };
+            const QStringView folded_value = QStringView(f.folded).mid(a, b - a);
+            const Field field = field_of(QStringView(f.folded).mid(at + 1, caption->size() - 1));
+            if (field == Field::Office && text.at(a).isLetter()
+                && std::any_of(bodies.begin(), bodies.end(), [&](QStringView w) { return folded_value.contains(w); }))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+            else if (field == Field::IssueDate && date_cell(text, a, b, ascii, false))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+            else if (field == Field::Code && division_code_cell(v))
+                out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
+        }
     }
 }
 
@@ -5564,6 +5708,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
+    add_issues_before_their_captions(text, folded, ascii, out);
     // A sum written in thousands («150 000 000», «1 250 000 000 000») after
     // a paper's word is no paper's number; twelve digits in four threes are a
     // sick note's, fifteen in five an electronic vehicle passport's.

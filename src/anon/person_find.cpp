@@ -4000,6 +4000,53 @@ std::optional<QString> join_name_lines(const QString& text)
         }
         if (above.empty() || below.empty() || above.back().end != e || below.front().start != b)
             continue;
+        // The two words stand in different columns of a table set by
+        // blanks: the line above's last cell, after a run of blanks, begins
+        // well right of the indented line below («…   обл., Белёвский⏎
+        // Викторовна      р-н, …»).
+        if (b - (lf + 1) >= 2) {
+            constexpr qsizetype kWidestCell = 160;
+            qsizetype cell = e;
+            while (cell > line + 1 && e - cell < kWidestCell && !(text.at(cell - 1) == u' ' && text.at(cell - 2) == u' '))
+                --cell;
+            if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
+                continue;
+        }
+        // Words alone on their line between two rows set by blanks, a line
+        // or two of such words between, are the rest of a cell above them
+        // («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎КРЫЛОВА ЗОЯ   дочь   …»), no
+        // part of a name in the row below.
+        // So are two such lines under each other at one indent («1   Кудрявцев
+        // …⏎     Виталий⏎     Ринатович»): the cells' reader takes them.
+        const auto indent = [&text](qsizetype from) {
+            qsizetype i = from;
+            while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+                ++i;
+            return i - from;
+        };
+        const auto lone_below = [&] {
+            constexpr qsizetype kLongestCell = 60;
+            const qsizetype depth = b - (lf + 1);
+            return depth >= 2 && depth == indent(line) && next_end - b <= kLongestCell
+                && !QStringView(text).mid(b, next_end - b).trimmed().contains(u"  ");
+        };
+        if (constexpr qsizetype kRowReach = 400, kLongestCell = 60; line > 1 && e - line <= kLongestCell
+            && !QStringView(text).mid(line, e - line).trimmed().contains(u"  ")
+            && (QStringView(text).mid(b, std::min(next_end, b + kRowReach) - b).contains(u"   ") || lone_below())) {
+            bool under_row = false;
+            for (qsizetype end = line - 1, up = 0; !under_row && up < 3 && end > 0; ++up) {
+                const qsizetype from = text.lastIndexOf(u'\n', end - 1) + 1;
+                if (end - from > kRowReach)
+                    break;
+                const QStringView above_line = QStringView(text).mid(from, end - from);
+                under_row = above_line.contains(u"   ");
+                if (!under_row && (above_line.size() > kLongestCell || above_line.trimmed().isEmpty()))
+                    break;
+                end = from - 1;
+            }
+            if (under_row)
+                continue;
+        }
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
             || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
             || name_above_surname_below(text, above, below)) {
@@ -4955,7 +5002,40 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
             && is_patronymic_particle(text.mid(words_end, below_cell.second - words_end));
         while (turkic && words_end > below_cell.first && line_blank(text.at(words_end - 1)))
             --words_end;
+        // Initials alone under a surname alone («| Крапивина |⏎| А.П. |»).
+        if (!turkic && below_cell.second - below_cell.first <= 8) {
+            const std::vector<Tok> initials = tokens_in(text, below_cell.first, below_cell.second);
+            if (!initials.empty() && initials.size() <= 3 && initials.front().start == below_cell.first
+                && initials.back().end == below_cell.second
+                && std::all_of(initials.begin(), initials.end(), [](const Tok& t) { return t.init; })) {
+                const std::vector<Tok> top = words_of_cell(top_cell);
+                if (top.size() != 1)
+                    return;
+                const QString surname = title_cased(top[0].text);
+                if (!is_role_word(surname) && !is_place_word(surname) && !thing_word_of_legal_text(surname)
+                    && (name_roles(surname).contains(NameRoles::Surn) || has_surname_shape(surname))) {
+                    out.emplace_back(top[0].start, top[0].end);
+                    out.emplace_back(below_cell.first, below_cell.second);
+                }
+                return;
+            }
+        }
         const std::vector<Tok> below = words_of_cell({ below_cell.first, turkic ? words_end : below_cell.second });
+        // A surname alone above a given name alone, no patronymic after
+        // («| ШИРЯЕВА |⏎| ЖАННА |»): the dictionary knows each as such.
+        if (below.size() == 1 && !turkic && !patronymic(below[0])) {
+            const std::vector<Tok> top = words_of_cell(top_cell);
+            if (top.size() != 1)
+                return;
+            const QString surname = title_cased(top[0].text), name = title_cased(below[0].text);
+            if (name_roles(name).contains(NameRoles::Name) && !is_role_word(name) && !is_place_word(name)
+                && !is_role_word(surname) && !is_place_word(surname) && !thing_word_of_legal_text(surname)
+                && (name_roles(surname).contains(NameRoles::Surn) || (!known(surname) && has_surname_shape(surname)))) {
+                out.emplace_back(top[0].start, top[0].end);
+                out.emplace_back(below[0].start, below[0].end);
+            }
+            return;
+        }
         if (below.empty() || below.size() > 2 || (turkic ? below.size() != 2 : !patronymic(below.back())))
             return;
         const std::vector<Tok> top = words_of_cell(top_cell);
@@ -4982,10 +5062,33 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         out.emplace_back(top.front().start, top.back().end);
         out.emplace_back(below.front().start, turkic ? below_cell.second : below.back().end);
     };
-    detect::TableRow above;
+    // The surname, the given name and the patronymic each alone in a row of
+    // their column, as a narrow cell wraps a name in capitals («| 1 |
+    // БЕЛОУСОВА |⏎|   | ЕЛИЗАВЕТА |⏎|   | ИЛЬИНИЧНА |»).
+    const auto name_down_three_rows = [&](std::pair<qsizetype, qsizetype> surname_cell,
+                                          std::pair<qsizetype, qsizetype> given_cell,
+                                          std::pair<qsizetype, qsizetype> patronymic_cell) {
+        const std::vector<Tok> s = words_of_cell(surname_cell), g = words_of_cell(given_cell),
+                               p = words_of_cell(patronymic_cell);
+        if (s.size() != 1 || g.size() != 1 || p.size() != 1 || !patronymic(p[0]) || !given(g[0]) || patronymic(g[0]))
+            return;
+        const QString surname = title_cased(s[0].text);
+        if (is_role_word(surname) || thing_word_of_legal_text(surname) || lettered_word(surname)
+            || (is_place_word(surname) && !has_surname_shape(surname)))
+            return;
+        for (const Tok& t : { s[0], g[0], p[0] })
+            out.emplace_back(t.start, t.end);
+    };
+    detect::TableRow above, above2;
     detect::for_each_table_row(
         text,
         [&](const detect::TableRow& row) {
+            if ((row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs) && above.kind == row.kind
+                && above2.kind == row.kind && above.cells.size() == row.cells.size()
+                && above2.cells.size() == row.cells.size() && filled(row) <= filled(above)
+                && filled(above) < filled(above2))
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    name_down_three_rows(above2.cells[k], above.cells[k], row.cells[k]);
             const bool aligned = row.kind == detect::TableRow::Blanks && !row.cells.empty() && !above.cells.empty();
             if (above.kind == row.kind
                 && (((row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs)
@@ -5028,16 +5131,55 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                     ++cell_end;
                 while (e > s && line_blank(text.at(e - 1)))
                     --e;
-                if (s > b && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
+                // The first column's cell wraps to the line's start.
+                const bool first_column = s == b && row.cells.front().first == line_start(row.cells.front().first);
+                if ((s > b || first_column) && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
                     for (const auto& c : row.cells)
                         if (c.first - line_start(c.first) == s - b) {
                             wrapped_name(c, { s, e });
                             break;
                         }
+                // Or the given name and the patronymic each on a line of its
+                // own under the surname, another column's wrapped piece
+                // perhaps beside («2    ТРОФИМОВ    24.07.1981 …⏎     ГРИГОРИЙ
+                // 188161⏎     ГЕННАДЬЕВИЧ»).
+                const auto piece_from = [&](qsizetype from) -> std::optional<std::pair<qsizetype, qsizetype>> {
+                    qsizetype ps = from;
+                    while (ps < text.size() && ps - from <= kLongestCell && line_blank(text.at(ps)))
+                        ++ps;
+                    qsizetype pe = ps;
+                    while (pe < text.size() && pe - ps <= kLongestCell && text.at(pe) != u'\n'
+                        && !(line_blank(text.at(pe)) && pe + 1 < text.size() && line_blank(text.at(pe + 1))))
+                        ++pe;
+                    while (pe > ps && line_blank(text.at(pe - 1)))
+                        --pe;
+                    if (pe <= ps || ps - from > kLongestCell)
+                        return std::nullopt;
+                    return std::pair { ps, pe };
+                };
+                if (const auto given_piece = piece_from(b))
+                    for (const auto& c : row.cells) {
+                        const qsizetype column = c.first - line_start(c.first);
+                        if (column != given_piece->first - b)
+                            continue;
+                        qsizetype next = given_piece->second;
+                        while (next < text.size() && next - given_piece->second <= detect::TableRow::kLongestRow
+                            && text.at(next) != u'\n')
+                            ++next;
+                        if (next < text.size() && text.at(next) == u'\n')
+                            if (const auto patronymic_piece = piece_from(next + 1);
+                                patronymic_piece && patronymic_piece->first - (next + 1) == column)
+                                name_down_three_rows(c, *given_piece, *patronymic_piece);
+                        break;
+                    }
             }
+            above2 = std::move(above);
             above = row;
         },
-        [&above] { above = {}; });
+        [&above, &above2] {
+            above = {};
+            above2 = {};
+        });
 }
 
 // A whole name in a table's column under a heading that asks for one

@@ -4169,6 +4169,16 @@ TEST(AddressClasses, PostcodesInTheirOwnColumn)
         expect_found({ { owners, piece, { "Собственник", "нет" } } });
     for (const char* piece : { "Тверская обл., Калининский р-н,", "СНТ «Луч», массив 3, уч. 7" })
         expect_found({ { buyers, piece, { "Покупатель" } } });
+    // The owner's name wrapped in its own column beside the district's kind:
+    // the adjective ending the line above is no surname of the name's rest,
+    // nor is that rest read over the blanks as the district's name.
+    const char* const beside = "Кв.   Собственник               Дата рожд.    Прибыл из\n"
+                               "12    Орлова Зинаида            02.03.1951    Орловская обл., Ливенский\n"
+                               "      Фёдоровна                               р-н, с. Сергиевское, ул. Мира,\n"
+                               "                                              д. 14\n"
+                               "14    Ершов Пётр                11.05.1949    г. Орёл, ул. Лескова, д. 2\n";
+    for (const char* piece : { "Орловская обл., Ливенский", "р-н, с. Сергиевское, ул. Мира,", "д. 14" })
+        expect_found({ { beside, piece, { "Собственник", "Прибыл из" } } });
     // A road's kilometre closing the cell's first line, the highway under it.
     const char* const debtors = "| № | Должник             | Новый адрес                 | Сумма    |\n"
                                 "| 1 | Жук Олег Ильич      | Омский р-н, 9 км            | 1 200,00 |\n"
