@@ -947,10 +947,17 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
         const qsizetype from = std::max<qsizetype>(0, at - 32);
         return thing_label.contains(QStringView(f.folded).mid(from, at - from).toString());
     };
+    // The digits ending a VIN or a serial, glued to a Latin capital before
+    // them («WVWZZZC1234567890»), are the tail of that code, whatever check
+    // they pass by chance.
+    const auto in_a_code = [&](qsizetype at) {
+        return at > 0 && t.at(at - 1) >= u'A' && t.at(at - 1) <= u'Z';
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
         if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
+            && !in_a_code(at)
             && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)) && !(sure && of_a_thing(at)))
             out.emplace_back(at, at);
     }

@@ -261,6 +261,18 @@ TEST(RequisiteClasses, VinsInCyrillicLookalikes)
     });
 }
 
+// A VIN whose last ten digits pass a taxpayer number's check is masked
+// whole as a VIN, not from its digits on; the same digits after «ИНН» are
+// a taxpayer's number still.
+TEST(RequisiteClasses, VinWhoseDigitsPassATaxpayersCheck)
+{
+    expect_rows({
+        { "VIN: WVWZZZC5281937469\nГод выпуска: 2018", { "WVWZZZC5281937469" }, { "Год выпуска: 2018" } },
+        { "автомобиль Kia Rio, VIN JTMHX7A5281937469, цвет серый", { "JTMHX7A5281937469" }, { "цвет серый" } },
+        { "Продавец: ИНН 5281937469, VIN не указан", { "5281937469" }, { "VIN не указан" } },
+    });
+}
+
 // A plate of any shape after the short «рег. знак», a taxi's and a
 // trailer's too; the label with no plate after it stays.
 TEST(RequisiteClasses, PlatesAfterTheShortRegistrationLabel)
