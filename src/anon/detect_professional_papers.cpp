@@ -36,14 +36,15 @@ std::vector<QString> label_words()
     return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
                     u"авиабилет посадочн ветеринарн ветпаспорт паспорт микрочип чип транспондер регистрационн рег. "
                     u"удостоверени удост. уд. разрешени разр. свидетельств нотариальн аттестат диплом справк "
-                    u"сертификат");
+                    u"сертификат медицинск");
 }
 
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
         kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember,
-        kMember, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
+        kMember, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus,
+        kStatus };
     return papers[word];
 }
 
@@ -111,7 +112,10 @@ QString status_pattern()
         R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|)"
         R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)\w{0,3}+|)"
         R"(справк\w{0,3}+(?=[^\d\n№]{0,60}?инвалидност|\s{1,8}+(?-i:МСЭ)(?![\wА-Яа-яЁё]))|)"
-        R"(сертификат\w{0,3}+\s{1,8}+специалист\w{0,3}+))"
+        R"(сертификат\w{0,3}+\s{1,8}+специалист\w{0,3}+|)"
+        // A medical certificate of fitness, however long its title, and a
+        // birth's medical certificate.
+        R"(медицинск\w{0,3}+\s{1,8}+(?:заключени|справк|свидетельств)\w{0,3}+))"
         R"((?![^\d\n№|]{0,80}?(?:организаци|юридическ|предприяти|)"
         R"((?-i:ООО|АО|ПАО|ЗАО|АНО|ЧОО|ЧОП)(?![\wА-Яа-яЁё]))))");
     // Between the title's tail and its series or number: blanks, a colon,
@@ -121,13 +125,13 @@ QString status_pattern()
         R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)");
     // A series, named or bare: capitals with a small letter («РОХа»), the
     // board's letters with a year («МСЭ-2019»), a region's digits with
-    // capitals («77 АБ»), two, four or six digits; no body's letters unless
+    // capitals («77 АБ», «45 В»), two, four or six digits; no body's letters unless
     // named a series («серии РФ 177834»).
     const QString series = QStringLiteral(
         R"((?:(?:сери[яиюей]|сер\.)[ \t\x{a0}]{0,8}+)?(?<![\wА-Яа-яЁё\-])(?P<s>(?-i:МСЭ-\d{4}|)"
         R"((?:(?<=сери[яиюей][ \t\x{a0}]|сер\.[ \t\x{a0}]|сер\.)|(?!(?:УФМС|ФМС|МВД|ОВД|УМВД|ГУ|РФ|ЧАЭС|АЭС|МСЭ|ОСЗН|)"
         R"(МФЦ|ЗАГС|ИФНС|УФНС|ФНС|ОЛРР|ВОВ|ИНН|НЕТ|БЕЗ)(?![А-ЯЁа-яё])))[А-ЯЁA-Z]{1,4}[а-яё]?|)"
-        R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}|\d{6}|\d{4}|\d{2}))(?![\wА-Яа-яЁё]))");
+        R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{1,2}|\d{6}|\d{4}|\d{2}))(?![\wА-Яа-яЁё]))");
     // Between the series and the number: «№», a glued «N», «номер» (a
     // comma before it), a hyphen, blanks, a line's end or a table's cells.
     const QString join = QStringLiteral(

@@ -2011,6 +2011,11 @@ bool names_other_paper(const QString& text, qsizetype from, qsizetype to)
                        R"(\d{3}-[а-яё]{1,2}/у(?![а-яё])|)"
                        R"(\.[ \t\x{a0}]++(?-i:[А-ЯЁ]))"),
         true);
+    // A certificate's title ending on the gun's word names none: «заключение
+    // об отсутствии противопоказаний к владению оружием 45 В № …».
+    const qsizetype back = std::max<qsizetype>(0, from - 12);
+    if (QStringView(text).mid(back, from - back).contains(u"владени", Qt::CaseInsensitive))
+        return true;
     return other.contains(text.mid(from, std::min<qsizetype>(to - from, 120)));
 }
 
