@@ -236,7 +236,7 @@ const Compiled& paper_re(Paper paper)
 
 // A register's number is a person's where the register is named of his
 // fellows («реестр членов», «реестр оценщиков») or named alone, and his
-// profession stands in its paragraph before it or in its sentence after; a register of firms, claims,
+// profession (a financial manager's too) stands in its paragraph before it or in its sentence after; a register of firms, claims,
 // property or papers is none («реестр экспертных заключений»).
 bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype end)
 {
@@ -249,14 +249,19 @@ bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype
         ++named;
     const QStringView between = QStringView(fo).mid(named, value - named);
     if (!holders.any_in(between)) {
-        // Named alone: no word between but «за», «под» or «номер» («в реестре
-        // за № 12», «реестровый номер 812»).
+        // A notarial act's record («зарегистрировано в реестре за № 1234»).
+        const qsizetype back = std::max<qsizetype>(0, at - 24);
+        if (QStringView(fo).mid(back, at - back).contains(u"зарегистрирован"))
+            return false;
+        // Named alone: no word between but «за», «под», «номер» or the
+        // managers' «АУ» («в реестре за № 12», «реестровый номер 812», «в
+        // реестре АУ 812»).
         for (qsizetype i = 0; i < between.size();) {
             qsizetype j = i;
             while (j < between.size() && between.at(j).isLetter())
                 ++j;
             const QStringView w = between.mid(i, j - i);
-            if (j > i && w != u"за" && w != u"под" && !w.startsWith(u"номер"))
+            if (j > i && w != u"за" && w != u"под" && w != u"ау" && !w.startsWith(u"номер"))
                 return false;
             i = j + 1;
         }
@@ -273,7 +278,19 @@ bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype
     if (others.any_in(QStringView(fo).mid(at, to - at)))
         return false;
     const qsizetype from = paragraph_start(fo, at, 300);
-    return professions.any_in(QStringView(fo).mid(from, to - from));
+    const QStringView around = QStringView(fo).mid(from, to - from);
+    if (professions.any_in(around))
+        return true;
+    // A financial manager is an arbitration manager: «финансовый
+    // управляющий», «финансовому управляющему».
+    for (qsizetype i = around.indexOf(u"финансов"); i >= 0; i = around.indexOf(u"финансов", i + 1)) {
+        qsizetype j = i + 8;
+        while (j < around.size() && around.at(j).isLetter())
+            ++j;
+        if (j < around.size() && around.at(j) == u' ' && around.mid(j + 1).startsWith(u"управляющ"))
+            return true;
+    }
+    return false;
 }
 
 // A registration number with no register named after it is a member's
