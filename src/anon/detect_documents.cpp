@@ -4081,9 +4081,9 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(разрешени\w{0,3}+:?\s{1,3}+(?|(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+(?:№\h{0,3}+)?(?P<v>\d{6,10})|)"
             R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d)|)"
             // A licence to buy a gun by its series alone, a table's cell
-            // with no label («| ЛОа № 0214587 |»), or its number in the
+            // with no label («| ЛОа № 0214587 |», «| ЛОа 0214587 |»), or its number in the
             // cell after its series' («| Лицензия ЛОа | 0214587 |»).
-            R"((?<![\wА-Яа-яЁё])(?|(?P<v>(?-i:Л[ОГ]а)\h{0,3}+№\h{0,3}+\d{7})|(?-i:Л[ОГ]а)\h{0,3}+\|\h{0,3}+(?P<v>\d{7})))"
+            R"((?<![\wА-Яа-яЁё])(?|(?P<v>(?-i:Л[ОГ]а)\h{0,3}+(?:№\h{0,3}+)?\d{7})|(?-i:Л[ОГ]а)\h{0,3}+\|\h{0,3}+(?P<v>\d{7})))"
             R"((?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number, its kind between or none («виза USA
