@@ -4649,7 +4649,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // a pension's or a large family's number with a letter after it too («№
 // 418Б», «№ 52-А»); never a year or a sum. And
 // a birth certificate's number after «№» or «номер», or its series of
-// capitals and «№», with the words of its state between («свидетельство о
+// capitals and «№» (a marriage's too, an Armenian one's in its own
+// capitals: «II-ՏՄ № 012345»), with the words of its state between («свидетельство о
 // рождении, выданное в Республике Таджикистан, № 8484653», «…,⏎I-TN №
 // 8716685») and a policy's after «номер» («полис добровольного
 // медицинского страхования номер 145-306420/16»), no other paper named
@@ -4686,8 +4687,9 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
     // The step called, not copied at each of its repeats.
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
             + QStringLiteral(
-                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
-                R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
+                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:рождении|(?:заключении|расторжении)\s{1,8}+брака))"
+                R"((?&step){0,80}?(?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10}|)"
+                R"((?-i:[IVXLCІХ]{1,4}[\-–—][\x{531}-\x{556}]{2})[ \t\x{a0}]?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]?\d{6,10})|)"
                 R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
                 R"((?![\d\-/]|[.,]\d)|)"
                 R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
