@@ -164,9 +164,11 @@ const Compiled& paper_re(Paper paper)
             = QStringLiteral(R"((?-i:[А-ЯЁA-Z]{0,4})-?\d(?-i:[\dA-ZА-ЯЁ]){0,19}(?:[\-/](?-i:[\dA-ZА-ЯЁ]){1,12}){0,4})");
         const QString policy_bare = QStringLiteral(R"((?=(?:[\-/A-ZА-ЯЁa-z]{0,4}+\d){6}))") + policy;
         // A diploma's or certificate's number, its series of capitals before
-        // it or in it («ВСГ 1234567», «ПП-I 123456»).
+        // it or in it («ВСГ 1234567», «ПП-I 123456»), a letter glued after
+        // it («№ 417А»).
         const QString training = QStringLiteral(
-            R"((?-i:[А-ЯЁA-Z]{1,4}(?:-[IVXІ]{1,3})?[ \t\x{a0}]?-?)?\d{2,16}(?:[\-/](?-i:[\dА-ЯЁA-Z]){1,8}){0,2})");
+            R"((?-i:[А-ЯЁA-Z]{1,4}(?:-[IVXІ]{1,3})?[ \t\x{a0}]?-?)?\d{2,16}(?-i:[А-ЯЁ](?![\wА-Яа-яЁё]))?)"
+            R"((?:[\-/](?-i:[\dА-ЯЁA-Z]){1,8}){0,2})");
         const QString training_bare
             = QStringLiteral(R"((?-i:[А-ЯЁA-Z]{2,4}(?:-[IVXІ]{1,3})?)[ \t\x{a0}]{1,3}+\d{6,8}|\d{6,16})");
         const QString ticket = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))");
