@@ -4687,10 +4687,15 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
     // The step called, not copied at each of its repeats.
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
             + QStringLiteral(
-                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:рождении|(?:заключении|расторжении)\s{1,8}+брака))"
+                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:рождении|браке|(?:заключении|расторжении)\s{1,8}+брака))"
                 R"((?&step){0,80}?(?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10}|)"
                 R"((?-i:[IVXLCІХ]{1,4}[\-–—][\x{531}-\x{556}]{2})[ \t\x{a0}]?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]?\d{6,10})|)"
                 R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
+                R"((?![\d\-/]|[.,]\d)|)"
+                // An Armenian series after any certificate's word: its
+                // capitals are no other paper's.
+                R"(свидетельств\w{0,3}+(?&step){0,80}?)"
+                R"((?P<v>(?-i:[IVXLCІХ]{1,4}[\-–—][\x{531}-\x{556}]{2})[ \t\x{a0}]?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]?\d{6,10}))"
                 R"((?![\d\-/]|[.,]\d)|)"
                 R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                 R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
