@@ -306,14 +306,15 @@ QString other_documents()
         // 3412-М»).
         R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+|член(?:ом|а)?[ \t\x{a0}]{0,3}+\([ \t\x{a0}]{0,3}+билет\w{0,3}+|)"
         // A certificate of a professional's membership and one of no
-        // criminal record («№ 016/78-2024-0091823»).
+        // criminal record («№ 016/78-2024-0091823»); a letter glued after
+        // such a number is its own («№ 418Б»).
         R"(свидетельств\w{0,20}+\s+о\s+членстве|справк\w{0,20}+\s+об\s+отсутствии\s+судимост\w{0,5}+|)"
         // A permit issued for a person's vehicle («разрешение № 77-0045612
         // от 10.04.2022, выданное на ТС»), a disabled driver's parking.
         R"(разрешени\w{0,20}+(?=[ \t\x{a0}]{1,8}+№[^\n]{0,40}?выданн\w{0,3}+\s{1,8}+на\s{1,8}+)"
         R"((?:ТС|т/с|транспортн|автомобил))))");
     const QString permit_number
-        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,6}(?:[\-/]\d{1,10}){0,3}(?:-(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
+        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,6}(?:[\-/]\d{1,10}){0,3}(?:-?(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
     // The stay's certificate with its number first: «свидетельство № 1462 о
     // регистрации по месту пребывания».
     const QString stay_number_first = QStringLiteral(
@@ -4191,11 +4192,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 // («КС-НВР 004127», «№ 00418/НВР»).
                 + QStringLiteral(R"((?|(?P<v>(?-i:[А-ЯЁ]{2}\h?№\h?\d{6,10}|[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё]))(?![\d/]))|)")
                 // A form's underscores around the number («№ _____А-41772_____»),
-                // a series and its number in them.
+                // a series and its number in them; a capital glued after
+                // a number is its own («удостоверение нотариуса № 0731Б»).
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?_{0,8}+)")
                 + QStringLiteral(R"((?P<v>(?-i:(?<=_)(?:(?:\d{2,4}|[А-ЯЁA-Z]{2}|[IVXLC]{1,4}-?[А-ЯЁ]{2})\h(?:№\h)?\d{6,10}|\d{11,16})(?![\d/])|)")
                 + QStringLiteral(R"([А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![^\W_]|[А-Яа-яЁё])|)")
-                + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10}(?:(?-i:[А-ЯЁ])(?![\wА-Яа-яЁё]))?)")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,8}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
@@ -5900,7 +5902,8 @@ void add_document_detectors(DetectorTable& t)
     // номер в реестре адвокатов)»). Between the
     // certificate's words and its number only «адвоката», «№», «номер»,
     // «серия и номер», the date of issue and a table's bar, a line breaking
-    // them: «удостоверение и ордер № 15» is the warrant's. A register of the bars («адвокатских образований»)
+    // them: «удостоверение и ордер № 15» is the warrant's. A capital glued
+    // or after a hyphen is the certificate's number's («№ 3091А»). A register of the bars («адвокатских образований»)
     // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
@@ -5916,7 +5919,7 @@ void add_document_detectors(DetectorTable& t)
                 R"((?|(?:удостоверени[\wА-Яа-яЁё]*+|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени[\wА-Яа-яЁё]*+|уд\.|удост\.))"
                 R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                 R"(серия\s++и\s++номер|)"
-                R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7}(?:-?(?-i:[А-ЯЁ])(?![\wА-Яа-яЁё]))?)(?![\d/]|\.\d)|)"
                 R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
                 + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,(][ \t\x{a0}]{0,8}+)?)"
