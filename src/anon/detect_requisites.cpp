@@ -1981,7 +1981,8 @@ const Compiled& serial_re()
 // passport of a vehicle names the body's parts in brackets: «Номер кузова
 // (кабины, прицепа)», «Кузов (кабина, прицеп) №». A VIN typed with
 // Cyrillic capitals that look as its Latin ones («ХТА21099043512345»), and
-// after «(VIN)», is one too.
+// after «(VIN)», is one too; so is one a hyphen and a line's end break
+// («XTA21093-⏎0Y2451873»).
 const Compiled& vehicle_code_re()
 {
     static const Compiled re(
@@ -1989,8 +1990,9 @@ const Compiled& vehicle_code_re()
             R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?\)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
             R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
             R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
-            R"((?P<v>(?-i:(?=[A-Z0-9АВЕКМНОРСТУХ\-]{0,24}?\d{3})[A-Z0-9АВЕКМНОРСТУХ])"
-            R"((?:[A-Z0-9АВЕКМНОРСТУХ]|-(?=[A-Z0-9АВЕКМНОРСТУХ])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
+            R"((?P<v>(?-i:(?=(?:[A-Z0-9АВЕКМНОРСТУХ\-]|-\r?\n[ \t\x{a0}]{0,8}+){0,24}?\d{3})[A-Z0-9АВЕКМНОРСТУХ])"
+            R"((?:[A-Z0-9АВЕКМНОРСТУХ]|-(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z0-9АВЕКМНОРСТУХ]{0,8}?\d))?)"
+            R"((?=[A-Z0-9АВЕКМНОРСТУХ])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
         true, Regex::StartLimit);
     return re;
 }
@@ -2758,8 +2760,11 @@ void add_requisite_detectors(DetectorTable& t)
             false, nullptr, plate_column_windows);
         t.last().may_match = digit_run(3);
     }
-    // 22
-    t.add(22, VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),
+    // 22; a Cyrillic word glued after it ends it as a blank would (a
+    // scan's text layer joins a form's next cell: «…2451873ЦВЕТ»).
+    t.add(22, VIN,
+        QStringLiteral(
+            R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}(?:\b|(?=[А-Яа-яЁё])))"),
         false);
     // Seventeen characters, one of them a Latin capital at least.
     t.last().may_match = [](const Folded& f) {
