@@ -1035,7 +1035,8 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
 // them («31/1077 в реестре …»), where «адвокат…», «диплом…» or an
 // advocate's warrant («ордер») stands within 160 characters of them in the
 // same paragraph (a line may break the phrase; the certificate's issuer may
-// stand between the advocate's name and the register's number).
+// stand between the advocate's name and the register's number); the
+// certificate's word begins one near «нотариус» too.
 Windows registration_windows(const Folded& f, bool ascii_digits)
 {
     constexpr qsizetype kReach = 160;
@@ -1054,14 +1055,30 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
             --from;
         while (to < t.size() && to - at < kReach && !(t.at(to) == u'\n' && blank_line(to)))
             ++to;
-        return holders.any_in(QStringView(f.folded).mid(from, to - from));
+        return holders.any_in(QStringView(f.folded).mid(from, to - from))
+            ? 2
+            : QStringView(f.folded).mid(from, to - from).contains(u"нотариус") ? 1 : 0;
+    };
+    // A notary holds a certificate as an advocate does («Нотариус …
+    // (удостоверение № 0731»), its «№» right after its word: his register
+    // and the date of an act he certified («Дата удостоверения: … № 77»)
+    // number the act.
+    const auto certificate_no = [&t, &f](qsizetype at) {
+        const QStringView word(u"удостоверение");
+        if (!QStringView(f.folded).mid(at).startsWith(word))
+            return false;
+        qsizetype j = at + word.size();
+        while (j < t.size() && j - at - word.size() < 3 && (t.at(j) == u' ' || t.at(j) == QChar(0xa0)))
+            ++j;
+        return j < t.size() && t.at(j) == u'№';
     };
     Windows out;
     for (const qsizetype at : f.starts_of(paper_words(), kRegistrationLabels))
-        if (!(at > 0 && t.at(at - 1).isLetter()) && near_holder(at))
-            out.emplace_back(at, at);
+        if (!(at > 0 && t.at(at - 1).isLetter()))
+            if (const int holder = near_holder(at); holder == 2 || (holder == 1 && certificate_no(at)))
+                out.emplace_back(at, at);
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
-        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_holder(at))
+        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_holder(at) == 2)
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
     return out;
@@ -5933,7 +5950,7 @@ void add_document_detectors(DetectorTable& t)
                 + bars + u')',
             true, nullptr, registration_windows);
     }
-    t.last().may_match = any_word({ u"адвокат", u"диплом", u"ордер" });
+    t.last().may_match = any_word({ u"адвокат", u"диплом", u"ордер", u"нотариус" });
 }
 
 std::vector<std::vector<QString>> paper_word_groups()
