@@ -306,14 +306,15 @@ QString other_documents()
         // 3412-М»).
         R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+|член(?:ом|а)?[ \t\x{a0}]{0,3}+\([ \t\x{a0}]{0,3}+билет\w{0,3}+|)"
         // A certificate of a professional's membership and one of no
-        // criminal record («№ 016/78-2024-0091823»).
+        // criminal record («№ 016/78-2024-0091823»); a letter glued after
+        // such a number is its own («№ 418Б»).
         R"(свидетельств\w{0,20}+\s+о\s+членстве|справк\w{0,20}+\s+об\s+отсутствии\s+судимост\w{0,5}+|)"
         // A permit issued for a person's vehicle («разрешение № 77-0045612
         // от 10.04.2022, выданное на ТС»), a disabled driver's parking.
         R"(разрешени\w{0,20}+(?=[ \t\x{a0}]{1,8}+№[^\n]{0,40}?выданн\w{0,3}+\s{1,8}+на\s{1,8}+)"
         R"((?:ТС|т/с|транспортн|автомобил))))");
     const QString permit_number
-        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,6}(?:[\-/]\d{1,10}){0,3}(?:-(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
+        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,6}(?:[\-/]\d{1,10}){0,3}(?:-?(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
     // The stay's certificate with its number first: «свидетельство № 1462 о
     // регистрации по месту пребывания».
     const QString stay_number_first = QStringLiteral(
@@ -1038,7 +1039,8 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
 // them («31/1077 в реестре …»), where «адвокат…», «диплом…» or an
 // advocate's warrant («ордер») stands within 160 characters of them in the
 // same paragraph (a line may break the phrase; the certificate's issuer may
-// stand between the advocate's name and the register's number).
+// stand between the advocate's name and the register's number); the
+// certificate's word begins one near «нотариус» too.
 Windows registration_windows(const Folded& f, bool ascii_digits)
 {
     constexpr qsizetype kReach = 160;
@@ -1057,14 +1059,30 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
             --from;
         while (to < t.size() && to - at < kReach && !(t.at(to) == u'\n' && blank_line(to)))
             ++to;
-        return holders.any_in(QStringView(f.folded).mid(from, to - from));
+        return holders.any_in(QStringView(f.folded).mid(from, to - from))
+            ? 2
+            : QStringView(f.folded).mid(from, to - from).contains(u"нотариус") ? 1 : 0;
+    };
+    // A notary holds a certificate as an advocate does («Нотариус …
+    // (удостоверение № 0731»), its «№» right after its word: his register
+    // and the date of an act he certified («Дата удостоверения: … № 77»)
+    // number the act.
+    const auto certificate_no = [&t, &f](qsizetype at) {
+        const QStringView word(u"удостоверение");
+        if (!QStringView(f.folded).mid(at).startsWith(word))
+            return false;
+        qsizetype j = at + word.size();
+        while (j < t.size() && j - at - word.size() < 3 && (t.at(j) == u' ' || t.at(j) == QChar(0xa0)))
+            ++j;
+        return j < t.size() && t.at(j) == u'№';
     };
     Windows out;
     for (const qsizetype at : f.starts_of(paper_words(), kRegistrationLabels))
-        if (!(at > 0 && t.at(at - 1).isLetter()) && near_holder(at))
-            out.emplace_back(at, at);
+        if (!(at > 0 && t.at(at - 1).isLetter()))
+            if (const int holder = near_holder(at); holder == 2 || (holder == 1 && certificate_no(at)))
+                out.emplace_back(at, at);
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
-        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_holder(at))
+        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_holder(at) == 2)
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
     return out;
@@ -4148,9 +4166,9 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(разрешени\w{0,3}+:?\s{1,3}+(?|(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+(?:№\h{0,3}+)?(?P<v>\d{6,10})|)"
             R"((?P<v>(?-i:Л[А-ЯЁ][а-яё])\h{0,3}+(?:№\h{0,3}+)?\d{6,10}))(?![\d/\-]|[.,]\d)|)"
             // A licence to buy a gun by its series alone, a table's cell
-            // with no label («| ЛОа № 0214587 |»), or its number in the
+            // with no label («| ЛОа № 0214587 |», «| ЛОа 0214587 |»), or its number in the
             // cell after its series' («| Лицензия ЛОа | 0214587 |»).
-            R"((?<![\wА-Яа-яЁё])(?|(?P<v>(?-i:Л[ОГ]а)\h{0,3}+№\h{0,3}+\d{7})|(?-i:Л[ОГ]а)\h{0,3}+\|\h{0,3}+(?P<v>\d{7})))"
+            R"((?<![\wА-Яа-яЁё])(?|(?P<v>(?-i:Л[ОГ]а)\h{0,3}+(?:№\h{0,3}+)?\d{7})|(?-i:Л[ОГ]а)\h{0,3}+\|\h{0,3}+(?P<v>\d{7})))"
             R"((?![\d/\-]|[.,]\d))");
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number, its kind between or none («виза USA
@@ -4258,11 +4276,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 // («КС-НВР 004127», «№ 00418/НВР»).
                 + QStringLiteral(R"((?|(?P<v>(?-i:[А-ЯЁ]{2}\h?№\h?\d{6,10}|[А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![\wА-Яа-яЁё]))(?![\d/]))|)")
                 // A form's underscores around the number («№ _____А-41772_____»),
-                // a series and its number in them.
+                // a series and its number in them; a capital glued after
+                // a number is its own («удостоверение нотариуса № 0731Б»).
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?_{0,8}+)")
                 + QStringLiteral(R"((?P<v>(?-i:(?<=_)(?:(?:\d{2,4}|[А-ЯЁA-Z]{2}|[IVXLC]{1,4}-?[А-ЯЁ]{2})\h(?:№\h)?\d{6,10}|\d{11,16})(?![\d/])|)")
                 + QStringLiteral(R"([А-ЯЁ]{2,3}-[А-ЯЁ]{2,3}\h\d{4,8}|\d{4,6}/[А-ЯЁ]{3,4}(?![^\W_]|[А-Яа-яЁё])|)")
-                + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10}(?:(?-i:[А-ЯЁ])(?![\wА-Яа-яЁё]))?)")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,8}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2})))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
@@ -4713,9 +4732,11 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
 // «| Зачётная книжка | 861442 |», «удостоверение многодетной
 // семьи⏎Номер: 783503», «Номер документа: 783503»), a line after «№» too;
-// never a year or a sum. And
+// a pension's or a large family's number with a letter after it too («№
+// 418Б», «№ 52-А»); never a year or a sum. And
 // a birth certificate's number after «№» or «номер», or its series of
-// capitals and «№», with the words of its state between («свидетельство о
+// capitals and «№» (a marriage's too, an Armenian one's in its own
+// capitals: «II-ՏՄ № 012345»), with the words of its state between («свидетельство о
 // рождении, выданное в Республике Таджикистан, № 8484653», «…,⏎I-TN №
 // 8716685») and a policy's after «номер» («полис добровольного
 // медицинского страхования номер 145-306420/16»), no other paper named
@@ -4746,15 +4767,21 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(квалификационн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|(?<=рабочий\s|рабочего\s)диплом\w{0,3}+)))"
             R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+(?:[ \t\x{a0}]{1,3}+документа)?|№№?)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
-            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-?)?)(?=(?:\d[ \-/]?){4}|\d{2}(?-i:[А-ЯЁ])\d{3})\d{2,8}(?:(?-i:[А-ЯЁ])\d{3,6}+|(?:[ \-/]\d{1,8}){0,2}))))"
+            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))(?:\d{1,8}-?(?-i:[А-ЯЁ])(?![\wА-Яа-яЁё])|\d{4,10})|(?(<m>)(?!(?:19|20)\d\d(?![\d\-/])))(?-i:(?:[А-ЯЁA-Z]{1,4}-?)?)(?=(?:\d[ \-/]?){4}|\d{2}(?-i:[А-ЯЁ])\d{3})\d{2,8}(?:(?-i:[А-ЯЁ])\d{3,6}+|(?:[ \-/]\d{1,8}){0,2}))))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
     // The step called, not copied at each of its repeats.
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
             + QStringLiteral(
-                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
-                R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
+                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:рождении|браке|(?:заключении|расторжении)\s{1,8}+брака))"
+                R"((?&step){0,80}?(?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10}|)"
+                R"((?-i:[IVXLCІХ]{1,4}[\-–—][\x{531}-\x{556}]{2})[ \t\x{a0}]?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]?\d{6,10})|)"
                 R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
+                R"((?![\d\-/]|[.,]\d)|)"
+                // An Armenian series after any certificate's word: its
+                // capitals are no other paper's.
+                R"(свидетельств\w{0,3}+(?&step){0,80}?)"
+                R"((?P<v>(?-i:[IVXLCІХ]{1,4}[\-–—][\x{531}-\x{556}]{2})[ \t\x{a0}]?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]?\d{6,10}))"
                 R"((?![\d\-/]|[.,]\d)|)"
                 R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                 R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
@@ -5995,10 +6022,14 @@ void add_document_detectors(DetectorTable& t)
     // digits alone right after the state's name, in capitals too, a
     // citizen of either sex, a colon or a cell's bar between («паспорт
     // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
-    // Республики Таджикистан: 401552907»).
+    // Республики Таджикистан: 401552907»). So are an identity card's nine
+    // digits right after its words («ID-карта 012345678»).
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+граждан(?:ин|к)\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][А-ЯЁа-яё\-]{1,30}+)){1,3}+)"
-                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|(?:паспорт\w{0,20}+|passport(?![\wА-Яа-яЁё])|)"
+                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|)"
+                       R"((?:(?:ID|айди)[\-\s]?карт\w{0,3}+|идентификационн\w{0,3}+\s{1,8}+карт\w{0,3}+))"
+                       R"((?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|)"
+                       R"((?:паспорт\w{0,20}+|passport(?![\wА-Яа-яЁё])|)"
                        R"((?:ID|айди)[\-\s]?карт\w{0,3}+|идентификационн\w{0,3}+\s{1,8}+карт\w{0,3}+|)"
                        R"(удостоверени\w{0,3}+\s{1,8}+личности(?=\s{1,8}+граждан)))") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
@@ -6033,7 +6064,8 @@ void add_document_detectors(DetectorTable& t)
     // номер в реестре адвокатов)»). Between the
     // certificate's words and its number only «адвоката», «№», «номер»,
     // «серия и номер», the date of issue and a table's bar, a line breaking
-    // them: «удостоверение и ордер № 15» is the warrant's. A register of the bars («адвокатских образований»)
+    // them: «удостоверение и ордер № 15» is the warrant's. A capital glued
+    // or after a hyphen is the certificate's number's («№ 3091А»). A register of the bars («адвокатских образований»)
     // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
@@ -6049,7 +6081,7 @@ void add_document_detectors(DetectorTable& t)
                 R"((?|(?:удостоверени[\wА-Яа-яЁё]*+|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени[\wА-Яа-яЁё]*+|уд\.|удост\.))"
                 R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                 R"(серия\s++и\s++номер|)"
-                R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7}(?:-?(?-i:[А-ЯЁ])(?![\wА-Яа-яЁё]))?)(?![\d/]|\.\d)|)"
                 R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
                 + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,(][ \t\x{a0}]{0,8}+)?)"
@@ -6063,7 +6095,7 @@ void add_document_detectors(DetectorTable& t)
                 + bars + u')',
             true, nullptr, registration_windows);
     }
-    t.last().may_match = any_word({ u"адвокат", u"диплом", u"ордер" });
+    t.last().may_match = any_word({ u"адвокат", u"диплом", u"ордер", u"нотариус" });
 }
 
 std::vector<std::vector<QString>> paper_word_groups()

@@ -36,14 +36,15 @@ std::vector<QString> label_words()
     return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
                     u"авиабилет посадочн ветеринарн ветпаспорт паспорт микрочип чип транспондер регистрационн рег. "
                     u"удостоверени удост. уд. разрешени разр. свидетельств нотариальн аттестат диплом справк "
-                    u"сертификат");
+                    u"сертификат медицинск");
 }
 
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
         kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember,
-        kMember, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
+        kMember, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus,
+        kStatus };
     return papers[word];
 }
 
@@ -111,7 +112,10 @@ QString status_pattern()
         R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|)"
         R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)\w{0,3}+|)"
         R"(справк\w{0,3}+(?=[^\d\n№]{0,60}?инвалидност|\s{1,8}+(?-i:МСЭ)(?![\wА-Яа-яЁё]))|)"
-        R"(сертификат\w{0,3}+\s{1,8}+специалист\w{0,3}+))"
+        R"(сертификат\w{0,3}+\s{1,8}+специалист\w{0,3}+|)"
+        // A medical certificate of fitness, however long its title, and a
+        // birth's medical certificate.
+        R"(медицинск\w{0,3}+\s{1,8}+(?:заключени|справк|свидетельств)\w{0,3}+))"
         R"((?![^\d\n№|]{0,80}?(?:организаци|юридическ|предприяти|)"
         R"((?-i:ООО|АО|ПАО|ЗАО|АНО|ЧОО|ЧОП)(?![\wА-Яа-яЁё]))))");
     // Between the title's tail and its series or number: blanks, a colon,
@@ -121,13 +125,13 @@ QString status_pattern()
         R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)");
     // A series, named or bare: capitals with a small letter («РОХа»), the
     // board's letters with a year («МСЭ-2019»), a region's digits with
-    // capitals («77 АБ»), two, four or six digits; no body's letters unless
+    // capitals («77 АБ», «45 В»), two, four or six digits; no body's letters unless
     // named a series («серии РФ 177834»).
     const QString series = QStringLiteral(
         R"((?:(?:сери[яиюей]|сер\.)[ \t\x{a0}]{0,8}+)?(?<![\wА-Яа-яЁё\-])(?P<s>(?-i:МСЭ-\d{4}|)"
         R"((?:(?<=сери[яиюей][ \t\x{a0}]|сер\.[ \t\x{a0}]|сер\.)|(?!(?:УФМС|ФМС|МВД|ОВД|УМВД|ГУ|РФ|ЧАЭС|АЭС|МСЭ|ОСЗН|)"
         R"(МФЦ|ЗАГС|ИФНС|УФНС|ФНС|ОЛРР|ВОВ|ИНН|НЕТ|БЕЗ)(?![А-ЯЁа-яё])))[А-ЯЁA-Z]{1,4}[а-яё]?|)"
-        R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}|\d{6}|\d{4}|\d{2}))(?![\wА-Яа-яЁё]))");
+        R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{1,2}|\d{6}|\d{4}|\d{2}))(?![\wА-Яа-яЁё]))");
     // Between the series and the number: «№», a glued «N», «номер» (a
     // comma before it), a hyphen, blanks, a line's end or a table's cells.
     const QString join = QStringLiteral(
@@ -160,9 +164,11 @@ const Compiled& paper_re(Paper paper)
             = QStringLiteral(R"((?-i:[А-ЯЁA-Z]{0,4})-?\d(?-i:[\dA-ZА-ЯЁ]){0,19}(?:[\-/](?-i:[\dA-ZА-ЯЁ]){1,12}){0,4})");
         const QString policy_bare = QStringLiteral(R"((?=(?:[\-/A-ZА-ЯЁa-z]{0,4}+\d){6}))") + policy;
         // A diploma's or certificate's number, its series of capitals before
-        // it or in it («ВСГ 1234567», «ПП-I 123456»).
+        // it or in it («ВСГ 1234567», «ПП-I 123456»), a letter glued after
+        // it («№ 417А»).
         const QString training = QStringLiteral(
-            R"((?-i:[А-ЯЁA-Z]{1,4}(?:-[IVXІ]{1,3})?[ \t\x{a0}]?-?)?\d{2,16}(?:[\-/](?-i:[\dА-ЯЁA-Z]){1,8}){0,2})");
+            R"((?-i:[А-ЯЁA-Z]{1,4}(?:-[IVXІ]{1,3})?[ \t\x{a0}]?-?)?\d{2,16}(?-i:[А-ЯЁ](?![\wА-Яа-яЁё]))?)"
+            R"((?:[\-/](?-i:[\dА-ЯЁA-Z]){1,8}){0,2})");
         const QString training_bare
             = QStringLiteral(R"((?-i:[А-ЯЁA-Z]{2,4}(?:-[IVXІ]{1,3})?)[ \t\x{a0}]{1,3}+\d{6,8}|\d{6,16})");
         const QString ticket = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))");
@@ -232,7 +238,7 @@ const Compiled& paper_re(Paper paper)
 
 // A register's number is a person's where the register is named of his
 // fellows («реестр членов», «реестр оценщиков») or named alone, and his
-// profession stands in its paragraph before it or in its sentence after; a register of firms, claims,
+// profession (a financial manager's too) stands in its paragraph before it or in its sentence after; a register of firms, claims,
 // property or papers is none («реестр экспертных заключений»).
 bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype end)
 {
@@ -245,14 +251,19 @@ bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype
         ++named;
     const QStringView between = QStringView(fo).mid(named, value - named);
     if (!holders.any_in(between)) {
-        // Named alone: no word between but «за», «под» or «номер» («в реестре
-        // за № 12», «реестровый номер 812»).
+        // A notarial act's record («зарегистрировано в реестре за № 1234»).
+        const qsizetype back = std::max<qsizetype>(0, at - 24);
+        if (QStringView(fo).mid(back, at - back).contains(u"зарегистрирован"))
+            return false;
+        // Named alone: no word between but «за», «под», «номер» or the
+        // managers' «АУ» («в реестре за № 12», «реестровый номер 812», «в
+        // реестре АУ 812»).
         for (qsizetype i = 0; i < between.size();) {
             qsizetype j = i;
             while (j < between.size() && between.at(j).isLetter())
                 ++j;
             const QStringView w = between.mid(i, j - i);
-            if (j > i && w != u"за" && w != u"под" && !w.startsWith(u"номер"))
+            if (j > i && w != u"за" && w != u"под" && w != u"ау" && !w.startsWith(u"номер"))
                 return false;
             i = j + 1;
         }
@@ -269,7 +280,19 @@ bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype
     if (others.any_in(QStringView(fo).mid(at, to - at)))
         return false;
     const qsizetype from = paragraph_start(fo, at, 300);
-    return professions.any_in(QStringView(fo).mid(from, to - from));
+    const QStringView around = QStringView(fo).mid(from, to - from);
+    if (professions.any_in(around))
+        return true;
+    // A financial manager is an arbitration manager: «финансовый
+    // управляющий», «финансовому управляющему».
+    for (qsizetype i = around.indexOf(u"финансов"); i >= 0; i = around.indexOf(u"финансов", i + 1)) {
+        qsizetype j = i + 8;
+        while (j < around.size() && around.at(j).isLetter())
+            ++j;
+        if (j < around.size() && around.at(j) == u' ' && around.mid(j + 1).startsWith(u"управляющ"))
+            return true;
+    }
+    return false;
 }
 
 // A registration number with no register named after it is a member's

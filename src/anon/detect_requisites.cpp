@@ -947,10 +947,17 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
         const qsizetype from = std::max<qsizetype>(0, at - 32);
         return thing_label.contains(QStringView(f.folded).mid(from, at - from).toString());
     };
+    // The digits ending a VIN or a serial, glued to a Latin capital before
+    // them («WVWZZZC1234567890»), are the tail of that code, whatever check
+    // they pass by chance.
+    const auto in_a_code = [&](qsizetype at) {
+        return at > 0 && t.at(at - 1) >= u'A' && t.at(at - 1) <= u'Z';
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
         if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
+            && !in_a_code(at)
             && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)) && !(sure && of_a_thing(at)))
             out.emplace_back(at, at);
     }
@@ -1974,7 +1981,8 @@ const Compiled& serial_re()
 // passport of a vehicle names the body's parts in brackets: «Номер кузова
 // (кабины, прицепа)», «Кузов (кабина, прицеп) №». A VIN typed with
 // Cyrillic capitals that look as its Latin ones («ХТА21099043512345»), and
-// after «(VIN)», is one too.
+// after «(VIN)», is one too; so is one a hyphen and a line's end break
+// («XTA21093-⏎0Y2451873»).
 const Compiled& vehicle_code_re()
 {
     static const Compiled re(
@@ -1982,8 +1990,9 @@ const Compiled& vehicle_code_re()
             R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?\)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
             R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
             R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
-            R"((?P<v>(?-i:(?=[A-Z0-9АВЕКМНОРСТУХ\-]{0,24}?\d{3})[A-Z0-9АВЕКМНОРСТУХ])"
-            R"((?:[A-Z0-9АВЕКМНОРСТУХ]|-(?=[A-Z0-9АВЕКМНОРСТУХ])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
+            R"((?P<v>(?-i:(?=(?:[A-Z0-9АВЕКМНОРСТУХ\-]|-\r?\n[ \t\x{a0}]{0,8}+){0,24}?\d{3})[A-Z0-9АВЕКМНОРСТУХ])"
+            R"((?:[A-Z0-9АВЕКМНОРСТУХ]|-(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z0-9АВЕКМНОРСТУХ]{0,8}?\d))?)"
+            R"((?=[A-Z0-9АВЕКМНОРСТУХ])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
         true, Regex::StartLimit);
     return re;
 }
@@ -2004,6 +2013,11 @@ bool names_other_paper(const QString& text, qsizetype from, qsizetype to)
                        R"(\d{3}-[а-яё]{1,2}/у(?![а-яё])|)"
                        R"(\.[ \t\x{a0}]++(?-i:[А-ЯЁ]))"),
         true);
+    // A certificate's title ending on the gun's word names none: «заключение
+    // об отсутствии противопоказаний к владению оружием 45 В № …».
+    const qsizetype back = std::max<qsizetype>(0, from - 12);
+    if (QStringView(text).mid(back, from - back).contains(u"владени", Qt::CaseInsensitive))
+        return true;
     return other.contains(text.mid(from, std::min<qsizetype>(to - from, 120)));
 }
 
@@ -2746,8 +2760,11 @@ void add_requisite_detectors(DetectorTable& t)
             false, nullptr, plate_column_windows);
         t.last().may_match = digit_run(3);
     }
-    // 22
-    t.add(22, VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),
+    // 22; a Cyrillic word glued after it ends it as a blank would (a
+    // scan's text layer joins a form's next cell: «…2451873ЦВЕТ»).
+    t.add(22, VIN,
+        QStringLiteral(
+            R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}(?:\b|(?=[А-Яа-яЁё])))"),
         false);
     // Seventeen characters, one of them a Latin capital at least.
     t.last().may_match = [](const Folded& f) {

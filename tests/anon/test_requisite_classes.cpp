@@ -261,6 +261,35 @@ TEST(RequisiteClasses, VinsInCyrillicLookalikes)
     });
 }
 
+// A VIN whose last ten digits pass a taxpayer number's check is masked
+// whole as a VIN, not from its digits on; the same digits after «ИНН» are
+// a taxpayer's number still.
+TEST(RequisiteClasses, VinWhoseDigitsPassATaxpayersCheck)
+{
+    expect_rows({
+        { "VIN: WVWZZZC5281937469\nГод выпуска: 2018", { "WVWZZZC5281937469" }, { "Год выпуска: 2018" } },
+        { "автомобиль Kia Rio, VIN JTMHX7A5281937469, цвет серый", { "JTMHX7A5281937469" }, { "цвет серый" } },
+        { "Продавец: ИНН 5281937469, VIN не указан", { "5281937469" }, { "VIN не указан" } },
+    });
+}
+
+// A VIN glued to a Cyrillic word after it (a form's next cell in a scan's
+// text layer) ends at the word, which stays in clear; one broken by a
+// hyphen at a line's end is masked across the break; a word after the
+// hyphen is no part of it.
+TEST(RequisiteClasses, VinsGluedToAWordOrBrokenByAHyphen)
+{
+    expect_rows({
+        { "VIN: Z8NBF3KP5LS204718ЦВЕТ КУЗОВА: серый", { "Z8NBF3KP5LS204718" }, { "ЦВЕТ КУЗОВА: серый" } },
+        { "| VIN | XWB3L32EDHA035127ПТС 52 ОХ 418207 |", { "XWB3L32EDHA035127" }, { "ПТС" } },
+        { "идентификационный номер (VIN) Z8NBF3KP5-\nLS204719, год выпуска 2019", { "Z8NBF3KP5-\nLS204719" },
+            { "год выпуска 2019" } },
+        { "номер рамы JH2SC57-\n4012587, мотоцикл Honda", { "JH2SC57-\n4012587" }, { "мотоцикл Honda" } },
+        // Neighbours.
+        { "VIN ZD4PE0A12-\nОТСУТСТВУЕТ В ПТС; код ABCDEFGH1234567890Б", {}, { "ОТСУТСТВУЕТ В ПТС", "ABCDEFGH1234567890Б" } },
+    });
+}
+
 // A plate of any shape after the short «рег. знак», a taxi's and a
 // trailer's too; the label with no plate after it stays.
 TEST(RequisiteClasses, PlatesAfterTheShortRegistrationLabel)
