@@ -1043,7 +1043,8 @@ const Compiled& address_caps_re()
             = QStringLiteral(
                   R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
             + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)")
-            + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+            // A house's letter alone stands apart from its unit's word: «У ДОМА № 5» holds no house «А».
+            + no_letter + QStringLiteral(R"(|(?<![А-ЯЁ])[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         // Defined once and called by name where it stands, as the pattern
         // would grow past what the matcher compiles.
@@ -4667,15 +4668,22 @@ qsizetype without_area_after_stop(const QString& val)
 
 // A number that closes an address after a blank and before a word of a
 // count or a time is that count, not a house: «у дома 5 по ул. Садовой 14
-// часов назад»; the small words before it are the sentence's («по ул. Мира
+// часов назад», «ПО УЛ. МИРА ОКОЛО 14 ЧАСОВ»; so is a clock's hour («по ул.
+// Лесной 10:30»). The small words before it are the sentence's («по ул. Мира
 // живут 3 человека»). The address's length without them, or its whole length.
 qsizetype without_count(const QString& text, qsizetype start, const QString& val)
 {
     static const Regex count(QStringLiteral(
         // The line may wrap before the word: «с. Ильинское, 28⏎км».
-        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]?\r?\n[ \t\x{a0}]{0,8}+))"
+        R"(^(?::[0-5]\d(?!\d)|(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]?\r?\n[ \t\x{a0}]{0,8}+))"
         R"((?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
-        R"(метр|км(?![а-яё])|руб|процент|штук))"));
+        R"(метр|км(?![а-яё])|руб|процент|штук)))"),
+        Regex::CaseInsensitive);
+    // In capitals the sentence's small words before the count are known by themselves.
+    static const QSet<QString> caps_small { QStringLiteral("ОКОЛО"), QStringLiteral("ПРИМЕРНО"),
+        QStringLiteral("В"), QStringLiteral("ВО"), QStringLiteral("С"), QStringLiteral("ДО"), QStringLiteral("ПОСЛЕ"),
+        QStringLiteral("ЧЕРЕЗ"), QStringLiteral("ЗА"), QStringLiteral("ЖИВУТ"), QStringLiteral("ЖИВЁТ"),
+        QStringLiteral("ЖИВЕТ"), QStringLiteral("БОЛЕЕ"), QStringLiteral("МЕНЕЕ"), QStringLiteral("УЖЕ") };
     qsizetype n = val.size();
     qsizetype d = n;
     while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
@@ -4698,7 +4706,11 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
         qsizetype w = d;
         while (w > 0 && d - w < 16 && val.at(w - 1).isLower())
             --w;
-        if (w == d || w == 0 || !blank(val.at(w - 1)))
+        if (w == d)
+            while (w > 0 && d - w < 9 && val.at(w - 1).isUpper())
+                --w;
+        if (w == d || w == 0 || !blank(val.at(w - 1))
+            || (val.at(w).isUpper() && !caps_small.contains(val.mid(w, d - w))))
             break;
         d = w;
         while (d > 0 && blank(val.at(d - 1)))
@@ -4993,8 +5005,17 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,_"));
-            if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size())
+            if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size()) {
                 val = util::strip(val.left(counted), QStringLiteral(" ,"));
+                // In capitals no street or settlement is read without its
+                // house: what is left of one before a count or a time, its
+                // last word holding no number, is none («ПО УЛ. 40 ЛЕТ ПОБЕДЫ
+                // ОКОЛО 14 ЧАСОВ»).
+                const qsizetype last_word = val.lastIndexOf(u' ') + 1;
+                if (std::none_of(val.begin(), val.end(), [](QChar c) { return c.isLower(); })
+                    && std::none_of(val.begin() + last_word, val.end(), [](QChar c) { return c.isDigit(); }))
+                    val.clear();
+            }
             val.truncate(without_list_item(text, m.start(), val));
             // An item's number before a name written ahead of its type is the
             // list's, not the street's: «2. Оплатить проезд работников», «3.
