@@ -2167,9 +2167,23 @@ void add_untyped_streets(
         // short: its city and its street, a comma between the street and
         // the house too («… (Екатеринбург, Малышева, 51)» after «г.
         // Екатеринбург, ул. Малышева, д. 51»).
-        const bool repeated_only = !signed_line && !resident && !under_signature;
-        if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1))))
-            continue;
+        bool repeated_only = !signed_line && !resident && !under_signature;
+        // Or a person's own address in the post's compact shape right after
+        // his name, as a list or a letter's corner writes it with no label
+        // («Сорокин П.А., Тула, Мира, 12-34»): sought where the name's
+        // initials or patronymic and a comma stand before on the line.
+        static const Regex person_then_place(QStringLiteral(
+            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"));
+        bool after_person = false;
+        if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)))) {
+            const qsizetype lead = std::max(ls, at - kBefore);
+            if (!QStringView(text).mid(lead, at - lead).contains(u',')
+                || !person_then_place.contains(text.mid(lead, at - lead)))
+                continue;
+            after_person = true;
+            repeated_only = false;
+            resident = true;
+        }
         // A house inside an address found is that address's, kept or left
         // in clear with it (a body's own address stays whole).
         if (inside_found(at))
@@ -2177,9 +2191,22 @@ void add_untyped_streets(
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
         const QString window = text.mid(from, to - from);
-        for (const auto& m : re.on(ascii).find_all(window)) {
-            if (from + m.start(QStringLiteral("house")) != at)
+        // A match may begin a word early, a name's word before the city read
+        // as the city («Марина Викторовна, Смоленск, 30 лет Победы, 81Б-49»):
+        // sought again from its street, or from its house without a city.
+        qsizetype pos = 0;
+        for (int tries = 0; tries < 8; ++tries) {
+            const auto here = re.on(ascii).search(window, pos);
+            if (!here)
+                break;
+            const util::RegexMatch& m = *here;
+            if (from + m.start(QStringLiteral("house")) < at) {
+                pos = m.matched(QStringLiteral("city")) ? m.start(QStringLiteral("street"))
+                                                        : m.start(QStringLiteral("house"));
                 continue;
+            }
+            if (from + m.start(QStringLiteral("house")) > at)
+                break;
             const QString street = m.group(QStringLiteral("street"));
             const QString lower_street = util::lower(street);
             if (std::any_of(
@@ -2211,6 +2238,14 @@ void add_untyped_streets(
                 m.end() - m.start(QStringLiteral("house")));
             const bool compact = comma && (resident || under_signature) && !again && m.start(QStringLiteral("city")) >= 0
                 && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
+            // After a person's name only that shape, right after the name's comma.
+            if (after_person) {
+                static const Regex name_before(QStringLiteral(
+                    R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+$)"));
+                const qsizetype lead = std::max(ls, start - 16);
+                if (!compact || !name_before.contains(text.mid(lead, start - lead)))
+                    break;
+            }
             // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.
             if (!compact && m.matched(QStringLiteral("dated")))
                 break;
