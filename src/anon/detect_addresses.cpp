@@ -2174,11 +2174,21 @@ void add_untyped_streets(
         // initials or patronymic and a comma stand before on the line.
         static const Regex person_then_place(QStringLiteral(
             R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"));
+        // Or on the line under one that ends on the name («Лапину В.К.⏎Тула,
+        // Оружейная, 14-3»), the address opening its line.
+        static const Regex name_ends_line(QStringLiteral(
+            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна|ичу|ича|вне|вны|чне|чны))[ \t\x{a0},]*+\r?$)"));
         bool after_person = false;
+        bool under_name = false;
         if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)))) {
             const qsizetype lead = std::max(ls, at - kBefore);
-            if (!QStringView(text).mid(lead, at - lead).contains(u',')
-                || !person_then_place.contains(text.mid(lead, at - lead)))
+            const bool on_line = QStringView(text).mid(lead, at - lead).contains(u',')
+                && person_then_place.contains(text.mid(lead, at - lead));
+            if (!on_line && ls >= 2) {
+                const auto [ps, pe] = line_around(text, ls - 2, 160);
+                under_name = name_ends_line.contains(text.mid(ps, pe - ps));
+            }
+            if (!on_line && !under_name)
                 continue;
             after_person = true;
             repeated_only = false;
@@ -2243,7 +2253,7 @@ void add_untyped_streets(
                 static const Regex name_before(QStringLiteral(
                     R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+$)"));
                 const qsizetype lead = std::max(ls, start - 16);
-                if (!compact || !name_before.contains(text.mid(lead, start - lead)))
+                if (!compact || !(under_name ? opens_line : name_before.contains(text.mid(lead, start - lead))))
                     break;
             }
             // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.
@@ -2583,11 +2593,19 @@ void add_villages_of_districts(
             continue;
         }
         // An address that takes in its name but not its district goes on
-        // to its end: «ул. Мира, д. 4 в с. Красный Яр Самарской области».
+        // to its end: «ул. Мира, д. 4 в с. Красный Яр Самарской области»;
+        // so does one whose house ends just before it, «в» between («на
+        // улице Рябиновой, дом 26, в пос. Октябрьский⏎Галичского района»).
+        const auto house_then_in = [&](const Span& a) {
+            if (a.end > at || at - a.end > 8 || a.end == 0 || !text.at(a.end - 1).isDigit())
+                return false;
+            const QString between = text.mid(a.end, at - a.end);
+            return util::strip(between, QStringLiteral(" ,\t\u00a0\r\n")) == u"в";
+        };
         bool extended = false;
         for (std::size_t k = first_found; k < out.size() && !extended; ++k) {
             Span& a = out[k];
-            if (a.category == ADDRESS && a.start < at && a.end > at && a.end < end) {
+            if (a.category == ADDRESS && a.start < at && a.end < end && (a.end > at || house_then_in(a))) {
                 a.end = end;
                 a.value = text.mid(a.start, end - a.start);
                 extended = true;
