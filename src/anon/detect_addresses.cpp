@@ -807,9 +807,10 @@ const Compiled& address_re()
             = QStringLiteral(
                   R"((?:(?<city_in_from>)(?>\h{1,4}+|\h{0,4}+\r?\n\h{0,16}+(?=в\h))(?:(?:в\h{0,4}+(?:\r?\n\h*+)?(?<=\s))?)")
             + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.\h?п)\.\h?(?:\r?\n\h*+)?|)")
-            + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
+            + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу](?:\h{1,4}+городского\h{1,4}+типа)?|)")
+            + QStringLiteral(R"(деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
             + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)\h{1,4}+пос[её]лк[аеу]))")
-            + QStringLiteral(R"(\h{1,4}+))")
+            + QStringLiteral(R"((?:\h{1,4}+|\h{0,4}+\r?\n\h*+)))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{0,2}+(?:\r?\n\h*+)?(?<=\s)(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
@@ -1060,7 +1061,8 @@ const Compiled& address_caps_re()
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}\r\n\d])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
-            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no
+            // The line may break after the number's sign too: «Д. №⏎19/2».
+            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:№[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?))") + house_no
             // A list of flats or premises under one unit: «КВ. 15, 16».
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]{0,2}+,|[ \t\x{a0}]{1,2}+И)[ \t\x{a0}]{1,2}+\d{1,4}+[А-Я]?(?![\w\-/]|\.\d))")
             + QStringLiteral(R"((?=[ \t\x{a0}]*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|[ \t\x{a0}]{1,2}+И[ \t\x{a0}])){0,6})");
