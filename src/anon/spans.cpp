@@ -2199,12 +2199,14 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // residence goes before.
     constexpr unsigned kStand = 1u << 1; // «стоянк»
     if ((before_found & (kParkingBefore | kStand)) != 0 && end - start > 6
-        && util::one_of(text.at(start), u"уУвВоОнН")) {
+        && util::one_of(text.at(start), u"уУвВоОнНдД")) {
+        // The nearness word may end the line before the house: «у⏎дома № 37».
         static const util::Regex parked(QStringLiteral(
-            R"((?<![а-яё])(?:на|с|со)[ \t\r\n\x{a0}]++(?:авто)?(?:парковк|стоянк)[а-яё]{0,3}+[ \t\r\n\x{a0}]*+$)"));
-        static const util::Regex near_house(QStringLiteral(
-            R"(^(?:у|возле|около|напротив)[ \t\r\n\x{a0}]++(?:д\.|дом[аеу]?(?![а-яё])))"), util::Regex::CaseInsensitive);
-        if (near_house.match_at(text.mid(start, 16), 0) && parked.contains(near_before.right(40).toString()))
+            R"((?<![а-яё])(?:на|с|со)[ \t\r\n\x{a0}]++(?:авто)?(?:парковк|стоянк)[а-яё]{0,3}+[ \t\r\n\x{a0}]++)"
+            R"((?i:у|возле|около|напротив)[ \t\r\n\x{a0}]++(?i:д\.|дом[аеу]?(?![а-яё])))"));
+        const QStringView lead = near_before.right(40);
+        const auto m = parked.search(lead.toString() + text.mid(start, 16));
+        if (m && m->start() < lead.size() && m->end() > lead.size())
             return true;
     }
     if (named_place(text, start, end, near_before, near_after,
