@@ -2186,7 +2186,7 @@ void add_untyped_streets(
             const qsizetype lead = std::max(ls, at - kBefore);
             const bool on_line = QStringView(text).mid(lead, at - lead).contains(u',')
                 && person_then_place.contains(text.mid(lead, at - lead));
-            if (!on_line && ls >= 2) {
+            if (ls >= 2) {
                 const auto [ps, pe] = line_around(text, ls - 2, 160);
                 under_name = name_ends_line.contains(text.mid(ps, pe - ps));
             }
@@ -2255,7 +2255,7 @@ void add_untyped_streets(
                 static const Regex name_before(QStringLiteral(
                     R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+$)"));
                 const qsizetype lead = std::max(ls, start - 16);
-                if (!compact || !(under_name ? opens_line : name_before.contains(text.mid(lead, start - lead))))
+                if (!compact || !((under_name && opens_line) || name_before.contains(text.mid(lead, start - lead))))
                     break;
             }
             // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.

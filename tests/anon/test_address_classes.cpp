@@ -2062,6 +2062,8 @@ TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
             "Ейск, Оружейная, 18/8-177", { "Ваше обращение" } },
         { "В химчистку «Ромашка» от Сомовой Д.И.\nТула, Оружейная, 31 - 224\nПальто испорчено.",
             "Тула, Оружейная, 31 - 224", { "Пальто" } },
+        { "Сомову П.И.\nГалич, Оружейная, 12/2-303\nВаше обращение рассмотрено", "Галич, Оружейная, 12/2-303",
+            { "Ваше обращение" } },
     });
     // No address there; the words a name's look-alike may hide are the
     // persons' detectors' concern.
