@@ -2175,7 +2175,9 @@ void add_untyped_streets(
         // («Сорокин П.А., Тула, Мира, 12-34»): sought where the name's
         // initials or patronymic and a comma stand before on the line.
         static const Regex person_then_place(QStringLiteral(
-            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"));
+            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна))(?&col)(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"
+            // A comma after the name, or a table's column set by blanks or a tab.
+            R"((?(DEFINE)(?<col>,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)))"));
         // Or on the line under one that ends on the name («Лапину В.К.⏎Тула,
         // Оружейная, 14-3»), the address opening its line.
         static const Regex name_ends_line(QStringLiteral(
@@ -2184,7 +2186,8 @@ void add_untyped_streets(
         bool under_name = false;
         if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)))) {
             const qsizetype lead = std::max(ls, at - kBefore);
-            const bool on_line = QStringView(text).mid(lead, at - lead).contains(u',')
+            const QStringView on = QStringView(text).mid(lead, at - lead);
+            const bool on_line = (on.contains(u',') || on.contains(u'\t') || on.contains(u"  "))
                 && person_then_place.contains(text.mid(lead, at - lead));
             if (ls >= 2) {
                 const auto [ps, pe] = line_around(text, ls - 2, 160);
@@ -2250,11 +2253,13 @@ void add_untyped_streets(
                 m.end() - m.start(QStringLiteral("house")));
             const bool compact = comma && (resident || under_signature) && !again && m.start(QStringLiteral("city")) >= 0
                 && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
-            // After a person's name only that shape, right after the name's comma.
+            // After a person's name only that shape, right after the name's
+            // comma or its column's blanks.
             if (after_person) {
                 static const Regex name_before(QStringLiteral(
-                    R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)),[ \t\x{a0}]{1,2}+$)"));
-                const qsizetype lead = std::max(ls, start - 16);
+                    R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)))"
+                    R"((?:,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)$)"));
+                const qsizetype lead = std::max(ls, start - 48);
                 if (!compact || !((under_name && opens_line) || name_before.contains(text.mid(lead, start - lead))))
                     break;
             }

@@ -2064,6 +2064,9 @@ TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
             "Тула, Оружейная, 31 - 224", { "Пальто" } },
         { "Сомову П.И.\nГалич, Оружейная, 12/2-303\nВаше обращение рассмотрено", "Галич, Оружейная, 12/2-303",
             { "Ваше обращение" } },
+        // Or in a table's next column set by blanks.
+        { "Ф.И.О.              Адрес\nСомова Д.И.      г. Тула, Оружейная, 71-252\nитого 1", "г. Тула, Оружейная, 71-252",
+            { "итого" } },
     });
     // No address there; the words a name's look-alike may hide are the
     // persons' detectors' concern.
