@@ -2184,7 +2184,9 @@ void add_untyped_streets(
             R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна|ичу|ича|вне|вны|чне|чны))[ \t\x{a0},]*+\r?$)"));
         bool after_person = false;
         bool under_name = false;
-        if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)))) {
+        bool street_named = false;
+        if (repeated_only) {
+            street_named = named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)));
             const qsizetype lead = std::max(ls, at - kBefore);
             const QStringView on = QStringView(text).mid(lead, at - lead);
             const bool on_line = (on.contains(u',') || on.contains(u'\t') || on.contains(u"  "))
@@ -2193,9 +2195,11 @@ void add_untyped_streets(
                 const auto [ps, pe] = line_around(text, ls - 2, 160);
                 under_name = name_ends_line.contains(text.mid(ps, pe - ps));
             }
-            if (!on_line && !under_name)
+            if (!on_line && !under_name && !street_named)
                 continue;
-            after_person = true;
+            after_person = on_line || under_name;
+        }
+        if (after_person) {
             repeated_only = false;
             resident = true;
         }
@@ -2260,7 +2264,10 @@ void add_untyped_streets(
                     R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)))"
                     R"((?:,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)$)"));
                 const qsizetype lead = std::max(ls, start - 48);
-                if (!compact || !((under_name && opens_line) || name_before.contains(text.mid(lead, start - lead))))
+                // Else only as an address given in full before, its city and street named there.
+                if ((!compact || !((under_name && opens_line) || name_before.contains(text.mid(lead, start - lead))))
+                    && (!street_named || m.start(QStringLiteral("city")) < 0 || m.matched(QStringLiteral("dated"))
+                        || !named().contains(stem(m.group(QStringLiteral("city"))))))
                     break;
             }
             // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.

@@ -2067,6 +2067,10 @@ TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
         // Or in a table's next column set by blanks.
         { "Ф.И.О.              Адрес\nСомова Д.И.      г. Тула, Оружейная, 71-252\nитого 1", "г. Тула, Оружейная, 71-252",
             { "итого" } },
+        // Its street named in the row above too, its city not.
+        { "Ф.И.О.              Адрес\nСомова Д.И.      г. Тула, ул. Оружейная, д. 5\nСомов П.И.      Курск, Оружейная, "
+          "31а-193\nитого 2",
+            "Курск, Оружейная, 31а-193", { "итого" } },
     });
     // No address there; the words a name's look-alike may hide are the
     // persons' detectors' concern.
