@@ -2485,7 +2485,7 @@ void add_villages_of_districts(
             R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?\s*+)"
             R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)\s++)?$)"),
         Regex::CaseInsensitive);
-    static const Regex village = [] {
+    static const QString village_pattern = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
         const QString sep = QStringLiteral("(?:,?") + gap + u')';
         const QString kind = QStringLiteral(
@@ -2504,24 +2504,30 @@ void add_villages_of_districts(
             + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
             + QStringLiteral(R"(округа)|Респ(?:ублики|\.))") + gap + word
             + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО|НСО|МО|ЛО)(?!\w)))");
-        return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
-            + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
-            + QStringLiteral(R"()(?![\w\-]))"));
+        return kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep + district
+            + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
+            + QStringLiteral(R"()(?![\w\-]))");
     }();
+    static const Regex village(village_pattern);
+    // In capitals the same words, their letters' case aside: «ПРОЖИВАЕТ В Д.
+    // МАЛИНОВКА ГАЛИЧСКОГО РАЙОНА, УЛ. ЛЕСНАЯ, Д. 7».
+    static const Regex village_caps(village_pattern, Regex::CaseInsensitive);
     // A house with no street may follow the district: «х. Лебяжий Ейского
     // района, д. 17», «… области в доме № 5, кв. 2», a bare number after a
     // comma («…р-на, 56»), never a year's or a measure's.
-    static const Regex house_after_village = [] {
+    static const QString house_after_village_pattern = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
         const QString number
             = QStringLiteral(R"([ \t\x{a0}]?+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?(?![\w/\-]))");
-        return Regex(QStringLiteral("(?:,?") + gap + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:д\.|дом[еа]?|)")
+        return QStringLiteral("(?:,?") + gap + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:д\.|дом[еа]?|)")
             + QStringLiteral(R"(домовладени[еия])(?!\w)|,)") + gap
             + QStringLiteral(
                 R"((?=\d{1,3}+(?![\d/\-]|[.,]\d)(?![ \t\x{a0}]*+(?:г\.|год|лет|км|м\.|м(?!\w)|руб|%|тыс|час|чел)))))")
             + number + QStringLiteral("(?:,?") + gap
-            + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?"));
+            + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?");
     }();
+    static const Regex house_after_village(house_after_village_pattern);
+    static const Regex house_after_village_caps(house_after_village_pattern, Regex::CaseInsensitive);
     static const Regex house_before_village(QStringLiteral(
         R"((?<![\w\-])(?:доме|д\.)[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?)"
         R"((?:,?[ \t\x{a0}]{1,2}+(?:кв\.|квартире)[ \t\x{a0}]{0,2}+\d{1,4}+)?,?[ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+$)"));
@@ -2558,12 +2564,26 @@ void add_villages_of_districts(
         const char16_t c = text.at(j).unicode(), d = text.at(j + 1).unicode();
         return ((c >= u'А' && c <= u'Я') || c == u'Ё') && ((d >= u'а' && d <= u'я') || d == u'ё');
     };
+    // In capitals the kind's capitals, dots and hyphens, then a word of two capitals at least.
+    const auto caps_name_follows = [&text](qsizetype at) {
+        constexpr qsizetype kLongestKind = 32;
+        qsizetype j = at;
+        while (j < text.size() && j - at < kLongestKind && (text.at(j).isUpper() || util::one_of(text.at(j), u".-")))
+            ++j;
+        const qsizetype kind_end = j;
+        while (j < text.size() && j - kind_end < 4 && util::one_of(text.at(j), u" \t\u00a0"))
+            ++j;
+        return j > kind_end && j + 1 < text.size() && text.at(j).isUpper() && text.at(j + 1).isUpper();
+    };
     // The kinds' words at a word's start, found in the folded text with the
     // other readers' starting words: a capital's kind word fails the pattern.
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if ((at > 0 && text.at(at - 1).isLetter()) || !name_follows(at))
+        if (at > 0 && text.at(at - 1).isLetter())
             continue;
-        const auto m = village.match_at(text, at);
+        const bool caps = text.at(at).isUpper() && at + 1 < text.size() && !text.at(at + 1).isLower();
+        if (caps ? !caps_name_follows(at) : !name_follows(at))
+            continue;
+        const auto m = (caps ? village_caps : village).match_at(text, at);
         if (!m)
             continue;
         // A house may stand before it: «проживает в доме 5 в д. Горки Ейского района».
@@ -2575,7 +2595,7 @@ void add_villages_of_districts(
         }
         const qsizetype from = std::max<qsizetype>(0, lead - 60);
         const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at);
-        const auto house = house_after_village.match_at(text, m->end());
+        const auto house = (caps ? house_after_village_caps : house_after_village).match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
         // it or right after its comma join it, a preposition between
