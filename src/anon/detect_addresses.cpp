@@ -1070,7 +1070,7 @@ const Compiled& address_caps_re()
             + QStringLiteral(
                 R"(\d{1,4}(?:[А-ЯA-Z]|-[А-ЕЖЗИК](?!\w)|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
-                R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
+                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\x{a0}][-–—][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A postcode opening an address is no last group of a number
@@ -1125,7 +1125,9 @@ const Compiled& address_caps_re()
             // A street without its type after its settlement, as in the mixed
             // case: «Г. КУРСК, ЛЕНИНА, 7-3», «Г. КУРСК, ЛЕНИНА 7-3».
             + QStringLiteral("{1,3}") + caps_name + QStringLiteral("(?:(?:") + sep + house + QStringLiteral("){1,12}|")
-            + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){0,2}+)")
+            // The flat after a dash of any kind, blanks around it or not: «…, 27Б–86», «…, 27 - 86».
+            + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/–—]\d{1,4}+){0,2}+)")
+            + QStringLiteral(R"((?:[ \t\x{a0}][\-–—][ \t\x{a0}]\d{1,4}+)?)")
             + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))|[ \t\x{a0}]{1,2}+)")
             // Right after the name the house holds its flat or fraction and
             // closes its part; a case's number («ДЕЛО 2-15/2024») is none.
@@ -4282,7 +4284,7 @@ const QString& capitals_phrase_defs()
 void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
-        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)ДОМЕ)|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?)(?&n))"
         // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
         R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
         R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
@@ -4291,7 +4293,8 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|)"
         R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
         R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
-        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
+        // The city after a comma too: «КВ. 103 В Д. 82 ПО УЛИЦЕ ЩОРСА, Г. САСОВО».
+        R"((?:,?(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
         + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
