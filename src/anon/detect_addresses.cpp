@@ -1070,7 +1070,7 @@ const Compiled& address_caps_re()
             + QStringLiteral(
                 R"(\d{1,4}(?:[А-ЯA-Z]|-[А-ЕЖЗИК](?!\w)|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
-                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\x{a0}][-–—][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
+                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\x{a0}][-–—][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\.(?!\d)|\r?\n|$)))?)")
             + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A postcode opening an address is no last group of a number
@@ -2070,7 +2070,7 @@ bool blank_or_mark(QChar c)
 void add_untyped_streets(
     const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Compiled re(
+    static const QString pattern =
         QStringLiteral(
             R"((?:(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
             // A city of two words, its adjective first: «Нижний Новгород».
@@ -2082,8 +2082,10 @@ void add_untyped_streets(
             R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?[ \t\x{a0}]{1,4}+)"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
             R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
-            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
-        false);
+            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))");
+    static const Compiled re(pattern, false);
+    // The same shape in capitals: its words' case aside.
+    static const Compiled re_caps(pattern, true);
     static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
                                                      "октябр ноябр декабр")
                                           .split(u' ');
@@ -2138,18 +2140,24 @@ void add_untyped_streets(
             --word_end;
         if (word_end > 0 && text.at(word_end - 1) == u',')
             --word_end;
-        if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
+        const auto small = [](QChar c) { return c >= QChar(0x430) && c <= QChar(0x451); };
+        const auto capital = [](QChar c) { return (c >= QChar(0x410) && c <= QChar(0x42F)) || c == QChar(0x401); };
+        // Or wholly in capitals, read in the compact shape only («КОМУ: …⏎КИНЕШМА, КЛЕНОВАЯ, 96-296»).
+        const bool caps = word_end >= 4 && capital(text.at(word_end - 1)) && capital(text.at(word_end - 2))
+            && capital(text.at(word_end - 3));
+        if (word_end < 3 || !(caps || small(text.at(word_end - 1))))
             continue;
         // That word is capitalised, as the pattern's street is: most numbers
         // after a small word («лет 5», «дом 7») go no further.
         qsizetype word_start = word_end - 1;
-        while (word_start > 0 && word_end - word_start <= 31 && text.at(word_start - 1) >= QChar(0x430)
-            && text.at(word_start - 1) <= QChar(0x451))
+        while (word_start > 0 && word_end - word_start <= 31 && (caps ? capital : small)(text.at(word_start - 1)))
             --word_start;
-        if (word_start == 0
-            || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
-                || text.at(word_start - 1) == QChar(0x401)))
+        if (caps && word_start > 0 && text.at(word_start - 1).isLetter())
             continue;
+        if (!caps && (word_start == 0 || !capital(text.at(word_start - 1))))
+            continue;
+        if (caps)
+            ++word_start; // past the word's first capital, as a capitalised word's start is read below
         const auto [ls, le] = line_around(text, at, 160);
         const QStringView before
             = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
@@ -2177,13 +2185,13 @@ void add_untyped_streets(
         // («Сорокин П.А., Тула, Мира, 12-34»): sought where the name's
         // initials or patronymic and a comma stand before on the line.
         static const Regex person_then_place(QStringLiteral(
-            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна))(?&col)(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"
+            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)|[А-ЯЁ](?:ИЧ|ВНА|ЧНА))(?&col)(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"
             // A comma after the name, or a table's column set by blanks or a tab.
             R"((?(DEFINE)(?<col>,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)))"));
         // Or on the line under one that ends on the name («Лапину В.К.⏎Тула,
         // Оружейная, 14-3»), the address opening its line.
         static const Regex name_ends_line(QStringLiteral(
-            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна|ичу|ича|вне|вны|чне|чны))[ \t\x{a0},]*+\r?$)"));
+            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна|ичу|ича|вне|вны|чне|чны)|[А-ЯЁ](?:ИЧ|ВНА|ЧНА|ИЧУ|ИЧА|ВНЕ|ВНЫ|ЧНЕ|ЧНЫ))[ \t\x{a0},]*+\r?$)"));
         bool after_person = false;
         bool under_name = false;
         bool street_named = false;
@@ -2217,7 +2225,7 @@ void add_untyped_streets(
         // sought again from its street, or from its house without a city.
         qsizetype pos = 0;
         for (int tries = 0; tries < 8; ++tries) {
-            const auto here = re.on(ascii).search(window, pos);
+            const auto here = (caps ? re_caps : re).on(ascii).search(window, pos);
             if (!here)
                 break;
             const util::RegexMatch& m = *here;
@@ -2263,7 +2271,7 @@ void add_untyped_streets(
             // comma or its column's blanks.
             if (after_person) {
                 static const Regex name_before(QStringLiteral(
-                    R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)))"
+                    R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)|[А-ЯЁ](?:ИЧ|ВНА|ЧНА)))"
                     R"((?:,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)$)"));
                 const qsizetype lead = std::max(ls, start - 48);
                 // Else only as an address given in full before, its city and street named there.
@@ -2272,8 +2280,8 @@ void add_untyped_streets(
                         || !named().contains(stem(m.group(QStringLiteral("city"))))))
                     break;
             }
-            // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.
-            if (!compact && m.matched(QStringLiteral("dated")))
+            // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date; so is one in capitals.
+            if (!compact && (caps || m.matched(QStringLiteral("dated"))))
                 break;
             if (!compact && ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma)) {
                 const QSet<QString>& named_streets = named();
