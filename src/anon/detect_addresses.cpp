@@ -2866,14 +2866,19 @@ bool holds_settlement(const QString& value)
 // each address's end, in a fixed window.
 void add_cities_after_house(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex city_after(
+    static const QString city_after_pattern =
         QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
         + QStringLiteral(
             R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа](?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)))")
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
-        + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
-        + QStringLiteral(R"((?![\w\-]))"));
+        + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но|ах|ях)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
+        + QStringLiteral(R"((?![\w\-]))");
+    static const Regex city_after(city_after_pattern);
+    // In capitals the same words, their letters' case aside: «НА ПР-ТЕ МИРА, Д. 16, КВ. 95 В Г. КИМРАХ».
+    static const Regex city_after_caps(city_after_pattern, Regex::CaseInsensitive);
+    static const Regex settlement_in_capitals(QStringLiteral(
+        R"((?<![А-ЯЁ])(?:Г\.|ГОРОД|ГОР\.|С\.|П\.|ПОС\.|Д\.[ \t\x{a0}]?+[А-ЯЁ]|ДЕР\.|Х\.|СТ-ЦА|ПГТ))"));
     // A city of two words, its adjective first, wrapped between them at an
     // address's end: «…, г. Великие⏎Луки», «… в г. Нижнем⏎Новгороде»; a
     // person's initials on the next line are none of it.
@@ -2921,9 +2926,16 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
                     a.value = text.mid(a.start, a.end - a.start);
                     continue;
                 }
-        if (holds_settlement(a.value))
+        const bool caps = std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isLower(); });
+        if (holds_settlement(a.value) || (caps && settlement_in_capitals.contains(a.value)))
             continue;
-        if (auto m = city_after.match_at(text, a.end);
+        // In capitals an adjective in the nominative opens a city of two words
+        // the pattern does not take whole: «В Г. ВЕЛИКИЕ ЛУКИ» is left as it was.
+        static const Regex adjective_end(QStringLiteral(R"((?:ИЕ|ЫЕ|АЯ|ЯЯ|ИЙ|ЫЙ|ОЙ|ОЕ)$)"));
+        if (caps)
+            if (const auto m = city_after_caps.match_at(text, a.end); m && adjective_end.contains(m->group()))
+                continue;
+        if (auto m = (caps ? city_after_caps : city_after).match_at(text, a.end);
             m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))
             || (m = town_word_in_capitals.match_at(text, a.end))) {
             a.end = m->end();
