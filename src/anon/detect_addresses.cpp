@@ -2060,6 +2060,31 @@ bool blank_or_mark(QChar c)
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u',' || c == u'.' || c == u';';
 }
 
+// Whether a person's name ends just before `end`, not reaching back past
+// `floor`: his initials («В.К.», «В. К.») or a patronymic's ending in any
+// case and letter case («Ильич», «Ильиничне», «ИЛЬИЧУ»).
+bool name_ends_before(const QString& text, qsizetype end, qsizetype floor)
+{
+    const auto capital = [](QChar c) { return (c >= QChar(0x410) && c <= QChar(0x42F)) || c == QChar(0x401); };
+    if (end - floor >= 4 && text.at(end - 1) == u'.' && capital(text.at(end - 2))) {
+        qsizetype q = end - 2;
+        if (q - floor >= 3 && util::one_of(text.at(q - 1), u" \u00a0"))
+            --q;
+        if (q - floor >= 2 && text.at(q - 1) == u'.' && capital(text.at(q - 2))
+            && (q - 2 == floor || !text.at(q - 3).isLetter()))
+            return true;
+    }
+    if (end - floor < 4 || !text.at(end - 1).isLetter())
+        return false;
+    static const QStringView endings[]
+        = { u"ич", u"вна", u"чна", u"ичу", u"ича", u"вне", u"вны", u"чне", u"чны" };
+    for (const QStringView e : endings)
+        if (end - floor > e.size() + 1
+            && QStringView(text).mid(end - e.size(), e.size()).compare(e, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // A city, a street written without its type and its house, as a citizen
 // writes his own address: «Липецк, Горького 48», «Саратов, Вольская
 // 89/91-12», or the street alone when the text names it as a street
@@ -2147,6 +2172,27 @@ void add_untyped_streets(
             && capital(text.at(word_end - 3));
         if (word_end < 3 || !(caps || small(text.at(word_end - 1))))
             continue;
+        // The house's flat after a dash: «12-34», «7Б – 86», «4/2-118».
+        const auto flat_after_dash = [&] {
+            qsizetype p = at + length;
+            if (p < text.size() && text.at(p).isLetter() && !(p + 1 < text.size() && text.at(p + 1).isLetter()))
+                ++p;
+            if (p + 1 < text.size() && text.at(p) == u'/' && text.at(p + 1).isDigit()) {
+                p += 2;
+                while (p < text.size() && p - at < 12 && text.at(p).isDigit())
+                    ++p;
+            }
+            if (p < text.size() && util::one_of(text.at(p), u" \u00a0"))
+                ++p;
+            if (p >= text.size() || !util::one_of(text.at(p), u"-–—"))
+                return false;
+            ++p;
+            if (p < text.size() && util::one_of(text.at(p), u" \u00a0"))
+                ++p;
+            return p < text.size() && text.at(p).isDigit();
+        };
+        if (caps && !flat_after_dash())
+            continue;
         // That word is capitalised, as the pattern's street is: most numbers
         // after a small word («лет 5», «дом 7») go no further.
         qsizetype word_start = word_end - 1;
@@ -2184,26 +2230,50 @@ void add_untyped_streets(
         // his name, as a list or a letter's corner writes it with no label
         // («Сорокин П.А., Тула, Мира, 12-34»): sought where the name's
         // initials or patronymic and a comma stand before on the line.
-        static const Regex person_then_place(QStringLiteral(
-            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)|[А-ЯЁ](?:ИЧ|ВНА|ЧНА))(?&col)(?:г\.[ \t\x{a0}]?)?[А-ЯЁ])"
-            // A comma after the name, or a table's column set by blanks or a tab.
-            R"((?(DEFINE)(?<col>,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)))"));
-        // Or on the line under one that ends on the name («Лапину В.К.⏎Тула,
-        // Оружейная, 14-3»), the address opening its line.
-        static const Regex name_ends_line(QStringLiteral(
-            R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна|ичу|ича|вне|вны|чне|чны)|[А-ЯЁ](?:ИЧ|ВНА|ЧНА|ИЧУ|ИЧА|ВНЕ|ВНЫ|ЧНЕ|ЧНЫ))[ \t\x{a0},]*+\r?$)"));
         bool after_person = false;
         bool under_name = false;
         bool street_named = false;
         if (repeated_only) {
             street_named = named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)));
+            // After a name only the compact shape is read: most numbers have no flat after a dash.
+            const bool dashed = flat_after_dash();
+            if (!street_named && !dashed)
+                continue;
             const qsizetype lead = std::max(ls, at - kBefore);
-            const QStringView on = QStringView(text).mid(lead, at - lead);
-            const bool on_line = (on.contains(u',') || on.contains(u'\t') || on.contains(u"  "))
-                && person_then_place.contains(text.mid(lead, at - lead));
-            if (ls >= 2) {
+            // A comma after the name, or a table's column set by blanks or a
+            // tab; then the city, perhaps with its kind.
+            const auto blank = [](QChar c) { return util::one_of(c, u" \t\u00a0"); };
+            bool on_line = false;
+            for (qsizetype i = lead + 1; dashed && i < at && !on_line; ++i) {
+                const QChar c = text.at(i);
+                qsizetype j = i + 1;
+                if (c == u',') {
+                    while (j < at && j - i <= 2 && blank(text.at(j)))
+                        ++j;
+                    if (j == i + 1 || (j < at && blank(text.at(j))))
+                        continue;
+                } else if (blank(c) && !blank(text.at(i - 1))) {
+                    while (j < at && j - i < 40 && blank(text.at(j)))
+                        ++j;
+                    if (j - i < 2 && c != u'\t')
+                        continue;
+                } else {
+                    continue;
+                }
+                if (!name_ends_before(text, i, lead))
+                    continue;
+                if (j + 1 < at && (text.at(j) == u'г' || text.at(j) == u'Г') && text.at(j + 1) == u'.')
+                    j += j + 2 < at && blank(text.at(j + 2)) ? 3 : 2;
+                on_line = j < at && text.at(j).isUpper();
+            }
+            // Or on the line under one that ends on the name («Лапину В.К.⏎Тула,
+            // Оружейная, 14-3»), the address opening its line.
+            if (dashed && ls >= 2) {
                 const auto [ps, pe] = line_around(text, ls - 2, 160);
-                under_name = name_ends_line.contains(text.mid(ps, pe - ps));
+                qsizetype e = pe;
+                while (e > ps && util::one_of(text.at(e - 1), u" \t\u00a0,\r"))
+                    --e;
+                under_name = name_ends_before(text, e, ps);
             }
             if (!on_line && !under_name && !street_named)
                 continue;
@@ -2270,12 +2340,16 @@ void add_untyped_streets(
             // After a person's name only that shape, right after the name's
             // comma or its column's blanks.
             if (after_person) {
-                static const Regex name_before(QStringLiteral(
-                    R"((?:(?<![А-ЯЁа-яё])[А-ЯЁ]\.[ \x{a0}]?[А-ЯЁ]\.|[а-яё](?:ич|вна|чна)|[А-ЯЁ](?:ИЧ|ВНА|ЧНА)))"
-                    R"((?:,[ \t\x{a0}]{1,2}+|[ \x{a0}]*+\t[ \t\x{a0}]*+|[ \x{a0}]{2,40}+)$)"));
                 const qsizetype lead = std::max(ls, start - 48);
+                qsizetype b = start;
+                while (b > lead && util::one_of(text.at(b - 1), u" \t\u00a0"))
+                    --b;
+                const bool tab = QStringView(text).mid(b, start - b).contains(u'\t');
+                const bool name_right_before = b > lead && text.at(b - 1) == u','
+                    ? start - b >= 1 && start - b <= 2 && name_ends_before(text, b - 1, lead)
+                    : (start - b >= 2 || tab) && name_ends_before(text, b, lead);
                 // Else only as an address given in full before, its city and street named there.
-                if ((!compact || !((under_name && opens_line) || name_before.contains(text.mid(lead, start - lead))))
+                if ((!compact || !((under_name && opens_line) || name_right_before))
                     && (!street_named || m.start(QStringLiteral("city")) < 0 || m.matched(QStringLiteral("dated"))
                         || !named().contains(stem(m.group(QStringLiteral("city"))))))
                     break;
