@@ -807,9 +807,10 @@ const Compiled& address_re()
             = QStringLiteral(
                   R"((?:(?<city_in_from>)(?>\h{1,4}+|\h{0,4}+\r?\n\h{0,16}+(?=в\h))(?:(?:в\h{0,4}+(?:\r?\n\h*+)?(?<=\s))?)")
             + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.\h?п)\.\h?(?:\r?\n\h*+)?|)")
-            + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
+            + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу](?:\h{1,4}+городского\h{1,4}+типа)?|)")
+            + QStringLiteral(R"(деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
             + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)\h{1,4}+пос[её]лк[аеу]))")
-            + QStringLiteral(R"(\h{1,4}+))")
+            + QStringLiteral(R"((?:\h{1,4}+|\h{0,4}+\r?\n\h*+)))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{0,2}+(?:\r?\n\h*+)?(?<=\s)(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
@@ -1043,7 +1044,8 @@ const Compiled& address_caps_re()
             = QStringLiteral(
                   R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
             + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)")
-            + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+            // A house's letter alone stands apart from its unit's word: «У ДОМА № 5» holds no house «А».
+            + no_letter + QStringLiteral(R"(|(?<![А-ЯЁ])[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         // Defined once and called by name where it stands, as the pattern
         // would grow past what the matcher compiles.
@@ -1059,7 +1061,8 @@ const Compiled& address_caps_re()
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}\r\n\d])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
-            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no
+            // The line may break after the number's sign too: «Д. №⏎19/2».
+            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:№[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?))") + house_no
             // A list of flats or premises under one unit: «КВ. 15, 16».
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]{0,2}+,|[ \t\x{a0}]{1,2}+И)[ \t\x{a0}]{1,2}+\d{1,4}+[А-Я]?(?![\w\-/]|\.\d))")
             + QStringLiteral(R"((?=[ \t\x{a0}]*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|[ \t\x{a0}]{1,2}+И[ \t\x{a0}])){0,6})");
@@ -1067,7 +1070,7 @@ const Compiled& address_caps_re()
             + QStringLiteral(
                 R"(\d{1,4}(?:[А-ЯA-Z]|-[А-ЕЖЗИК](?!\w)|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
-                R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
+                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\x{a0}][-–—][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\.(?!\d)|\r?\n|$)))?)")
             + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A postcode opening an address is no last group of a number
@@ -1122,7 +1125,9 @@ const Compiled& address_caps_re()
             // A street without its type after its settlement, as in the mixed
             // case: «Г. КУРСК, ЛЕНИНА, 7-3», «Г. КУРСК, ЛЕНИНА 7-3».
             + QStringLiteral("{1,3}") + caps_name + QStringLiteral("(?:(?:") + sep + house + QStringLiteral("){1,12}|")
-            + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){0,2}+)")
+            // The flat after a dash of any kind, blanks around it or not: «…, 27Б–86», «…, 27 - 86».
+            + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/–—]\d{1,4}+){0,2}+)")
+            + QStringLiteral(R"((?:[ \t\x{a0}][\-–—][ \t\x{a0}]\d{1,4}+)?)")
             + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))|[ \t\x{a0}]{1,2}+)")
             // Right after the name the house holds its flat or fraction and
             // closes its part; a case's number («ДЕЛО 2-15/2024») is none.
@@ -2055,6 +2060,31 @@ bool blank_or_mark(QChar c)
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u',' || c == u'.' || c == u';';
 }
 
+// Whether a person's name ends just before `end`, not reaching back past
+// `floor`: his initials («В.К.», «В. К.») or a patronymic's ending in any
+// case and letter case («Ильич», «Ильиничне», «ИЛЬИЧУ»).
+bool name_ends_before(const QString& text, qsizetype end, qsizetype floor)
+{
+    const auto capital = [](QChar c) { return (c >= QChar(0x410) && c <= QChar(0x42F)) || c == QChar(0x401); };
+    if (end - floor >= 4 && text.at(end - 1) == u'.' && capital(text.at(end - 2))) {
+        qsizetype q = end - 2;
+        if (q - floor >= 3 && util::one_of(text.at(q - 1), u" \u00a0"))
+            --q;
+        if (q - floor >= 2 && text.at(q - 1) == u'.' && capital(text.at(q - 2))
+            && (q - 2 == floor || !text.at(q - 3).isLetter()))
+            return true;
+    }
+    if (end - floor < 4 || !text.at(end - 1).isLetter())
+        return false;
+    static const QStringView endings[]
+        = { u"ич", u"вна", u"чна", u"ичу", u"ича", u"вне", u"вны", u"чне", u"чны" };
+    for (const QStringView e : endings)
+        if (end - floor > e.size() + 1
+            && QStringView(text).mid(end - e.size(), e.size()).compare(e, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // A city, a street written without its type and its house, as a citizen
 // writes his own address: «Липецк, Горького 48», «Саратов, Вольская
 // 89/91-12», or the street alone when the text names it as a street
@@ -2065,7 +2095,7 @@ bool blank_or_mark(QChar c)
 void add_untyped_streets(
     const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Compiled re(
+    static const QString pattern =
         QStringLiteral(
             R"((?:(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
             // A city of two words, its adjective first: «Нижний Новгород».
@@ -2077,8 +2107,10 @@ void add_untyped_streets(
             R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?[ \t\x{a0}]{1,4}+)"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
             R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
-            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
-        false);
+            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))");
+    static const Compiled re(pattern, false);
+    // The same shape in capitals: its words' case aside.
+    static const Compiled re_caps(pattern, true);
     static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
                                                      "октябр ноябр декабр")
                                           .split(u' ');
@@ -2133,18 +2165,45 @@ void add_untyped_streets(
             --word_end;
         if (word_end > 0 && text.at(word_end - 1) == u',')
             --word_end;
-        if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
+        const auto small = [](QChar c) { return c >= QChar(0x430) && c <= QChar(0x451); };
+        const auto capital = [](QChar c) { return (c >= QChar(0x410) && c <= QChar(0x42F)) || c == QChar(0x401); };
+        // Or wholly in capitals, read in the compact shape only («КОМУ: …⏎КИНЕШМА, КЛЕНОВАЯ, 96-296»).
+        const bool caps = word_end >= 4 && capital(text.at(word_end - 1)) && capital(text.at(word_end - 2))
+            && capital(text.at(word_end - 3));
+        if (word_end < 3 || !(caps || small(text.at(word_end - 1))))
+            continue;
+        // The house's flat after a dash: «12-34», «7Б – 86», «4/2-118».
+        const auto flat_after_dash = [&] {
+            qsizetype p = at + length;
+            if (p < text.size() && text.at(p).isLetter() && !(p + 1 < text.size() && text.at(p + 1).isLetter()))
+                ++p;
+            if (p + 1 < text.size() && text.at(p) == u'/' && text.at(p + 1).isDigit()) {
+                p += 2;
+                while (p < text.size() && p - at < 12 && text.at(p).isDigit())
+                    ++p;
+            }
+            if (p < text.size() && util::one_of(text.at(p), u" \u00a0"))
+                ++p;
+            if (p >= text.size() || !util::one_of(text.at(p), u"-–—"))
+                return false;
+            ++p;
+            if (p < text.size() && util::one_of(text.at(p), u" \u00a0"))
+                ++p;
+            return p < text.size() && text.at(p).isDigit();
+        };
+        if (caps && !flat_after_dash())
             continue;
         // That word is capitalised, as the pattern's street is: most numbers
         // after a small word («лет 5», «дом 7») go no further.
         qsizetype word_start = word_end - 1;
-        while (word_start > 0 && word_end - word_start <= 31 && text.at(word_start - 1) >= QChar(0x430)
-            && text.at(word_start - 1) <= QChar(0x451))
+        while (word_start > 0 && word_end - word_start <= 31 && (caps ? capital : small)(text.at(word_start - 1)))
             --word_start;
-        if (word_start == 0
-            || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
-                || text.at(word_start - 1) == QChar(0x401)))
+        if (caps && word_start > 0 && text.at(word_start - 1).isLetter())
             continue;
+        if (!caps && (word_start == 0 || !capital(text.at(word_start - 1))))
+            continue;
+        if (caps)
+            ++word_start; // past the word's first capital, as a capitalised word's start is read below
         const auto [ls, le] = line_around(text, at, 160);
         const QStringView before
             = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
@@ -2166,9 +2225,64 @@ void add_untyped_streets(
         // short: its city and its street, a comma between the street and
         // the house too («… (Екатеринбург, Малышева, 51)» after «г.
         // Екатеринбург, ул. Малышева, д. 51»).
-        const bool repeated_only = !signed_line && !resident && !under_signature;
-        if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1))))
-            continue;
+        bool repeated_only = !signed_line && !resident && !under_signature;
+        // Or a person's own address in the post's compact shape right after
+        // his name, as a list or a letter's corner writes it with no label
+        // («Сорокин П.А., Тула, Мира, 12-34»): sought where the name's
+        // initials or patronymic and a comma stand before on the line.
+        bool after_person = false;
+        bool under_name = false;
+        bool street_named = false;
+        if (repeated_only) {
+            street_named = named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1)));
+            // After a name only the compact shape is read: most numbers have no flat after a dash.
+            const bool dashed = flat_after_dash();
+            if (!street_named && !dashed)
+                continue;
+            const qsizetype lead = std::max(ls, at - kBefore);
+            // A comma after the name, or a table's column set by blanks or a
+            // tab; then the city, perhaps with its kind.
+            const auto blank = [](QChar c) { return util::one_of(c, u" \t\u00a0"); };
+            bool on_line = false;
+            for (qsizetype i = lead + 1; dashed && i < at && !on_line; ++i) {
+                const QChar c = text.at(i);
+                qsizetype j = i + 1;
+                if (c == u',') {
+                    while (j < at && j - i <= 2 && blank(text.at(j)))
+                        ++j;
+                    if (j == i + 1 || (j < at && blank(text.at(j))))
+                        continue;
+                } else if (blank(c) && !blank(text.at(i - 1))) {
+                    while (j < at && j - i < 40 && blank(text.at(j)))
+                        ++j;
+                    if (j - i < 2 && c != u'\t')
+                        continue;
+                } else {
+                    continue;
+                }
+                if (!name_ends_before(text, i, lead))
+                    continue;
+                if (j + 1 < at && (text.at(j) == u'г' || text.at(j) == u'Г') && text.at(j + 1) == u'.')
+                    j += j + 2 < at && blank(text.at(j + 2)) ? 3 : 2;
+                on_line = j < at && text.at(j).isUpper();
+            }
+            // Or on the line under one that ends on the name («Лапину В.К.⏎Тула,
+            // Оружейная, 14-3»), the address opening its line.
+            if (dashed && ls >= 2) {
+                const auto [ps, pe] = line_around(text, ls - 2, 160);
+                qsizetype e = pe;
+                while (e > ps && util::one_of(text.at(e - 1), u" \t\u00a0,\r"))
+                    --e;
+                under_name = name_ends_before(text, e, ps);
+            }
+            if (!on_line && !under_name && !street_named)
+                continue;
+            after_person = on_line || under_name;
+        }
+        if (after_person) {
+            repeated_only = false;
+            resident = true;
+        }
         // A house inside an address found is that address's, kept or left
         // in clear with it (a body's own address stays whole).
         if (inside_found(at))
@@ -2176,9 +2290,22 @@ void add_untyped_streets(
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
         const QString window = text.mid(from, to - from);
-        for (const auto& m : re.on(ascii).find_all(window)) {
-            if (from + m.start(QStringLiteral("house")) != at)
+        // A match may begin a word early, a name's word before the city read
+        // as the city («Марина Викторовна, Смоленск, 30 лет Победы, 81Б-49»):
+        // sought again from its street, or from its house without a city.
+        qsizetype pos = 0;
+        for (int tries = 0; tries < 8; ++tries) {
+            const auto here = (caps ? re_caps : re).on(ascii).search(window, pos);
+            if (!here)
+                break;
+            const util::RegexMatch& m = *here;
+            if (from + m.start(QStringLiteral("house")) < at) {
+                pos = m.matched(QStringLiteral("city")) ? m.start(QStringLiteral("street"))
+                                                        : m.start(QStringLiteral("house"));
                 continue;
+            }
+            if (from + m.start(QStringLiteral("house")) > at)
+                break;
             const QString street = m.group(QStringLiteral("street"));
             const QString lower_street = util::lower(street);
             if (std::any_of(
@@ -2210,8 +2337,25 @@ void add_untyped_streets(
                 m.end() - m.start(QStringLiteral("house")));
             const bool compact = comma && (resident || under_signature) && !again && m.start(QStringLiteral("city")) >= 0
                 && std::any_of(house_flat.begin(), house_flat.end(), [](QChar c) { return util::one_of(c, u"-–—"); });
-            // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date.
-            if (!compact && m.matched(QStringLiteral("dated")))
+            // After a person's name only that shape, right after the name's
+            // comma or its column's blanks.
+            if (after_person) {
+                const qsizetype lead = std::max(ls, start - 48);
+                qsizetype b = start;
+                while (b > lead && util::one_of(text.at(b - 1), u" \t\u00a0"))
+                    --b;
+                const bool tab = QStringView(text).mid(b, start - b).contains(u'\t');
+                const bool name_right_before = b > lead && text.at(b - 1) == u','
+                    ? start - b >= 1 && start - b <= 2 && name_ends_before(text, b - 1, lead)
+                    : (start - b >= 2 || tab) && name_ends_before(text, b, lead);
+                // Else only as an address given in full before, its city and street named there.
+                if ((!compact || !((under_name && opens_line) || name_right_before))
+                    && (!street_named || m.start(QStringLiteral("city")) < 0 || m.matched(QStringLiteral("dated"))
+                        || !named().contains(stem(m.group(QStringLiteral("city"))))))
+                    break;
+            }
+            // A street named by a date is read only in that shape: «8 Марта, 5» alone is a date; so is one in capitals.
+            if (!compact && (caps || m.matched(QStringLiteral("dated"))))
                 break;
             if (!compact && ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma)) {
                 const QSet<QString>& named_streets = named();
@@ -2425,7 +2569,7 @@ void add_villages_of_districts(
             R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?\s*+)"
             R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)\s++)?$)"),
         Regex::CaseInsensitive);
-    static const Regex village = [] {
+    static const QString village_pattern = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
         const QString sep = QStringLiteral("(?:,?") + gap + u')';
         const QString kind = QStringLiteral(
@@ -2444,24 +2588,30 @@ void add_villages_of_districts(
             + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
             + QStringLiteral(R"(округа)|Респ(?:ублики|\.))") + gap + word
             + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО|НСО|МО|ЛО)(?!\w)))");
-        return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
-            + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
-            + QStringLiteral(R"()(?![\w\-]))"));
+        return kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep + district
+            + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
+            + QStringLiteral(R"()(?![\w\-]))");
     }();
+    static const Regex village(village_pattern);
+    // In capitals the same words, their letters' case aside: «ПРОЖИВАЕТ В Д.
+    // МАЛИНОВКА ГАЛИЧСКОГО РАЙОНА, УЛ. ЛЕСНАЯ, Д. 7».
+    static const Regex village_caps(village_pattern, Regex::CaseInsensitive);
     // A house with no street may follow the district: «х. Лебяжий Ейского
     // района, д. 17», «… области в доме № 5, кв. 2», a bare number after a
     // comma («…р-на, 56»), never a year's or a measure's.
-    static const Regex house_after_village = [] {
+    static const QString house_after_village_pattern = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
         const QString number
             = QStringLiteral(R"([ \t\x{a0}]?+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?(?![\w/\-]))");
-        return Regex(QStringLiteral("(?:,?") + gap + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:д\.|дом[еа]?|)")
+        return QStringLiteral("(?:,?") + gap + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:д\.|дом[еа]?|)")
             + QStringLiteral(R"(домовладени[еия])(?!\w)|,)") + gap
             + QStringLiteral(
                 R"((?=\d{1,3}+(?![\d/\-]|[.,]\d)(?![ \t\x{a0}]*+(?:г\.|год|лет|км|м\.|м(?!\w)|руб|%|тыс|час|чел)))))")
             + number + QStringLiteral("(?:,?") + gap
-            + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?"));
+            + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?");
     }();
+    static const Regex house_after_village(house_after_village_pattern);
+    static const Regex house_after_village_caps(house_after_village_pattern, Regex::CaseInsensitive);
     static const Regex house_before_village(QStringLiteral(
         R"((?<![\w\-])(?:доме|д\.)[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?)"
         R"((?:,?[ \t\x{a0}]{1,2}+(?:кв\.|квартире)[ \t\x{a0}]{0,2}+\d{1,4}+)?,?[ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+$)"));
@@ -2498,12 +2648,26 @@ void add_villages_of_districts(
         const char16_t c = text.at(j).unicode(), d = text.at(j + 1).unicode();
         return ((c >= u'А' && c <= u'Я') || c == u'Ё') && ((d >= u'а' && d <= u'я') || d == u'ё');
     };
+    // In capitals the kind's capitals, dots and hyphens, then a word of two capitals at least.
+    const auto caps_name_follows = [&text](qsizetype at) {
+        constexpr qsizetype kLongestKind = 32;
+        qsizetype j = at;
+        while (j < text.size() && j - at < kLongestKind && (text.at(j).isUpper() || util::one_of(text.at(j), u".-")))
+            ++j;
+        const qsizetype kind_end = j;
+        while (j < text.size() && j - kind_end < 4 && util::one_of(text.at(j), u" \t\u00a0"))
+            ++j;
+        return j > kind_end && j + 1 < text.size() && text.at(j).isUpper() && text.at(j + 1).isUpper();
+    };
     // The kinds' words at a word's start, found in the folded text with the
     // other readers' starting words: a capital's kind word fails the pattern.
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if ((at > 0 && text.at(at - 1).isLetter()) || !name_follows(at))
+        if (at > 0 && text.at(at - 1).isLetter())
             continue;
-        const auto m = village.match_at(text, at);
+        const bool caps = text.at(at).isUpper() && at + 1 < text.size() && !text.at(at + 1).isLower();
+        if (caps ? !caps_name_follows(at) : !name_follows(at))
+            continue;
+        const auto m = (caps ? village_caps : village).match_at(text, at);
         if (!m)
             continue;
         // A house may stand before it: «проживает в доме 5 в д. Горки Ейского района».
@@ -2515,7 +2679,7 @@ void add_villages_of_districts(
         }
         const qsizetype from = std::max<qsizetype>(0, lead - 60);
         const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at);
-        const auto house = house_after_village.match_at(text, m->end());
+        const auto house = (caps ? house_after_village_caps : house_after_village).match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
         // it or right after its comma join it, a preposition between
@@ -2547,11 +2711,19 @@ void add_villages_of_districts(
             continue;
         }
         // An address that takes in its name but not its district goes on
-        // to its end: «ул. Мира, д. 4 в с. Красный Яр Самарской области».
+        // to its end: «ул. Мира, д. 4 в с. Красный Яр Самарской области»;
+        // so does one whose house ends just before it, «в» between («на
+        // улице Рябиновой, дом 26, в пос. Октябрьский⏎Галичского района»).
+        const auto house_then_in = [&](const Span& a) {
+            if (a.end > at || at - a.end > 8 || a.end == 0 || !text.at(a.end - 1).isDigit())
+                return false;
+            const QString between = text.mid(a.end, at - a.end);
+            return util::strip(between, QStringLiteral(" ,\t\u00a0\r\n")) == u"в";
+        };
         bool extended = false;
         for (std::size_t k = first_found; k < out.size() && !extended; ++k) {
             Span& a = out[k];
-            if (a.category == ADDRESS && a.start < at && a.end > at && a.end < end) {
+            if (a.category == ADDRESS && a.start < at && a.end < end && (a.end > at || house_then_in(a))) {
                 a.end = end;
                 a.value = text.mid(a.start, end - a.start);
                 extended = true;
@@ -2768,14 +2940,19 @@ bool holds_settlement(const QString& value)
 // each address's end, in a fixed window.
 void add_cities_after_house(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex city_after(
+    static const QString city_after_pattern =
         QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
         + QStringLiteral(
             R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа](?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)))")
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
-        + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
-        + QStringLiteral(R"((?![\w\-]))"));
+        + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но|ах|ях)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
+        + QStringLiteral(R"((?![\w\-]))");
+    static const Regex city_after(city_after_pattern);
+    // In capitals the same words, their letters' case aside: «НА ПР-ТЕ МИРА, Д. 16, КВ. 95 В Г. КИМРАХ».
+    static const Regex city_after_caps(city_after_pattern, Regex::CaseInsensitive);
+    static const Regex settlement_in_capitals(QStringLiteral(
+        R"((?<![А-ЯЁ])(?:Г\.|ГОРОД|ГОР\.|С\.|П\.|ПОС\.|Д\.[ \t\x{a0}]?+[А-ЯЁ]|ДЕР\.|Х\.|СТ-ЦА|ПГТ))"));
     // A city of two words, its adjective first, wrapped between them at an
     // address's end: «…, г. Великие⏎Луки», «… в г. Нижнем⏎Новгороде»; a
     // person's initials on the next line are none of it.
@@ -2823,9 +3000,16 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
                     a.value = text.mid(a.start, a.end - a.start);
                     continue;
                 }
-        if (holds_settlement(a.value))
+        const bool caps = std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isLower(); });
+        if (holds_settlement(a.value) || (caps && settlement_in_capitals.contains(a.value)))
             continue;
-        if (auto m = city_after.match_at(text, a.end);
+        // In capitals an adjective in the nominative opens a city of two words
+        // the pattern does not take whole: «В Г. ВЕЛИКИЕ ЛУКИ» is left as it was.
+        static const Regex adjective_end(QStringLiteral(R"((?:ИЕ|ЫЕ|АЯ|ЯЯ|ИЙ|ЫЙ|ОЙ|ОЕ)$)"));
+        if (caps)
+            if (const auto m = city_after_caps.match_at(text, a.end); m && adjective_end.contains(m->group()))
+                continue;
+        if (auto m = (caps ? city_after_caps : city_after).match_at(text, a.end);
             m || (m = village_after.match_at(text, a.end)) || (m = village_word_after.match_at(text, a.end))
             || (m = town_word_in_capitals.match_at(text, a.end))) {
             a.end = m->end();
@@ -4194,7 +4378,7 @@ const QString& capitals_phrase_defs()
 void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
-        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)ДОМЕ)|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?)(?&n))"
         // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
         R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
         R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
@@ -4203,7 +4387,8 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|)"
         R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
         R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
-        R"((?:(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
+        // The city after a comma too: «КВ. 103 В Д. 82 ПО УЛИЦЕ ЩОРСА, Г. САСОВО».
+        R"((?:,?(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
         + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
@@ -4667,15 +4852,22 @@ qsizetype without_area_after_stop(const QString& val)
 
 // A number that closes an address after a blank and before a word of a
 // count or a time is that count, not a house: «у дома 5 по ул. Садовой 14
-// часов назад»; the small words before it are the sentence's («по ул. Мира
+// часов назад», «ПО УЛ. МИРА ОКОЛО 14 ЧАСОВ»; so is a clock's hour («по ул.
+// Лесной 10:30»). The small words before it are the sentence's («по ул. Мира
 // живут 3 человека»). The address's length without them, or its whole length.
 qsizetype without_count(const QString& text, qsizetype start, const QString& val)
 {
     static const Regex count(QStringLiteral(
         // The line may wrap before the word: «с. Ильинское, 28⏎км».
-        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]?\r?\n[ \t\x{a0}]{0,8}+))"
+        R"(^(?::[0-5]\d(?!\d)|(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]?\r?\n[ \t\x{a0}]{0,8}+))"
         R"((?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
-        R"(метр|км(?![а-яё])|руб|процент|штук))"));
+        R"(метр|км(?![а-яё])|руб|процент|штук)))"),
+        Regex::CaseInsensitive);
+    // In capitals the sentence's small words before the count are known by themselves.
+    static const QSet<QString> caps_small { QStringLiteral("ОКОЛО"), QStringLiteral("ПРИМЕРНО"),
+        QStringLiteral("В"), QStringLiteral("ВО"), QStringLiteral("С"), QStringLiteral("ДО"), QStringLiteral("ПОСЛЕ"),
+        QStringLiteral("ЧЕРЕЗ"), QStringLiteral("ЗА"), QStringLiteral("ЖИВУТ"), QStringLiteral("ЖИВЁТ"),
+        QStringLiteral("ЖИВЕТ"), QStringLiteral("БОЛЕЕ"), QStringLiteral("МЕНЕЕ"), QStringLiteral("УЖЕ") };
     qsizetype n = val.size();
     qsizetype d = n;
     while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
@@ -4698,7 +4890,11 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
         qsizetype w = d;
         while (w > 0 && d - w < 16 && val.at(w - 1).isLower())
             --w;
-        if (w == d || w == 0 || !blank(val.at(w - 1)))
+        if (w == d)
+            while (w > 0 && d - w < 9 && val.at(w - 1).isUpper())
+                --w;
+        if (w == d || w == 0 || !blank(val.at(w - 1))
+            || (val.at(w).isUpper() && !caps_small.contains(val.mid(w, d - w))))
             break;
         d = w;
         while (d > 0 && blank(val.at(d - 1)))
@@ -4993,8 +5189,17 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,_"));
-            if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size())
+            if (const qsizetype counted = without_count(text, m.start(), val); counted < val.size()) {
                 val = util::strip(val.left(counted), QStringLiteral(" ,"));
+                // In capitals no street or settlement is read without its
+                // house: what is left of one before a count or a time, its
+                // last word holding no number, is none («ПО УЛ. 40 ЛЕТ ПОБЕДЫ
+                // ОКОЛО 14 ЧАСОВ»).
+                const qsizetype last_word = val.lastIndexOf(u' ') + 1;
+                if (std::none_of(val.begin(), val.end(), [](QChar c) { return c.isLower(); })
+                    && std::none_of(val.begin() + last_word, val.end(), [](QChar c) { return c.isDigit(); }))
+                    val.clear();
+            }
             val.truncate(without_list_item(text, m.start(), val));
             // An item's number before a name written ahead of its type is the
             // list's, not the street's: «2. Оплатить проезд работников», «3.

@@ -2194,6 +2194,21 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     const unsigned before_found = found(before_words, near_before);
     const unsigned after_found = found(after_words, near_after);
     const bool vehicle = no_house && (before_found & kVehicleWords) != 0;
+    // A car left on a parking near a house («завершил аренду на парковке у
+    // дома № 29 по ул. Герцена») names where it stood, whatever clause of a
+    // residence goes before.
+    constexpr unsigned kStand = 1u << 1; // «стоянк»
+    if ((before_found & (kParkingBefore | kStand)) != 0 && end - start > 6
+        && util::one_of(text.at(start), u"уУвВоОнНдД")) {
+        // The nearness word may end the line before the house: «у⏎дома № 37».
+        static const util::Regex parked(QStringLiteral(
+            R"((?<![а-яё])(?:на|с|со)[ \t\r\n\x{a0}]++(?:авто)?(?:парковк|стоянк)[а-яё]{0,3}+[ \t\r\n\x{a0}]++)"
+            R"((?i:у|возле|около|напротив)[ \t\r\n\x{a0}]++(?i:д\.|дом[аеу]?(?![а-яё])))"));
+        const QStringView lead = near_before.right(40);
+        const auto m = parked.search(lead.toString() + text.mid(start, 16));
+        if (m && m->start() < lead.size() && m->end() > lead.size())
+            return true;
+    }
     if (named_place(text, start, end, near_before, near_after,
             (before_found & kPlaceLabel) != 0 || (after_found & kPlaceOfAct) != 0, (before_found & kAtm) != 0))
         return true;
