@@ -648,6 +648,10 @@ TEST(RequisiteClasses, RecordNumbersAreNoOgrn)
         // A record's number that is the firm's OGRN is masked as the OGRN is.
         { "ОГРН 1221600073298\n| ГРН и дата внесения записи | 1221600073298 11.03.2022 |",
             { "1221600073298", "1221600073298" }, { "11.03.2022" } },
+        // The goods' bar code after its label; a seller's OGRN after its own stays masked.
+        { "артикул 187654321, штрихкод 4607012345672, продавец ОГРН 1027700132195",
+            { "1027700132195" }, { "4607012345672" } },
+        { "Штрих-код (EAN-13): 2002566301252; ШТРИХКОД\n4820112345675", {}, { "2002566301252", "4820112345675" } },
     });
 }
 
