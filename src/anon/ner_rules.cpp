@@ -1354,6 +1354,13 @@ private:
         if (t.upper)
             return false;
         const WordInfo w = word_info(t.text);
+        if (in_place_list(chunk, toks, seg[0], w))
+            return false;
+        // The Bank of Russia's branch is named by its town: «Отделение
+        // Владимир Банка России».
+        if (const std::size_t i = seg[0]; w.geox > 0 && i + 2 < toks.size()
+            && util::lower(toks[i + 1].text) == u"банка" && util::lower(toks[i + 2].text) == u"россии")
+            return false;
         // A word the dictionary lacks opening a quote before a maker's Latin
         // name is the goods' kind: «Кофемашина De'Longhi Magnifica S».
         if (const std::size_t i = seg[0]; !w.known && i > 0 && i + 1 < toks.size() && toks[i - 1].kind == Kind::Punct
@@ -1436,6 +1443,37 @@ private:
         return w.person >= 0.2f
             || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent && !w.common_animate
                 && !(w.known && w.person == 0 && w.geox > 0));
+    }
+
+    // A town in a list of places, a comma or a slash between them, is a
+    // place too: «Рязань, Касимов», «Ковров, Владимир, Суздаль», a resort
+    // after its country's or town's slash («Анталья / Лара»). The list ends
+    // after it or goes on with another place; a word in small letters after
+    // it («Рязань, Касимов пояснил») leaves the surname a person's.
+    static bool in_place_list(const QString& chunk, const std::vector<Token>& toks, std::size_t i, const WordInfo& w)
+    {
+        const auto separator = [&](std::size_t k) {
+            return toks[k].kind == Kind::Punct && (toks[k].text == u"," || toks[k].text == u"/");
+        };
+        const auto place = [&](std::size_t k) {
+            if (toks[k].kind != Kind::Word || !toks[k].cap || toks[k].initial)
+                return false;
+            const WordInfo p = word_info(toks[k].text);
+            return p.geox > p.person;
+        };
+        const bool left = i >= 2 && separator(i - 1) && place(i - 2);
+        const bool slash = left && toks[i - 1].text == u"/";
+        if (w.geox <= 0 && !slash)
+            return false;
+        const bool right = i + 2 < toks.size() && separator(i + 1) && place(i + 2);
+        if (!left && !right)
+            return false;
+        if (i + 1 >= toks.size() || right)
+            return true;
+        const Token& next = toks[i + 1];
+        return (next.kind == Kind::Punct
+                   && (next.text == u"." || next.text == u"," || next.text == u";" || next.text == u")"))
+            || !only_hspace(chunk, toks[i].end, next.start);
     }
 
     // A word the dictionary lacks whose name readings are all in the
