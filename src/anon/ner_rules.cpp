@@ -1323,8 +1323,14 @@ private:
             return true;
         // Words the dictionary lacks right after a maker's name in Latin
         // capitals are its product's line: «утеплитель ROCKWOOL Лайт Баттс
-        // Скандик». A role's English title before a name is shorter («CEO»).
-        if (const std::size_t i = seg[0]; i > 0 && toks[i - 1].kind == Kind::Word && toks[i - 1].upper
+        // Скандик»; after a maker's name in small letters, with the line's
+        // size after them («Rockwool Лайт Баттс 100 мм»), as no one's name
+        // after an app's is («WhatsApp Фаррух написал»). A role's English
+        // title before a name is shorter («CEO»).
+        if (const std::size_t i = seg[0]; i > 0 && toks[i - 1].kind == Kind::Word
+            && (toks[i - 1].upper
+                || (toks[i - 1].cap && seg.back() + 1 < toks.size() && toks[seg.back() + 1].kind == Kind::Number
+                    && only_hspace(chunk, toks[seg.back()].end, toks[seg.back() + 1].start)))
             && toks[i - 1].text.size() >= 5 && toks[i - 1].text.at(0).unicode() < 0x80
             && only_hspace(chunk, toks[i - 1].end, toks[i].start)
             && std::none_of(seg.begin(), seg.end(), [&](std::size_t k) { return word_info(toks[k].text).known; }))

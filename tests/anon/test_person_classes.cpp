@@ -2517,6 +2517,8 @@ TEST(PersonClasses, WordsThatNameNoPerson)
         { "Утеплитель ROCKWOOL Лайт Баттс Скандик 100 мм, продавец «ТехноМир24», магазин СтройЛайн; представитель "
           "SIEMENS Иван Петров и МакКензи Джон Олегович пояснили.",
             { "Иван Петров", "Джон Олегович" }, { "Лайт Баттс Скандик", "ТехноМир", "СтройЛайн" } },
+        { "Утеплитель Rockwool Лайт Баттс 100 мм — 40 м²; в WhatsApp Фаррух Исмоилов написал.",
+            { "Фаррух Исмоилов" }, { "Лайт Баттс" } },
         // A town in a list of places, a resort after its town's slash, the
         // Bank of Russia's branch by its town; a surname before a verb after
         // a town is a person's.
