@@ -695,6 +695,11 @@ TEST(PersonClasses, LatinFirmsAfterARoleWord)
         { "Вместо Deluxe Sea View дали Standard Room, гид принимающей стороны Coral Travel DMC и туроператор Tez "
           "Tour отказали; турист Rustam Guseinov и переводчик Anna Garden подтвердили.",
             { "Rustam Guseinov", "Anna Garden" }, { "Deluxe Sea View", "Coral Travel DMC", "Tez Tour" } },
+        // Latin words before a model's code or a hotel's stars name the goods
+        // or the hotel; a tourist's name before a passport's number is masked.
+        { "Передан слуховой аппарат Phonak Naida P90-UP; отель Delphin Imperial Lara 5*; турист Anna Petrova "
+          "75 1234567, турист Rustam Guseinov 12.03.1985",
+            { "Anna Petrova", "Rustam Guseinov" }, { "Phonak Naida", "Delphin Imperial Lara" } },
     });
 }
 
