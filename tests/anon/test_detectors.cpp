@@ -338,11 +338,15 @@ TEST(Detectors, LatinNamesOfLetters)
         { "as Dr Anna Berg-Olsen confirmed", PERSON, "Anna Berg-Olsen" },
         { "Kind regards,\n> John Smith\n> Partner", PERSON, "John Smith" },
         { "Yours sincerely\r\nMary O'Neill", PERSON, "Mary O'Neill" },
+        { "Best regards,\nMark Leadbetter", PERSON, "Mark Leadbetter" },
     });
     expect_missed({
         { "Dear Sir or Madam,", PERSON, "no name after the title" },
         { "Thanks,\nPlease find the copies attached.", PERSON, "one word under the closing words" },
         { "открыть в MS Word", PERSON, "an abbreviation in capitals, no title" },
+        { "Best regards,\nTeam Lead", PERSON, "a role's title under the closing words" },
+        { "Regards,\n> Senior Project Manager", PERSON, "a role's title in a quoted reply" },
+        { "Thanks,\nCustomer Support\tTeam", PERSON, "a desk's name" },
     });
 }
 
