@@ -1362,6 +1362,11 @@ private:
         const WordInfo w = word_info(t.text);
         if (in_place_list(chunk, toks, seg[0], w))
             return false;
+        // A word with digits glued after it is a brand's or a service's
+        // name: «Битрикс24», «Спортмастер1».
+        if (const std::size_t i = seg[0]; i + 1 < toks.size() && toks[i + 1].kind == Kind::Number
+            && toks[i + 1].start == t.end)
+            return false;
         // The Bank of Russia's branch is named by its town: «Отделение
         // Владимир Банка России».
         if (const std::size_t i = seg[0]; w.geox > 0 && i + 2 < toks.size()
