@@ -1335,6 +1335,8 @@ private:
             && only_hspace(chunk, toks[i - 1].end, toks[i].start)
             && std::none_of(seg.begin(), seg.end(), [&](std::size_t k) { return word_info(toks[k].text).known; }))
             return false;
+        if (in_route_list(toks, seg[0]))
+            return false;
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts
                 return strong_words >= 2;
@@ -1454,6 +1456,29 @@ private:
         return w.person >= 0.2f
             || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent && !w.common_animate
                 && !(w.known && w.person == 0 && w.geox > 0));
+    }
+
+    // The places a tour goes through, listed after its route's, resort's or
+    // excursions' label: «Экскурсии: Каппадокия, Демре – Мира – Кекова»,
+    // «Страна / курорт: Египет / Наама Бэй».
+    static bool in_route_list(const std::vector<Token>& toks, std::size_t i)
+    {
+        constexpr int kListTokens = 16;
+        std::size_t k = i;
+        for (int steps = 0; k > 0 && steps < kListTokens; ++steps) {
+            const Token& b = toks[k - 1];
+            if ((b.kind == Kind::Word && b.cap && !b.initial)
+                || (b.kind == Kind::Punct
+                    && (b.text == u"," || b.text == u"/" || b.text == u"–" || b.text == u"—" || b.text == u"-")))
+                --k;
+            else
+                break;
+        }
+        if (k < 2 || toks[k - 1].text != u":" || toks[k - 2].kind != Kind::Word)
+            return false;
+        static const std::array<QStringView, 4> labels { u"экскурси", u"маршрут", u"курорт", u"достопримечательност" };
+        const QString label = util::lower(toks[k - 2].text);
+        return std::any_of(labels.begin(), labels.end(), [&label](QStringView l) { return label.startsWith(l); });
     }
 
     // A town in a list of places, a comma or a slash between them, is a

@@ -2535,6 +2535,11 @@ TEST(PersonClasses, WordsThatNameNoPerson)
             { "Битрикс24", "Контур24" } },
         { "Свидетель из г. Рязань, Касимов пояснил; свидетели: Смирнов, Касимов, Иванов.",
             { "Касимов", "Смирнов", "Касимов", "Иванов" }, {} },
+        // The places a tour goes through after its route's, resort's or
+        // excursions' label; a guide named after the list's sentence is a person.
+        { "Экскурсии: Каппадокия, Демре – Мира – Кекова, Каньон Гёйнюк.\nСтрана / курорт: Египет / Наама Бэй\n"
+          "Маршрут: Ковров – Суздаль. Гид Кочергина Анна встретила нас, экскурсовод: Сафонов Ахмет.",
+            { "Кочергина Анна", "Сафонов Ахмет" }, { "Каппадокия", "Демре – Мира – Кекова", "Гёйнюк", "Наама Бэй" } },
         // A town named after someone, in the prepositional after «в»; the
         // person in another case beside it is masked.
         { "Ответчик Зуев Пётр проживает в Энгельсе, склад во Фрязине; Зуеву вручено.",
