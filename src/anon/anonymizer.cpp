@@ -1410,14 +1410,27 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
 }
 
 // A town named after someone, in capitals after «Г.» and a preposition of
-// a place: «В Г. КИРОВЕ», «ИЗ Г. ЧЕХОВА», «ПО Г. ЖУКОВСКОМУ». No initial and
-// surname stand there; after «С», «ОТ», «НА» or «ЗА» they may («ДОВЕРЕННОСТЬ
-// НА Г. КИРОВА»), and so they do after a common word («СВИДЕТЕЛЬ Г. КИРОВ»).
+// a place («В Г. КИРОВЕ», «ИЗ Г. ЧЕХОВА», «ПО Г. ЖУКОВСКОМУ»), a postcode
+// («610000, Г. КИРОВ») or a birthplace's label («МЕСТО РОЖДЕНИЯ: Г. КИРОВ»).
+// No initial and surname stand there; after «С», «ОТ», «НА» or «ЗА» they may
+// («ДОВЕРЕННОСТЬ НА Г. КИРОВА»), and so they do after a role («СВИДЕТЕЛЬ Г. КИРОВ»).
 bool town_after_place_preposition(const QString& text, const Span& sp)
 {
     const QString& v = sp.value;
     if (v.size() < 7 || !v.startsWith(u"Г. ") || !names_detail::all_upper(v.mid(3)))
         return false;
+    const QString name = v.mid(3);
+    const auto town = [&name] {
+        return name.size() >= 4
+            && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() || c == u'-'; })
+            && is_place_word(name.left(1) + util::lower(name.mid(1)));
+    };
+    const QStringView before = QStringView(text).mid(std::max<qsizetype>(0, sp.start - 12),
+        std::min<qsizetype>(sp.start, 12));
+    if (const QStringView b = before.trimmed(); (b.endsWith(u',') && b.size() >= 7
+            && std::all_of(b.end() - 7, b.end() - 1, [](QChar c) { return c.isDigit(); }))
+        || b.endsWith(u"РОЖДЕНИЯ:"))
+        return town();
     qsizetype i = sp.start;
     while (i > 0 && sp.start - i < 3 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\u00a0'))
         --i;
@@ -1428,11 +1441,7 @@ bool town_after_place_preposition(const QString& text, const Span& sp)
         return false;
     static const QSet<QString> prepositions { QStringLiteral("В"), QStringLiteral("ВО"), QStringLiteral("ИЗ"),
         QStringLiteral("ПО"), QStringLiteral("ДО"), QStringLiteral("БЛИЗ") };
-    if (!prepositions.contains(text.mid(i, end - i)))
-        return false;
-    const QString name = v.mid(3);
-    return name.size() >= 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() || c == u'-'; })
-        && is_place_word(name.left(1) + util::lower(name.mid(1)));
+    return prepositions.contains(text.mid(i, end - i)) && town();
 }
 
 } // namespace
