@@ -101,13 +101,9 @@ bool is_public_service_site(const QString& value)
 // the body's site does.
 bool email_check(const QString& value, const QString&)
 {
-    static const std::array<QStringView, 6> bodies { u"gov.ru", u"sudrf.ru", u"arbitr.ru", u"vsrf.ru", u"ksrf.ru",
-        u"kremlin.ru" };
     QString host = host_of(value);
     host.removeIf([](QChar c) { return c.isSpace(); });
-    return std::none_of(bodies.begin(), bodies.end(), [&host](QStringView d) {
-        return host == d || (host.size() > d.size() && host.endsWith(d) && host.at(host.size() - d.size() - 1) == u'.');
-    });
+    return !on_state_domain(host);
 }
 
 bool site_check(const QString& value, const QString&)
