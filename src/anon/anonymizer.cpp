@@ -1477,6 +1477,41 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
     return names_detail::all_upper(words) && (prepositions.contains(words) || common_words(words));
 }
 
+// A town named after someone, in capitals after «Г.» and a preposition of
+// a place («В Г. КИРОВЕ», «ИЗ Г. ЧЕХОВА», «ПО Г. ЖУКОВСКОМУ»), a postcode
+// («610000, Г. КИРОВ») or a birthplace's label («МЕСТО РОЖДЕНИЯ: Г. КИРОВ»).
+// No initial and surname stand there; after «С», «ОТ», «НА» or «ЗА» they may
+// («ДОВЕРЕННОСТЬ НА Г. КИРОВА»), and so they do after a role («СВИДЕТЕЛЬ Г. КИРОВ»).
+bool town_after_place_preposition(const QString& text, const Span& sp)
+{
+    const QString& v = sp.value;
+    if (v.size() < 7 || !v.startsWith(u"Г. ") || !names_detail::all_upper(v.mid(3)))
+        return false;
+    const QString name = v.mid(3);
+    const auto town = [&name] {
+        return name.size() >= 4
+            && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() || c == u'-'; })
+            && is_place_word(name.left(1) + util::lower(name.mid(1)));
+    };
+    const QStringView before = QStringView(text).mid(std::max<qsizetype>(0, sp.start - 12),
+        std::min<qsizetype>(sp.start, 12));
+    if (const QStringView b = before.trimmed(); (b.endsWith(u',') && b.size() >= 7
+            && std::all_of(b.end() - 7, b.end() - 1, [](QChar c) { return c.isDigit(); }))
+        || b.endsWith(u"РОЖДЕНИЯ:"))
+        return town();
+    qsizetype i = sp.start;
+    while (i > 0 && sp.start - i < 3 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\u00a0'))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 5 && text.at(i - 1).isLetter())
+        --i;
+    if (i == end || end == sp.start || (i > 0 && text.at(i - 1).isLetterOrNumber()))
+        return false;
+    static const QSet<QString> prepositions { QStringLiteral("В"), QStringLiteral("ВО"), QStringLiteral("ИЗ"),
+        QStringLiteral("ПО"), QStringLiteral("ДО"), QStringLiteral("БЛИЗ") };
+    return prepositions.contains(text.mid(i, end - i)) && town();
+}
+
 } // namespace
 
 // --- double surnames --------------------------------------------------------
@@ -1987,7 +2022,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     std::erase_if(spans, [&text](const Span& sp) {
         return sp.category == PERSON
             && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end)
-                || letter_after_common_capitals(text, sp) || before_municipal_unit(text, sp.start, sp.end));
+                || letter_after_common_capitals(text, sp) || town_after_place_preposition(text, sp)
+                || before_municipal_unit(text, sp.start, sp.end));
     });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first

@@ -2033,6 +2033,7 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             R"(ехал|едет|двигал|следовал|проезжа|направлял|сверну|поверну|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
             R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
+            R"(салон|офис|пункт[ \x{a0}]выдачи|пвз|ателье|химчистк|мастерск|автосервис|)"
             R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
             R"(развязк|во[ \x{a0}]двор|распива|курил|катал|подъезд|драк|на[ \x{a0}]участке)|(?<![а-яё])(?:и|или|от|до)$)"),
         Regex::CaseInsensitive);
@@ -4967,13 +4968,34 @@ qsizetype list_number_lead(const QString& val)
 // («общую площадь», «жилой площади»). A square has its name after it.
 bool area_not_square(const QString& text, qsizetype start, const QString& val)
 {
-    if (!(val.startsWith(QStringLiteral("площад")) || val.startsWith(QStringLiteral("Площад"))) || val.size() < 7
-        || !util::one_of(val.at(6), u"ьи"))
-        return false;
     static const QSet<QString> measures { QStringLiteral("общ"), QStringLiteral("жил"), QStringLiteral("нежил"),
         QStringLiteral("полезн"), QStringLiteral("торгов"), QStringLiteral("служебн"), QStringLiteral("подсобн"),
         QStringLiteral("застроенн"), QStringLiteral("отапливаем"), QStringLiteral("арендуем"),
         QStringLiteral("занимаем"), QStringLiteral("указанн"), QStringLiteral("суммарн"), QStringLiteral("расчётн") };
+    // In capitals the area's adjective reads as the square's name: «ОБЩАЯ
+    // ПЛОЩАДЬ 81,5 КВ. М», «ЖИЛАЯ ПЛОЩАДЬ 45 М²»; its number goes on with a
+    // fraction or a unit.
+    if (const qsizetype blank = val.indexOf(u' '); blank >= 3 && blank <= 12 && val.at(0).isUpper()
+        && QStringView(val).mid(blank + 1).startsWith(u"ПЛОЩАД")) {
+        const QString adjective = util::lower(val.left(blank));
+        bool measure = false;
+        for (qsizetype cut = std::min<qsizetype>(adjective.size(), 11); cut >= 3 && !measure; --cut)
+            measure = measures.contains(adjective.left(cut)) && adjective.size() - cut <= 3;
+        qsizetype d = blank + 1 + 7;
+        while (d < val.size() && val.at(d) == u' ')
+            ++d;
+        const qsizetype digits = d;
+        while (d < val.size() && d - digits < 7 && val.at(d).isDigit())
+            ++d;
+        if (measure && d > digits) {
+            static const util::Regex unit = compile_pattern(
+                QStringLiteral(R"(^(?:[,.]\d|[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²)(?![А-ЯЁ\d])))"), false);
+            return unit.contains(text.mid(start + d, 12));
+        }
+    }
+    if (!(val.startsWith(QStringLiteral("площад")) || val.startsWith(QStringLiteral("Площад"))) || val.size() < 7
+        || !util::one_of(val.at(6), u"ьи"))
+        return false;
     constexpr qsizetype kReach = 14;
     qsizetype i = start;
     while (i > 0 && start - i < 4 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))

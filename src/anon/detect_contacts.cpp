@@ -96,6 +96,16 @@ bool is_public_service_site(const QString& value)
         [&s](const QString& domain) { return s == domain || s.endsWith(u'.' + domain); });
 }
 
+// A court's or a public body's mailbox: its host lies under the state's
+// domains («kumi@ryazan.gov.ru», «…@sudrf.ru»), and it stays in clear as
+// the body's site does.
+bool email_check(const QString& value, const QString&)
+{
+    QString host = host_of(value);
+    host.removeIf([](QChar c) { return c.isSpace(); });
+    return !on_state_domain(host);
+}
+
 bool site_check(const QString& value, const QString&)
 {
     return !is_allowed_site(value) && !is_bank_site(value) && !is_public_service_site(value);
@@ -343,7 +353,7 @@ void add_contact_detectors(DetectorTable& t)
                        R"((?=(?:ru|com|net|org|su|info|biz|рф|pro|io|me|by|kz|ua|online|site|)"
                        R"(RU|COM|NET|ORG|SU|INFO|BIZ|РФ|PRO|IO|ME|BY|KZ|UA|ONLINE|SITE)(?![\wА-Яа-яЁё])))?)"
                        R"([A-Za-zА-Яа-я]{2,}|[A-Za-z0-9._%+\-]++(*SKIP)(*F))"),
-        false);
+        false, email_check);
     t.last().may_match = any_written({ u"@" });
     // 1: no skip past a first label ending in http, https or www, inside which
     // a later start could open the other two forms.

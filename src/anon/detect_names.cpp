@@ -270,6 +270,39 @@ void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>
     }
 }
 
+namespace {
+
+// A role's or a desk's English title signs a letter as a name does («Best
+// regards,⏎Team Lead», «Project Manager», «Support Team»): a word of an
+// office among the words makes it no one's name.
+bool latin_name_check(const QString& value, const QString&)
+{
+    static const QSet<QString> office {
+        QStringLiteral("team"), QStringLiteral("lead"), QStringLiteral("leader"), QStringLiteral("manager"),
+        QStringLiteral("developer"), QStringLiteral("engineer"), QStringLiteral("support"), QStringLiteral("service"),
+        QStringLiteral("department"), QStringLiteral("director"), QStringLiteral("officer"), QStringLiteral("owner"),
+        QStringLiteral("product"), QStringLiteral("project"), QStringLiteral("account"), QStringLiteral("sales"),
+        QStringLiteral("legal"), QStringLiteral("customer"), QStringLiteral("desk"), QStringLiteral("senior"),
+        QStringLiteral("junior"), QStringLiteral("chief"), QStringLiteral("head"), QStringLiteral("analyst"),
+        QStringLiteral("specialist"), QStringLiteral("administrator"), QStringLiteral("assistant"),
+        QStringLiteral("consultant"), QStringLiteral("coordinator"), QStringLiteral("executive"),
+        QStringLiteral("designer"), QStringLiteral("architect"), QStringLiteral("marketing"), QStringLiteral("office"),
+        QStringLiteral("staff"), QStringLiteral("admin"), QStringLiteral("helpdesk") };
+    QString word;
+    for (qsizetype i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && value.at(i).isLetter()) {
+            word += value.at(i).toLower();
+            continue;
+        }
+        if (office.contains(word))
+            return false;
+        word.clear();
+    }
+    return true;
+}
+
+} // namespace
+
 void add_name_detectors(DetectorTable& t)
 {
     // 27: a name in Latin letters after its title («Mr. Smith», «Dr Anna
@@ -286,7 +319,7 @@ void add_name_detectors(DetectorTable& t)
             // A title opens the next name: «Ms Jane Doe Mr John Smith» is two.
             R"((?:[ \t\x{a0}]+(?!(?:Mr|Mrs|Ms|Miss|Dr|Sir|Prof)(?![A-Za-z]))[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
             R"((?![A-Za-z]))"),
-        false);
+        false, latin_name_check);
     t.last().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
         u"faithfully", u"truly", u"thanks", u"cheers" });
 }

@@ -1655,12 +1655,14 @@ bool labelled_value_check(const QString& value, const QString&)
 // record's number has an OGRN's shape and check, and is no one's. The
 // registration number that is «основной» is the OGRN itself. Nor a run glued
 // to Latin capitals before it, the tail of a code («RUD0000001234567», a
-// tachograph card).
+// tachograph card). Nor the goods' bar code of thirteen digits after its
+// label («штрихкод 2001234567891», «EAN-13»).
 Windows ogrn_windows(const Folded& f, bool ascii_digits)
 {
     static const WordSet record(words_of(u"грн записи запись регистрационн"));
     static const WordSet ogrn(words_of(u"огрн основн"));
-    static const std::vector<const WordSet*> sets { &ogrn, &record };
+    static const WordSet barcode(words_of(u"штрих ean gtin"));
+    static const std::vector<const WordSet*> sets { &ogrn, &record, &barcode };
     if (!ascii_digits)
         return { { 0, f.text.size() } };
     const auto main_number = [&f](qsizetype label) {
@@ -1675,7 +1677,8 @@ Windows ogrn_windows(const Folded& f, bool ascii_digits)
         if (at > 0 && f.text.at(at - 1) >= u'A' && f.text.at(at - 1) <= u'Z')
             continue;
         qsizetype label = -1;
-        if (nearest_label(f, at, sets, &label) != 1 || main_number(label))
+        const int k = nearest_label(f, at, sets, &label);
+        if (k != 2 && (k != 1 || main_number(label)))
             out.emplace_back(at, at);
     }
     return out;

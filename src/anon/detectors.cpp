@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace verdolina::anon {
@@ -469,6 +470,15 @@ const QStringList& site_allow_list()
         QStringLiteral("garant.ru"),
     };
     return list;
+}
+
+bool on_state_domain(QStringView host)
+{
+    static const std::array<QStringView, 6> bodies { u"gov.ru", u"sudrf.ru", u"arbitr.ru", u"vsrf.ru", u"ksrf.ru",
+        u"kremlin.ru" };
+    return std::any_of(bodies.begin(), bodies.end(), [host](QStringView d) {
+        return host == d || (host.size() > d.size() && host.endsWith(d) && host.at(host.size() - d.size() - 1) == u'.');
+    });
 }
 
 const util::Regex& QUOTED_NAME_RE()

@@ -107,6 +107,10 @@ const util::Regex& QUOTED_NAME_RE();
 // address is left alone when its host is one of them or a subdomain of one.
 const QStringList& site_allow_list();
 
+// Whether a lower-case host lies under the state's domains a court's or a
+// public body's mailbox has («ryazan.gov.ru», «sudrf.ru»).
+bool on_state_domain(QStringView host);
+
 } // namespace verdolina::anon
 
 template<> struct std::hash<verdolina::anon::Span> {

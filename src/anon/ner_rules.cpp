@@ -1323,11 +1323,19 @@ private:
             return true;
         // Words the dictionary lacks right after a maker's name in Latin
         // capitals are its product's line: «утеплитель ROCKWOOL Лайт Баттс
-        // Скандик». A role's English title before a name is shorter («CEO»).
-        if (const std::size_t i = seg[0]; i > 0 && toks[i - 1].kind == Kind::Word && toks[i - 1].upper
+        // Скандик»; after a maker's name in small letters, with the line's
+        // size after them («Rockwool Лайт Баттс 100 мм»), as no one's name
+        // after an app's is («WhatsApp Фаррух написал»). A role's English
+        // title before a name is shorter («CEO»).
+        if (const std::size_t i = seg[0]; i > 0 && toks[i - 1].kind == Kind::Word
+            && (toks[i - 1].upper
+                || (toks[i - 1].cap && seg.back() + 1 < toks.size() && toks[seg.back() + 1].kind == Kind::Number
+                    && only_hspace(chunk, toks[seg.back()].end, toks[seg.back() + 1].start)))
             && toks[i - 1].text.size() >= 5 && toks[i - 1].text.at(0).unicode() < 0x80
             && only_hspace(chunk, toks[i - 1].end, toks[i].start)
             && std::none_of(seg.begin(), seg.end(), [&](std::size_t k) { return word_info(toks[k].text).known; }))
+            return false;
+        if (in_route_list(toks, seg[0]))
             return false;
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts
@@ -1354,6 +1362,18 @@ private:
         if (t.upper)
             return false;
         const WordInfo w = word_info(t.text);
+        if (in_place_list(chunk, toks, seg[0], w))
+            return false;
+        // A word with digits glued after it is a brand's or a service's
+        // name: «Битрикс24», «Спортмастер1».
+        if (const std::size_t i = seg[0]; i + 1 < toks.size() && toks[i + 1].kind == Kind::Number
+            && toks[i + 1].start == t.end)
+            return false;
+        // The Bank of Russia's branch is named by its town: «Отделение
+        // Владимир Банка России».
+        if (const std::size_t i = seg[0]; w.geox > 0 && i + 2 < toks.size()
+            && util::lower(toks[i + 1].text) == u"банка" && util::lower(toks[i + 2].text) == u"россии")
+            return false;
         // A word the dictionary lacks opening a quote before a maker's Latin
         // name is the goods' kind: «Кофемашина De'Longhi Magnifica S».
         if (const std::size_t i = seg[0]; !w.known && i > 0 && i + 1 < toks.size() && toks[i - 1].kind == Kind::Punct
@@ -1436,6 +1456,60 @@ private:
         return w.person >= 0.2f
             || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent && !w.common_animate
                 && !(w.known && w.person == 0 && w.geox > 0));
+    }
+
+    // The places a tour goes through, listed after its route's, resort's or
+    // excursions' label: «Экскурсии: Каппадокия, Демре – Мира – Кекова»,
+    // «Страна / курорт: Египет / Наама Бэй».
+    static bool in_route_list(const std::vector<Token>& toks, std::size_t i)
+    {
+        constexpr int kListTokens = 16;
+        std::size_t k = i;
+        for (int steps = 0; k > 0 && steps < kListTokens; ++steps) {
+            const Token& b = toks[k - 1];
+            if ((b.kind == Kind::Word && b.cap && !b.initial)
+                || (b.kind == Kind::Punct
+                    && (b.text == u"," || b.text == u"/" || b.text == u"–" || b.text == u"—" || b.text == u"-")))
+                --k;
+            else
+                break;
+        }
+        if (k < 2 || toks[k - 1].text != u":" || toks[k - 2].kind != Kind::Word)
+            return false;
+        static const std::array<QStringView, 4> labels { u"экскурси", u"маршрут", u"курорт", u"достопримечательност" };
+        const QString label = util::lower(toks[k - 2].text);
+        return std::any_of(labels.begin(), labels.end(), [&label](QStringView l) { return label.startsWith(l); });
+    }
+
+    // A town in a list of places, a comma or a slash between them, is a
+    // place too: «Рязань, Касимов», «Ковров, Владимир, Суздаль», a resort
+    // after its country's or town's slash («Анталья / Лара»). The list ends
+    // after it or goes on with another place; a word in small letters after
+    // it («Рязань, Касимов пояснил») leaves the surname a person's.
+    static bool in_place_list(const QString& chunk, const std::vector<Token>& toks, std::size_t i, const WordInfo& w)
+    {
+        const auto separator = [&](std::size_t k) {
+            return toks[k].kind == Kind::Punct && (toks[k].text == u"," || toks[k].text == u"/");
+        };
+        const auto place = [&](std::size_t k) {
+            if (toks[k].kind != Kind::Word || !toks[k].cap || toks[k].initial)
+                return false;
+            const WordInfo p = word_info(toks[k].text);
+            return p.geox > p.person;
+        };
+        const bool left = i >= 2 && separator(i - 1) && place(i - 2);
+        const bool slash = left && toks[i - 1].text == u"/";
+        if (w.geox <= 0 && !slash)
+            return false;
+        const bool right = i + 2 < toks.size() && separator(i + 1) && place(i + 2);
+        if (!left && !right)
+            return false;
+        if (i + 1 >= toks.size() || right)
+            return true;
+        const Token& next = toks[i + 1];
+        return (next.kind == Kind::Punct
+                   && (next.text == u"." || next.text == u"," || next.text == u";" || next.text == u")"))
+            || !only_hspace(chunk, toks[i].end, next.start);
     }
 
     // A word the dictionary lacks whose name readings are all in the

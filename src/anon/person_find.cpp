@@ -1718,6 +1718,34 @@ bool after_a_goods_word(const QString& text, qsizetype at)
     return std::none_of(owners.begin(), owners.end(), [&ow](QStringView g) { return ow.startsWith(g); });
 }
 
+// A model's code or a hotel's stars one blank after Latin words make them
+// a product's or a hotel's name: «Phonak Naida P90-UP», «Delphin Imperial
+// Lara 5*». A passport's number or a date after a name holds no hyphen
+// between letters and digits, nor a star.
+bool before_a_model_code(const QString& text, qsizetype end)
+{
+    constexpr qsizetype kCode = 16;
+    if (end + 2 >= text.size() || text.at(end) != u' ')
+        return false;
+    qsizetype e = end + 1;
+    bool digit = false, letter = false, hyphen = false;
+    while (e < text.size() && e - end <= kCode) {
+        const QChar c = text.at(e);
+        if (c.isDigit())
+            digit = true;
+        else if (is_latin_letter(c))
+            letter = true;
+        else if (c == u'-' && (digit || letter) && e + 1 < text.size() && text.at(e + 1).isLetterOrNumber())
+            hyphen = true;
+        else
+            break;
+        ++e;
+    }
+    if (digit && !letter && e < text.size() && text.at(e) == u'*' && e - end == 2)
+        return true;
+    return digit && letter && hyphen && (e == text.size() || !text.at(e).isLetterOrNumber());
+}
+
 // Whether the words before `at` are a word of named_after_words, a title of
 // up to four words perhaps between with blanks alone around them and no
 // name part among them: «имени первого Президента России», «им. академика»;
@@ -5710,12 +5738,16 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     // The goods' word before is asked only of a name found.
                     if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
                         && latin_name({ toks[i], toks[i + 1], toks[i + 2] })
-                        && !after_a_goods_word(text, toks[i].start)) {
+                        && !after_a_goods_word(text, toks[i].start) && !before_a_model_code(text, toks[i + 2].end)) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (latin_name({ toks[i], toks[i + 1] }) && !after_a_goods_word(text, toks[i].start)) {
+                    // A third Latin word may stand before the code: «Delphin Imperial Lara 5*».
+                    if (latin_name({ toks[i], toks[i + 1] }) && !after_a_goods_word(text, toks[i].start)
+                        && !before_a_model_code(text, toks[i + 1].end)
+                        && !(i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
+                             && is_latin_letter(toks[i + 2].text.at(0)) && before_a_model_code(text, toks[i + 2].end))) {
                         out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;

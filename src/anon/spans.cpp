@@ -1989,6 +1989,53 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
             out[k] = 1;
             keep_key(spans[k]);
         }
+    // A line that closes on a mailbox under the state's domains gives a
+    // body's contacts: its address with no flat and its phones before the
+    // mailbox, no mobile one, are the body's too («Адрес арендодателя: …,
+    // тел. …, e-mail: kumi@ryazan.gov.ru»).
+    const auto mobile = [](const QString& value) {
+        QString digits;
+        for (const QChar c : value)
+            if (c.isDigit())
+                digits += c;
+        return digits.size() >= 10 && digits.at(digits.size() - 10) == u'9';
+    };
+    const auto state_mailbox_on_line = [&text](qsizetype at) {
+        constexpr qsizetype kReach = 300;
+        const qsizetype s = at;
+        qsizetype e = at;
+        while (e < text.size() && e - at < kReach && text.at(e) != u'\n')
+            ++e;
+        for (qsizetype k = QStringView(text).mid(s, e - s).indexOf(u'@'); k >= 0;
+             k = QStringView(text).mid(s, e - s).indexOf(u'@', k + 1)) {
+            qsizetype h = s + k + 1;
+            while (h < e && h - (s + k) < 64 && (text.at(h).isLetterOrNumber() || text.at(h) == u'.' || text.at(h) == u'-'))
+                ++h;
+            QString host = util::lower(text.mid(s + k + 1, h - s - k - 1));
+            while (host.endsWith(u'.'))
+                host.chop(1);
+            if (on_state_domain(host))
+                return true;
+        }
+        return false;
+    };
+    // A person named on the line before keeps it his own.
+    const auto person_before_on_line = [&text, &spans](qsizetype at) {
+        qsizetype s = at;
+        while (s > 0 && at - s < 300 && text.at(s - 1) != u'\n')
+            --s;
+        return std::any_of(spans.begin(), spans.end(),
+            [s, at](const Span& p) { return p.category == PERSON && p.start >= s && p.start < at; });
+    };
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        if (!out[k]
+            && ((spans[k].category == ADDRESS && !util::lower(spans[k].value).contains(QStringLiteral("кв")))
+                || (spans[k].category == PHONE && !mobile(spans[k].value)))
+            && QStringView(text).mid(spans[k].end, 300).contains(u'@') && state_mailbox_on_line(spans[k].end)
+            && !person_before_on_line(spans[k].start)) {
+            out[k] = 1;
+            keep_key(spans[k]);
+        }
     // A post office's own postcode after its short name and town, as a
     // receipt or a postman's line writes it («ОПС Батайск 346880»).
     static const util::Regex post_office = compile_pattern(

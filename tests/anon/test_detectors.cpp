@@ -102,12 +102,17 @@ TEST(Detectors, EmailAndSites)
         { "Ссылка: https://example.com/?ref=consultant.ru", SITE, "https://example.com/?ref=consultant.ru" },
         { "Ссылка: http://gov.ru.evil-site.com/page", SITE, "http://gov.ru.evil-site.com/page" },
         { "Ссылка: https://sudrf.ru@evil.com/x", SITE, "https://sudrf.ru@evil.com/x" },
+        // A state's domain inside a personal host does not clear the mailbox.
+        { "Почта истца: petrov@ivanov-gov.ru", EMAIL, "petrov@ivanov-gov.ru", "regex:0" },
+        { "Почта истца: gov.ru@mail.ru", EMAIL, "gov.ru@mail.ru", "regex:0" },
     });
     expect_missed({
         { "Карточка дела: https://kad.arbitr.ru/Card/0a1b2c.", SITE, "subdomain of an official site" },
         { "См. www.consultant.ru и sudrf.ru.", SITE, "official sites" },
         { "Источник: HTTP://PRAVO.GOV.RU/proxy", SITE, "official site in capitals" },
         { "Написать на @ivanov.ru нельзя", EMAIL, "no local part" },
+        { "Комитет: kumi@ryazan.gov.ru; суд: oktyabrsky.blg@sudrf.ru", EMAIL, "a public body's mailbox" },
+        { "Почта инспекции: git23@rostrud.gov.\nru", EMAIL, "a body's mailbox wrapped" },
         { "Файл договор.docx.ru.txt", SITE, "host glued to a preceding dot" },
     });
 }
@@ -333,11 +338,15 @@ TEST(Detectors, LatinNamesOfLetters)
         { "as Dr Anna Berg-Olsen confirmed", PERSON, "Anna Berg-Olsen" },
         { "Kind regards,\n> John Smith\n> Partner", PERSON, "John Smith" },
         { "Yours sincerely\r\nMary O'Neill", PERSON, "Mary O'Neill" },
+        { "Best regards,\nMark Leadbetter", PERSON, "Mark Leadbetter" },
     });
     expect_missed({
         { "Dear Sir or Madam,", PERSON, "no name after the title" },
         { "Thanks,\nPlease find the copies attached.", PERSON, "one word under the closing words" },
         { "открыть в MS Word", PERSON, "an abbreviation in capitals, no title" },
+        { "Best regards,\nTeam Lead", PERSON, "a role's title under the closing words" },
+        { "Regards,\n> Senior Project Manager", PERSON, "a role's title in a quoted reply" },
+        { "Thanks,\nCustomer Support\tTeam", PERSON, "a desk's name" },
     });
 }
 

@@ -695,6 +695,11 @@ TEST(PersonClasses, LatinFirmsAfterARoleWord)
         { "Вместо Deluxe Sea View дали Standard Room, гид принимающей стороны Coral Travel DMC и туроператор Tez "
           "Tour отказали; турист Rustam Guseinov и переводчик Anna Garden подтвердили.",
             { "Rustam Guseinov", "Anna Garden" }, { "Deluxe Sea View", "Coral Travel DMC", "Tez Tour" } },
+        // Latin words before a model's code or a hotel's stars name the goods
+        // or the hotel; a tourist's name before a passport's number is masked.
+        { "Передан слуховой аппарат Phonak Naida P90-UP; отель Delphin Imperial Lara 5*; турист Anna Petrova "
+          "75 1234567, турист Rustam Guseinov 12.03.1985",
+            { "Anna Petrova", "Rustam Guseinov" }, { "Phonak Naida", "Delphin Imperial Lara" } },
     });
 }
 
@@ -1576,6 +1581,12 @@ TEST(PersonClasses, TwoWordTownsAfterTheirLetterInCapitals)
           "СВИДЕТЕЛЬ Г. МОСКВИНА-ТАРХАНОВА ПОЯСНИЛА",
             { "Г. ПЕТРОВ-ВОДКИН", "Г. МОСКВИНА-ТАРХАНОВА" },
             { "Г. КАМЕНСК-УРАЛЬСКИЙ", "Г. РОСТОВЕ-НА-ДОНУ", "Г. ОРЕХОВО-ЗУЕВО" } },
+        // A town named after someone after a preposition of a place; the
+        // same letter and surname after a role or «НА» stay a person's.
+        { "ДТП ПРОИЗОШЛО В Г. КИРОВЕ, ГРУЗ ОТПРАВЛЕН ИЗ Г. ЧЕХОВА, УМВД ПО Г. ЖУКОВСКОМУ", {},
+            { "Г. КИРОВЕ", "Г. ЧЕХОВА", "Г. ЖУКОВСКОМУ" } },
+        { "СВИДЕТЕЛЬ Г. КИРОВ ПОКАЗАЛ, ДОВЕРЕННОСТЬ ВЫДАНА НА Г. ЧЕХОВА", { "Г. КИРОВ", "Г. ЧЕХОВА" }, {} },
+        { "МЕСТО РОЖДЕНИЯ: Г. ЧЕХОВ\nЗАЯВИТЕЛЬ: Г. КИРОВ", { "Г. КИРОВ" }, { "Г. ЧЕХОВ" } },
         // So is a village's letter before its two words.
         { "ПРОЖИВАЕТ В С. БОЛЬШИЕ ОТАРЫ, РАБОТАЕТ В Д. МАЛАЯ ВИШЕРА, УРОЖЕНКА Х. ВЕРХНИЕ КЛЮЧИ; СВИДЕТЕЛЬ "
           "Д. БЕЛЫЙ ПОКАЗАЛ, СВИДЕТЕЛЬ С. ИЛЬИН ПОЯСНИЛ",
@@ -2560,6 +2571,24 @@ TEST(PersonClasses, WordsThatNameNoPerson)
         { "Утеплитель ROCKWOOL Лайт Баттс Скандик 100 мм, продавец «ТехноМир24», магазин СтройЛайн; представитель "
           "SIEMENS Иван Петров и МакКензи Джон Олегович пояснили.",
             { "Иван Петров", "Джон Олегович" }, { "Лайт Баттс Скандик", "ТехноМир", "СтройЛайн" } },
+        { "Утеплитель Rockwool Лайт Баттс 100 мм — 40 м²; в WhatsApp Фаррух Исмоилов написал.",
+            { "Фаррух Исмоилов" }, { "Лайт Баттс" } },
+        // A town in a list of places, a resort after its town's slash, the
+        // Bank of Russia's branch by its town; a surname before a verb after
+        // a town is a person's.
+        { "Пункты посещения: Рязань, Касимов. Маршрут: Ковров, Владимир, Суздаль; курорт: Дубай / Джумейра.",
+            {}, { "Касимов", "Владимир", "Джумейра" } },
+        { "р/с 03100643000000012800, Отделение Владимир Банка России, БИК 011708377", {}, { "Владимир" } },
+        // A brand with digits glued after its word; a surname before a number apart stays a person's.
+        { "Заявки ведутся в Битрикс24, отчёты — в Контур24; свидетель Петров 1985 г.р. подтвердил.", { "Петров" },
+            { "Битрикс24", "Контур24" } },
+        { "Свидетель из г. Рязань, Касимов пояснил; свидетели: Смирнов, Касимов, Иванов.",
+            { "Касимов", "Смирнов", "Касимов", "Иванов" }, {} },
+        // The places a tour goes through after its route's, resort's or
+        // excursions' label; a guide named after the list's sentence is a person.
+        { "Экскурсии: Каппадокия, Демре – Мира – Кекова, Каньон Гёйнюк.\nСтрана / курорт: Египет / Наама Бэй\n"
+          "Маршрут: Ковров – Суздаль. Гид Кочергина Анна встретила нас, экскурсовод: Сафонов Ахмет.",
+            { "Кочергина Анна", "Сафонов Ахмет" }, { "Каппадокия", "Демре – Мира – Кекова", "Гёйнюк", "Наама Бэй" } },
         // A town named after someone, in the prepositional after «в»; the
         // person in another case beside it is masked.
         { "Ответчик Зуев Пётр проживает в Энгельсе, склад во Фрязине; Зуеву вручено.",
