@@ -3007,6 +3007,68 @@ bool thing_apposition(const QString& role, const QString& word)
     return false;
 }
 
+// A surname no mark or shape tells from a common word, an adjective's
+// plural («Седых», «Долгих») or a Korean one («Пак», «Хван»), alone beside a
+// verb's form or after a preposition that a person follows, is the actor's
+// or the object's: «Удар нанёс Пак», «Иск к Седых удовлетворить», «Затем
+// Хван ушёл». An adjective before the word it agrees with stays one
+// («составил Особых отметок»); a name's other words go to other finders.
+bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.size() > 16 || t.text.at(0).unicode() < 0x400)
+        return false;
+    const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
+    if (!plural && !is_east_asian_surname(t.text))
+        return false;
+    if (names_detail::all_upper(t.text) || (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        || (t.end < text.size() && text.at(t.end) == u'-'))
+        return false;
+    if (!plural && name_roles(t.text).contains(NameRoles::Name))
+        return false;
+    // Surnames of that shape come from adjectives of a quality or a place
+    // («Седых», «Луговских»); a pronoun's or a number's plural is none («Других»,
+    // «Обоих»).
+    if (plural) {
+        static const int qual = Grammemes::id_of("Qual"), surn = Grammemes::id_of("Surn"),
+                         geox = Grammemes::id_of("Geox"), apro = Grammemes::id_of("Apro"),
+                         npro = Grammemes::id_of("NPRO"), numr = Grammemes::id_of("NUMR"),
+                         anum = Grammemes::id_of("Anum");
+        const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+        const bool known_word = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted; });
+        if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+                return p.tag.has(apro) || p.tag.has(npro) || p.tag.has(numr) || p.tag.has(anum);
+            }))
+            return false;
+        if (known_word && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
+                return !p.predicted && (p.tag.has(qual) || p.tag.has(surn) || p.tag.has(geox));
+            }))
+            return false;
+    }
+    const Tok* next = i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) ? &toks[i + 1] : nullptr;
+    if (next && (next->init || next->cap()))
+        return false;
+    if (plural && next && next->text.size() >= 4
+        && (agrees_with_next_noun(t.text, next->text) || agrees_with_next_adjective(t.text, next->text)))
+        return false;
+    static const int verb_tag = Grammemes::id_of("VERB");
+    const auto verb = [](const QString& word) {
+        const std::vector<Parse> readings = morph().parse(util::lower(word));
+        return !readings.empty()
+            && std::all_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(verb_tag); });
+    };
+    static const QSet<QString> persons_prepositions = word_set(u"к ко у от с со для при против без отношении слов");
+    // The word before opening the sentence may have its capital: «Нанёс Югай
+    // два удара», «К Седых …».
+    if (const WordBefore w = word_before(text, t.start); w.size > 0 && text.at(w.at + w.size).isSpace()) {
+        const QChar first = text.at(w.at);
+        if ((first.isLower() || ((w.size == 1 || text.at(w.at + 1).isLower()) && opens_sentence(text, w.at)))
+            && (persons_prepositions.contains(w.word()) || verb(w.word())))
+            return true;
+    }
+    return next && !opens_sentence(text, t.start) && verb(next->text);
+}
+
 // A surname alone right after a role word on its line, blanks alone between
 // («ответчик Петров», «свидетелю Сидоровой», «подсудимый ПЕТРОВ»): a word
 // marked a surname, one of a surname's shape or an adjective («Черных»,
@@ -5585,7 +5647,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             }
-            if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
+            if (signed_surname(text, t) || surname_after_role(text, toks, i) || lone_surname_beside_verb(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;
