@@ -5647,7 +5647,16 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             }
-            if (signed_surname(text, t) || surname_after_role(text, toks, i) || lone_surname_beside_verb(text, toks, i)) {
+            if (lone_surname_beside_verb(text, toks, i)) {
+                // A given name right before it is the person's too: «Затем Роза Черных ушла».
+                const bool named = i > 0 && !toks[i - 1].init && toks[i - 1].cap()
+                    && !names_detail::all_upper(toks[i - 1].text) && adjacent(text, toks[i - 1], t)
+                    && name_roles(toks[i - 1].text).contains(NameRoles::Name);
+                out.push_back(widened(text, { named ? toks[i - 1].start : t.start, t.end }));
+                ++i;
+                continue;
+            }
+            if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;

@@ -1760,6 +1760,10 @@ TEST(PersonClasses, SurnameBesideAGivenNameAlone)
         { "| 2 | Голубь Анна | дочь | 2011 |", { "Голубь Анна" }, { "дочь" } },
         { "Понятая Анна Пестова явилась, гр. Быстрая Вера и Седых Гиви не явились.",
             { "Анна Пестова", "Быстрая Вера", "Седых Гиви" }, { "Понятая ", " явилась, гр. ", " и ", " не явились." } },
+        // A given name the dictionary reads as a common noun first, before a
+        // surname of its shape or an adjective's one found beside a verb.
+        { "Злата Веснина обратилась в суд. Передать Розе Сомовой ключи. Затем Роза Толстых ушла.",
+            { "Злата Веснина", "Розе Сомовой", "Роза Толстых" }, { "обратилась в суд", "Передать", "ключи", "Затем", "ушла" } },
         // A party's role of an adjective's form before a given name alone
         // is its role, opening the sentence or not.
         { "Потерпевший Гордей пояснил, что подозреваемая Злата ушла. Потерпевшему Гордею разъяснены права.",
