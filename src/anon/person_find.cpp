@@ -1081,12 +1081,76 @@ qsizetype wrapped_initial_before(const QString& text, qsizetype at)
     return p - 2;
 }
 
+// A double surname written with a dash set between blanks («Гамильтона –
+// Монтгомери», «Бонч — Бруевич»): the other part, one capitalised word
+// across the dash from the mention's edge at `at` (`forward` after it),
+// with no other capitalised word beside it on the far side; where it ends
+// (or begins), or `at`. A role, a paper's word, a place or a form cut by a
+// dot is no part («Петров – Продавец», «Иванов — Москва»).
+qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\u00a0'; };
+    const auto letter = [](QChar c) { return c.isLetter() && c.unicode() >= 0x400; };
+    const qsizetype step = forward ? 1 : -1;
+    // The character read next in the walk: after `i` going on, before it going back.
+    const auto next = [&](qsizetype i) { return forward ? (i < text.size() ? text.at(i) : QChar()) : (i > 0 ? text.at(i - 1) : QChar()); };
+    qsizetype i = at;
+    if (!blank(next(i)))
+        return at;
+    i += step;
+    if (blank(next(i)))
+        i += step;
+    if (!util::one_of(next(i), u"-–—"))
+        return at;
+    i += step;
+    if (!blank(next(i)))
+        return at;
+    i += step;
+    if (blank(next(i)))
+        i += step;
+    qsizetype j = i;
+    while (letter(next(j)) && std::abs(j - i) <= 24)
+        j += step;
+    const qsizetype b = forward ? i : j, e = forward ? j : i;
+    if (e - b < 3 || e - b > 24 || !text.at(b).isUpper() || !text.at(b + 1).isLower() || next(j) == u'-'
+        || (forward && next(j) == u'.'))
+        return at;
+    // No capitalised word or initial on the far side, blanks alone between.
+    qsizetype k = j;
+    while (blank(next(k)) && std::abs(k - j) < 3)
+        k += step;
+    if (k != j) {
+        qsizetype w = k;
+        while (!forward && letter(next(w)) && k - w <= 24)
+            --w;
+        // A party's role before the part is none: «Истец Бонч — Бруевич».
+        if (forward ? next(k).isUpper()
+                    : next(k) == u'.' || (w < k && text.at(w).isUpper() && !is_role_word(text.mid(w, k - w))))
+            return at;
+    }
+    const QString word = text.mid(b, e - b);
+    if (is_role_word(word) || thing_word_of_legal_text(word) || is_car_make(word) || kinship_word(util::lower(word))
+        || !may_be_surname(word)
+        || (is_place_word(word) && !has_surname_shape(word) && !name_roles(word).contains(NameRoles::Surn)))
+        return at;
+    return j;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
-// patronymic's particle after it.
+// patronymic's particle after it; a double surname's part across a spaced
+// dash on either side.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
+    // Most mentions have no dash a blank or two away: a few characters' tests turn them away.
+    if ((p.second + 2 < text.size() && text.at(p.second) == u' ') || (p.first > 2 && text.at(p.first - 1) == u' ')) {
+        const qsizetype e = spaced_dash_part(text, p.second, true);
+        if (e != p.second)
+            p.second = e;
+        else
+            p.first = spaced_dash_part(text, p.first, false);
+    }
     if (const qsizetype e = surname_after_initials_and_particle(text, p.first, p.second); e != p.second)
         return { p.first, e };
     qsizetype a = with_prefix(text, p.first);
