@@ -1200,7 +1200,10 @@ bool latin_firm_word(const QString& word)
                  // View», «Pool Villa»).
                  "travel", "travels", "tour", "tours", "touristik", "tourism", "dmc", "view", "room", "rooms", "suite",
                  "suites", "deluxe", "superior", "villa", "villas", "beach", "spa", "palace", "plaza", "club", "cruise",
-                 "cruises", "airport" })
+                 "cruises", "airport",
+                 // and a booking's labels («BOOKING REF», «TICKET NUMBER»).
+                 "booking", "ref", "reference", "ticket", "flight", "passenger", "passengers", "seat", "fare",
+                 "baggage", "boarding", "confirmation", "itinerary", "economy", "business", "class", "status" })
             w.insert(QString::fromUtf8(s));
         return w;
     }();
@@ -1421,11 +1424,83 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
 // index of its last name token (the title after it left out), or `i - 1`
 // when none begins at `i`. Without a title one part must read as a given
 // name or a surname: «TCP/IP», «AND/OR» are none.
-std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+const QSet<QString>& ticket_titles()
 {
     static const QSet<QString> titles { QStringLiteral("MR"), QStringLiteral("MRS"), QStringLiteral("MS"),
         QStringLiteral("MISS"), QStringLiteral("MSTR"), QStringLiteral("CHD"), QStringLiteral("INF"),
         QStringLiteral("DR") };
+    return titles;
+}
+
+// The length of a passenger's title glued to the given name's end, as a
+// booking prints it («IVANOVA/ANNAMRS»), where the rest is a given name and
+// the whole is none; 0 otherwise.
+qsizetype glued_ticket_title(const QString& word)
+{
+    // «MS» is left out: many a surname ends so («WILLIAMS», «ADAMS»).
+    static const std::array<QStringView, 5> titles { u"MSTR", u"MISS", u"MRS", u"CHD", u"MR" };
+    for (const QStringView title : titles)
+        if (word.size() >= title.size() + 2 && QStringView(word).endsWith(title)
+            && latin_name_roles(word.left(word.size() - title.size())).contains(NameRoles::Name)
+            && !latin_name_roles(word).contains(NameRoles::Name))
+            return title.size();
+    return 0;
+}
+
+// A passenger's name on a booking's numbered line, with the title before it
+// or closing the line after it («1. MISS SEVINDZH SARGSYAN», «2.1MRS ANNA
+// KOZLOVSKAYA», «3. ZHEMAITENE ARAM MR»): two or three Latin words in
+// capitals, whatever they read as. The indices of its first and last
+// tokens, the line opening at `i`.
+std::optional<std::pair<std::size_t, std::size_t>> titled_ticket_name(
+    const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || t.text.size() < 2 || t.text.at(0).unicode() >= 0x80 || !t.text.at(0).isUpper()
+        || i + 2 >= toks.size())
+        return std::nullopt;
+    const auto title = [&](std::size_t k) {
+        const Tok& w = toks[k];
+        return !w.init && w.text.size() >= 2 && w.text.size() <= 4 && util::one_of(w.text.at(0), u"MCID")
+            && ticket_titles().contains(w.text);
+    };
+    const bool before = title(i);
+    if (!before && !(i + 2 < toks.size() && title(i + 2)))
+        return std::nullopt;
+    qsizetype p = t.start;
+    bool numbered = false;
+    while (p > 0 && t.start - p < 8 && (text.at(p - 1).isDigit() || util::one_of(text.at(p - 1), u". \t"))) {
+        numbered = numbered || text.at(p - 1).isDigit();
+        --p;
+    }
+    if (!numbered || (p > 0 && text.at(p - 1) != u'\n'))
+        return std::nullopt;
+    // A name's word, a single blank before it.
+    const auto word = [&](std::size_t k, bool first) {
+        const Tok& w = toks[k];
+        return !w.init && w.text.size() >= 2 && w.text.size() <= 30 && latin_word(w) && names_detail::all_upper(w.text)
+            && !ticket_titles().contains(w.text) && !latin_firm_word(w.text) && !is_role_word(w.text)
+            && (first || (w.start == toks[k - 1].end + 1 && text.at(toks[k - 1].end) == u' '));
+    };
+    if (before) {
+        if (!word(i + 1, false) || !word(i + 2, false))
+            return std::nullopt;
+        return std::make_pair(i + 1, i + 3 < toks.size() && word(i + 3, false) ? i + 3 : i + 2);
+    }
+    // The title after the name closes its line.
+    const Tok& closing = toks[i + 2];
+    qsizetype e = closing.end;
+    while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\t'))
+        ++e;
+    if (!word(i, true) || !word(i + 1, false) || closing.start != toks[i + 1].end + 1
+        || (e < text.size() && text.at(e) != u'\n' && text.at(e) != u'\r'))
+        return std::nullopt;
+    return std::make_pair(i, i + 1);
+}
+
+std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const QSet<QString>& titles = ticket_titles();
     const auto caps = [](const Tok& t) {
         return !t.init && t.text.size() >= 2 && t.text.size() <= 30 && t.text.at(0).unicode() < 0x80 && latin_word(t)
             && names_detail::all_upper(t.text);
@@ -1442,7 +1517,7 @@ std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::
         return i - 1;
     const bool title
         = last + 1 < toks.size() && titles.contains(toks[last + 1].text) && adjacent(text, toks[last], toks[last + 1]);
-    if (title || latin_name_roles(toks[i + 1].text).contains(NameRoles::Name)
+    if (title || glued_ticket_title(toks[last].text) > 0 || latin_name_roles(toks[i + 1].text).contains(NameRoles::Name)
         || latin_name_roles(toks[i].text).contains(NameRoles::Surn) || latin_surname_shape(toks[i]))
         return last;
     return i - 1;
@@ -5483,8 +5558,13 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 continue;
             }
             if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
-                out.emplace_back(t.start, toks[j].end);
+                out.emplace_back(t.start, toks[j].end - glued_ticket_title(toks[j].text));
                 i = j + 1;
+                continue;
+            }
+            if (const auto name = titled_ticket_name(text, toks, i)) {
+                out.emplace_back(toks[name->first].start, toks[name->second].end);
+                i = name->second + 1;
                 continue;
             }
             if (const std::size_t k = spelled_twice(text, toks, i); k > 0) {

@@ -1134,7 +1134,8 @@ TEST(PersonClasses, RestoredSurnamesKeepTheirLetters)
 }
 
 // A passenger's name in a ticket's form, Latin capitals with a slash, with
-// or without a title after it; slashed words that are no name stay.
+// or without a title after it, and in a booking's numbered lines; slashed
+// words that are no name and a booking's labels stay.
 TEST(PersonClasses, PassengersNamesInTheTicketForm)
 {
     check({
@@ -1144,6 +1145,11 @@ TEST(PersonClasses, PassengersNamesInTheTicketForm)
         { "1 | KUZNETSOVA/MARIA MRS | 5552123456789", { "KUZNETSOVA/MARIA" }, { "MRS |" } },
         { "Протоколы TCP/IP и AND/OR, формат PDF/A, путь USR/LOCAL/BIN.", {},
             { "TCP/IP", "AND/OR", "PDF/A", "USR/LOCAL/BIN" } },
+        // A booking's numbered lines: a title glued to the given name, or
+        // before the name or closing its line with no slash; its labels stay.
+        { "BOOKING REF: Q4LMZX\n1. ORBELYAN/NARINEMRS\n2.1MISS ZHALGAS TOKHTAROVA\n3. VAITKUTE RUGILE MR\n4. SMITH/WILLIAMS",
+            { "ORBELYAN/NARINE", "ZHALGAS TOKHTAROVA", "VAITKUTE RUGILE" }, { "BOOKING REF", "MRS\n", "MISS ", " MR\n" } },
+        { "1. MR PRESIDENT SAID\nTICKET NUMBER 5552123456789", {}, { "PRESIDENT SAID", "TICKET NUMBER" } },
     });
 }
 
