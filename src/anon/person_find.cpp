@@ -76,6 +76,34 @@ bool surname_beside(const Tok& t)
 
 bool kinship_word(const QString& word);
 
+// A woman's given name the dictionary lacks (unmarked_given_name) and a
+// surname of the Russian shape beside it in one case: «Мира Ершова», «Мире
+// Ершовой»; not «о Мире Ершова». A surname of another shape declines so
+// for no one and agrees with any.
+bool unmarked_name_agrees(const QString& name, const QString& surname)
+{
+    static const std::array<QStringView, 4> stems { u"ов", u"ев", u"ин", u"ын" };
+    const auto ends = [&surname](QStringView ending) {
+        return std::any_of(stems.begin(), stems.end(), [&](QStringView stem) {
+            return surname.size() > stem.size() + ending.size() + 1
+                && QStringView(surname).right(stem.size() + ending.size()).startsWith(stem)
+                && QStringView(surname).endsWith(ending);
+        });
+    };
+    const bool undeclined = !name.endsWith(u'а') && !name.endsWith(u'ы') && !name.endsWith(u'е')
+        && !name.endsWith(u'у') && !name.endsWith(u"ой") && !name.endsWith(u"ою");
+    if (undeclined)
+        return true;
+    if (ends(u"а"))
+        return name.endsWith(u'а');
+    if (ends(u"ой"))
+        return name.endsWith(u'ы') || name.endsWith(u'е') || name.endsWith(u"ой") || name.endsWith(u"ою");
+    if (ends(u"у"))
+        return name.endsWith(u'у');
+    // A man's forms of that shape («Ершова» of «Ершов» aside) name no woman.
+    return !ends(u"") && !ends(u"ым") && !ends(u"е");
+}
+
 // A word that opens a sentence: the line's first, or after the end of a
 // sentence (an initial's dot ends none), blanks, quotes and dashes between.
 bool opens_sentence(const QString& text, qsizetype at)
@@ -2832,6 +2860,23 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         && adjacent(text, *prev, toks[i0])
         && in_one_column(*prev, toks[i0]) && given_name_slot(text, toks, static_cast<std::size_t>(i0 - 1)))
         return extend(text, prev->start, b, line);
+    // A surname alone beside a woman's given name the dictionary knows only
+    // as a common word, on either side («Рута Казлаускене», «Миры Мягких»,
+    // «Казлаускене Рута»), no other name word beyond it.
+    if (i0 == i1 && !toks[i0].init && !rs.empty() && !set(rs[0].patronymic) && surname_beside(toks[i0])
+        && !(known(toks[i0].text) && name_roles(toks[i0].text).contains(NameRoles::Name)
+            && !name_roles(toks[i0].text).contains(NameRoles::Surn))) {
+        const auto beside = [&](const Tok* t, const Tok* beyond) {
+            return t && !t->init && unmarked_given_name(t->text)
+                && !(beyond && (beyond->init || beyond->cap()) && adjacent(text, *t, *beyond));
+        };
+        if (beside(prev, i0 > 1 ? &toks[i0 - 2] : nullptr) && adjacent(text, *prev, toks[i0])
+            && in_one_column(*prev, toks[i0]) && unmarked_name_agrees(prev->text, toks[i0].text))
+            return { prev->start, b };
+        if (beside(nxt, i1 + 2 < n ? &toks[i1 + 2] : nullptr) && adjacent(text, toks[i1], *nxt)
+            && in_one_column(toks[i1], *nxt) && unmarked_name_agrees(nxt->text, toks[i1].text))
+            return { a, nxt->end };
+    }
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
@@ -3146,6 +3191,29 @@ bool thing_apposition(const QString& role, const QString& word)
     return false;
 }
 
+// A surname of an adjective's plural form comes from an adjective of a
+// quality or a place («Седых», «Луговских») or is one the dictionary lacks;
+// a pronoun's or a number's plural and a neuter noun's are none («Других»,
+// «Обоих», «Животных»).
+bool adjective_plural_surname(const QString& word)
+{
+    if (word.size() < 5 || !(word.endsWith(u"ых") || word.endsWith(u"их")))
+        return false;
+    static const int qual = Grammemes::id_of("Qual"), surn = Grammemes::id_of("Surn"), geox = Grammemes::id_of("Geox"),
+                     apro = Grammemes::id_of("Apro"), npro = Grammemes::id_of("NPRO"), numr = Grammemes::id_of("NUMR"),
+                     anum = Grammemes::id_of("Anum"), noun = Grammemes::id_of("NOUN"), neut = Grammemes::id_of("neut");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+            return p.tag.has(apro) || p.tag.has(npro) || p.tag.has(numr) || p.tag.has(anum)
+                || (!p.predicted && p.tag.has(noun) && p.tag.has(neut));
+        }))
+        return false;
+    const bool known_word = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted; });
+    return !known_word || std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return !p.predicted && (p.tag.has(qual) || p.tag.has(surn) || p.tag.has(geox));
+    });
+}
+
 // A surname no mark or shape tells from a common word, an adjective's
 // plural («Седых», «Долгих») or a Korean one («Пак», «Хван»), alone beside a
 // verb's form or after a preposition that a person follows, is the actor's
@@ -3165,25 +3233,8 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         return false;
     if (!plural && name_roles(t.text).contains(NameRoles::Name))
         return false;
-    // Surnames of that shape come from adjectives of a quality or a place
-    // («Седых», «Луговских»); a pronoun's or a number's plural is none («Других»,
-    // «Обоих»).
-    if (plural) {
-        static const int qual = Grammemes::id_of("Qual"), surn = Grammemes::id_of("Surn"),
-                         geox = Grammemes::id_of("Geox"), apro = Grammemes::id_of("Apro"),
-                         npro = Grammemes::id_of("NPRO"), numr = Grammemes::id_of("NUMR"),
-                         anum = Grammemes::id_of("Anum");
-        const std::vector<Parse> readings = morph().parse(util::lower(t.text));
-        const bool known_word = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted; });
-        if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
-                return p.tag.has(apro) || p.tag.has(npro) || p.tag.has(numr) || p.tag.has(anum);
-            }))
-            return false;
-        if (known_word && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
-                return !p.predicted && (p.tag.has(qual) || p.tag.has(surn) || p.tag.has(geox));
-            }))
-            return false;
-    }
+    if (plural && !adjective_plural_surname(t.text))
+        return false;
     const Tok* next = i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) ? &toks[i + 1] : nullptr;
     if (next && (next->init || next->cap()))
         return false;
@@ -5788,6 +5839,28 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 if (const std::size_t j = east_asian_name(text, toks, i); j > i) {
                     out.emplace_back(toks[i].start, toks[j].end);
                     i = j + 1;
+                    continue;
+                }
+            }
+            // A woman's given name the dictionary knows only as a common word
+            // and a surname beside it, either first: «Со слов Миланы Долгих»,
+            // «Переводчик Седых Рута». No other name word follows them.
+            if (i + 1 < n && adjacent(text, t, toks[i + 1]) && names_detail::in_one_column(t, toks[i + 1])
+                && !(i + 2 < n && (toks[i + 2].init || toks[i + 2].cap()) && adjacent(text, toks[i + 1], toks[i + 2]))) {
+                const auto surname = [&](const Tok& w) {
+                    if (w.init || !w.cap() || names_detail::all_upper(w.text))
+                        return false;
+                    if (w.text.endsWith(u"ых") || w.text.endsWith(u"их"))
+                        return adjective_plural_surname(w.text);
+                    return surname_word(w) || is_east_asian_surname(w.text) || !known(w.text)
+                        || (has_surname_shape(w.text) && !is_place_word(w.text));
+                };
+                const bool name_first = unmarked_given_name(t.text);
+                if (name_first ? surname(toks[i + 1]) && unmarked_name_agrees(t.text, toks[i + 1].text)
+                               : unmarked_given_name(toks[i + 1].text) && surname(t)
+                                   && unmarked_name_agrees(toks[i + 1].text, t.text)) {
+                    out.push_back(widened(text, { t.start, toks[i + 1].end }));
+                    i += 2;
                     continue;
                 }
             }

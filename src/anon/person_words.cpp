@@ -479,6 +479,21 @@ bool is_east_asian_surname(const QString& word)
     return east_asian_surname_base(word).has_value();
 }
 
+bool unmarked_given_name(const QString& word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> w;
+        // Declined as «Рута»: the stems; undeclined: the names whole.
+        for (const char* stem : { "Рут", "Мир", "Мирр", "Милан", "Лиан", "Вид", "Расм", "Ауср" })
+            for (const char* ending : { "а", "ы", "е", "у", "ой", "ою" })
+                w.insert(QString::fromUtf8(stem) + QString::fromUtf8(ending));
+        for (const char* name : { "Эгле", "Нийоле", "Бируте", "Юрате", "Илзе" })
+            w.insert(QString::fromUtf8(name));
+        return w;
+    }();
+    return word.size() >= 4 && word.size() <= 7 && QStringView(u"РМЛВАЭНБЮ").contains(word.at(0)) && names.contains(word);
+}
+
 namespace {
 
 // The case endings of the surname shapes, by gender and case, in CASES order
