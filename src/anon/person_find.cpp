@@ -3214,6 +3214,21 @@ bool adjective_plural_surname(const QString& word)
     });
 }
 
+// A word a letter greets its addressee with right before `t`, a comma
+// perhaps between: «Здравствуй, Мира», «Дорогая Рута», «Привет, Милана».
+bool greeted(const QString& text, const Tok& t)
+{
+    static const QSet<QString> greetings
+        = word_set(u"здравствуй здравствуйте привет дорогая милая любимая уважаемая родная");
+    qsizetype at = t.start;
+    while (at > 0 && t.start - at < 3 && (text.at(at - 1) == u' ' || text.at(at - 1) == u','))
+        --at;
+    if (at == t.start || at < 4)
+        return false;
+    const WordBefore w = word_before(text, at);
+    return w.size >= 5 && text.at(w.at + w.size) == text.at(at) && greetings.contains(w.word());
+}
+
 // A surname no mark or shape tells from a common word, an adjective's
 // plural («Седых», «Долгих») or a Korean one («Пак», «Хван»), alone beside a
 // verb's form or after a preposition that a person follows, is the actor's
@@ -5586,8 +5601,19 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // its ending, a place's among them for many a woman's name that
             // ends in a consonant («супругу Гульбахор»): the likeliest one
             // decides.
-            if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
-                && adjacent(text, toks[i - 1], t) && !(is_place_word(t.text) && !guessed_animate(t.text))
+            // So is a woman's name the dictionary knows only as a common word
+            // («сестра Рута», «дочерью Миланой»), and one greeted in a letter,
+            // in the nominative («Здравствуй, Мира!», «Дорогая Рута»).
+            if (i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t)
+                && ((kinship_word(toks[i - 1].text) && unknown_given_name(t)
+                        && !(is_place_word(t.text) && !guessed_animate(t.text)))
+                    || (unmarked_given_name(t.text) && kinship_word(util::lower(toks[i - 1].text))))
+                && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
+                out.emplace_back(t.start, t.end);
+                ++i;
+                continue;
+            }
+            if (unmarked_given_name(t.text) && t.text.endsWith(u'а') && greeted(text, t)
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
                 out.emplace_back(t.start, t.end);
                 ++i;

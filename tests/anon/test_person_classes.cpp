@@ -310,6 +310,12 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
             { "Хамидзай Марьям", "Хамидзай Омид", "Хамидзай Сара" }, { "| сын |", "| дочь |", "Родство" } },
         { "За сыном Омидом и дочерью Сарой закреплены места. Брату Фариду и сестре Зарине помогает.",
             { "Омидом", "Сарой", "Фариду", "Зарине" }, { "закреплены места", "помогает" } },
+        // A woman's name the dictionary knows only as a common word, after a
+        // word of kinship or a letter's greeting in the nominative; after a
+        // greeting in another case it is the word.
+        { "Здравствуй, Мира! Сестра Рута живёт у нас, с дочерью Миланой. Дорогая Лиана, пиши.",
+            { "Мира", "Рута", "Миланой", "Лиана" }, { "Здравствуй, ", "живёт у нас", "Дорогая ", "пиши" } },
+        { "Здравствуй, Мире мир! Привет, Миру мир.", {}, { "Мире мир", "Миру мир" } },
         // A woman's name that ends in a consonant, which the guesser reads as
         // a place too; a real place after a word of kinship stays in clear.
         { "Вдовец зовёт супругу Гульнисам, к дочери Шахрибон приходил сын Ташкента не видавший.",
