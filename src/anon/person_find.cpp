@@ -5871,7 +5871,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // A woman's given name the dictionary knows only as a common word
             // and a surname beside it, either first: «Со слов Миланы Долгих»,
             // «Переводчик Седых Рута». No other name word follows them.
-            if (i + 1 < n && adjacent(text, t, toks[i + 1]) && names_detail::in_one_column(t, toks[i + 1])
+            if (i + 1 < n && (unmarked_given_name(t.text) || unmarked_given_name(toks[i + 1].text))
+                && adjacent(text, t, toks[i + 1]) && names_detail::in_one_column(t, toks[i + 1])
                 && !(i + 2 < n && (toks[i + 2].init || toks[i + 2].cap()) && adjacent(text, toks[i + 1], toks[i + 2]))) {
                 const auto surname = [&](const Tok& w) {
                     if (w.init || !w.cap() || names_detail::all_upper(w.text))
