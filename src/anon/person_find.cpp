@@ -1461,16 +1461,15 @@ const QSet<QString>& ticket_titles()
 }
 
 // The length of a passenger's title glued to the given name's end, as a
-// booking prints it («IVANOVA/ANNAMRS»), where the rest is a given name and
-// the whole is none; 0 otherwise.
+// booking prints it («IVANOVA/ANNAMRS»), where the rest is a given name (no
+// name ends in those letters); 0 otherwise.
 qsizetype glued_ticket_title(const QString& word)
 {
     // «MS» is left out: many a surname ends so («WILLIAMS», «ADAMS»).
     static const std::array<QStringView, 5> titles { u"MSTR", u"MISS", u"MRS", u"CHD", u"MR" };
     for (const QStringView title : titles)
         if (word.size() >= title.size() + 2 && QStringView(word).endsWith(title)
-            && latin_name_roles(word.left(word.size() - title.size())).contains(NameRoles::Name)
-            && !latin_name_roles(word).contains(NameRoles::Name))
+            && latin_name_roles(word.left(word.size() - title.size())).contains(NameRoles::Name))
             return title.size();
     return 0;
 }

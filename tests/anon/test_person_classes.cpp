@@ -1153,8 +1153,9 @@ TEST(PersonClasses, PassengersNamesInTheTicketForm)
             { "TCP/IP", "AND/OR", "PDF/A", "USR/LOCAL/BIN" } },
         // A booking's numbered lines: a title glued to the given name, or
         // before the name or closing its line with no slash; its labels stay.
-        { "BOOKING REF: Q4LMZX\n1. ORBELYAN/NARINEMRS\n2.1MISS ZHALGAS TOKHTAROVA\n3. VAITKUTE RUGILE MR\n4. SMITH/WILLIAMS",
-            { "ORBELYAN/NARINE", "ZHALGAS TOKHTAROVA", "VAITKUTE RUGILE" }, { "BOOKING REF", "MRS\n", "MISS ", " MR\n" } },
+        { "BOOKING REF: Q4LMZX\n1. ORBELYAN/NARINEMRS\n2.1MISS ZHALGAS TOKHTAROVA\n3. VAITKUTE RUGILE MR\n4. TEN/DENISMR",
+            { "ORBELYAN/NARINE", "ZHALGAS TOKHTAROVA", "VAITKUTE RUGILE", "TEN/DENIS" },
+            { "BOOKING REF", "MRS\n", "MISS ", " MR\n", "]MR" } },
         { "1. MR PRESIDENT SAID\nTICKET NUMBER 5552123456789", {}, { "PRESIDENT SAID", "TICKET NUMBER" } },
     });
 }
