@@ -3393,11 +3393,23 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         // («Ответчик КАЦ», not «Ответчик ООО»).
         const QString word = name_cased(t.text);
         // Where the party's role is in capitals too, only a surname by its
-        // mark, or one of a surname's shape the dictionary lacks: «ИСТЕЦ
-        // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ».
-        if (names_detail::all_upper(role.text))
+        // mark, or one of a surname's shape the dictionary lacks or knows as
+        // an animate noun's plural genitive alone (a bird's, a trade's: «ИСТЕЦ
+        // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ», «ЗАЯВИТЕЛЬ ЩЕГЛОВ ПРОСИТ»).
+        if (names_detail::all_upper(role.text)) {
+            const auto plural_genitive = [&word] {
+                static const int noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
+                                 gent = Grammemes::id_of("gent"), accs = Grammemes::id_of("accs"),
+                                 anim = Grammemes::id_of("anim");
+                const std::vector<Parse> readings = morph().parse(util::lower(word));
+                return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+                    return p.tag.has(noun) && p.tag.has(anim) && p.tag.has(plur) && (p.tag.has(gent) || p.tag.has(accs));
+                });
+            };
             return t.text.size() >= 4 && party_of_a_case(role.text) && !is_place_word(word)
-                && (name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !known(word)));
+                && (name_roles(word).contains(NameRoles::Surn)
+                    || (has_surname_shape(word) && (!known(word) || plural_genitive())));
+        }
         if (t.text.size() < 3)
             return false;
         if (t.text.size() == 3) {
