@@ -5902,6 +5902,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             }
+            // A Latin surname after one or two Latin initials: «Свидетель T. Jankauskas».
+            if (latin_word(t) && t.text.size() >= 3 && !latin_firm_word(t.text)
+                && (latin_surname_shape(t) || latin_name_roles(t.text).contains(NameRoles::Surn)))
+                if (const qsizetype b = latin_initials_before(text, t.start, la); b < t.start) {
+                    out.emplace_back(b, t.end);
+                    ++i;
+                    continue;
+                }
             if (lone_surname_beside_verb(text, toks, i)) {
                 // A given name right before it is the person's too: «Затем Роза Черных ушла».
                 const bool named = i > 0 && !toks[i - 1].init && toks[i - 1].cap()

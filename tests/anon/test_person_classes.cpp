@@ -353,6 +353,11 @@ TEST(PersonClasses, LatinSpellings)
             { "Ozola Marta", "Озола Марта", "ABDULLOEV S.R.", "Guseinov Rustam" }, {} },
         { "Переводчик Bērziņa Ilze, свидетель Jankauskaitė Rūta.", { "Bērziņa Ilze", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Müller Hans, представитель Yılmaz Mehmet.", { "Müller Hans", "Yılmaz Mehmet" }, {} },
+        // Latin initials before a Latin surname of its shape; a letter of an
+        // annex before a word stays.
+        { "Свидетель R. Guseinov пояснил, переводчик T.J. Abdulloeva.", { "R. Guseinov", "T.J. Abdulloeva" },
+            { "Свидетель", "пояснил", "переводчик" } },
+        { "Приложение A. Annex. Версия B. Draft.", {}, { "A. Annex", "B. Draft" } },
         // The surname of a person the text names, spelt in Latin letters
         // anywhere: a printout, a ticket. A given name alone in Latin letters
         // is a brand's as often.
