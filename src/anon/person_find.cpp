@@ -1118,23 +1118,27 @@ qsizetype wrapped_initial_before(const QString& text, qsizetype at)
 qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
 {
     const auto blank = [](QChar c) { return c == u' ' || c == u'\u00a0'; };
+    // A scan's text layer may break the line after the dash («Гамильтона
+    // –⏎Монтгомери»); a dash opening a line is a list's mark.
+    const auto blank_or_break = [](QChar c) { return c == u' ' || c == u'\u00a0' || c == u'\n'; };
     const auto letter = [](QChar c) { return c.isLetter() && c.unicode() >= 0x400; };
     const qsizetype step = forward ? 1 : -1;
     // The character read next in the walk: after `i` going on, before it going back.
     const auto next = [&](qsizetype i) { return forward ? (i < text.size() ? text.at(i) : QChar()) : (i > 0 ? text.at(i - 1) : QChar()); };
+    const auto gap = [&](qsizetype i, bool after_dash) { return after_dash ? blank_or_break(next(i)) : blank(next(i)); };
     qsizetype i = at;
-    if (!blank(next(i)))
+    if (!gap(i, !forward))
         return at;
     i += step;
-    if (blank(next(i)))
+    if (gap(i, !forward))
         i += step;
     if (!util::one_of(next(i), u"-–—"))
         return at;
     i += step;
-    if (!blank(next(i)))
+    if (!gap(i, forward))
         return at;
     i += step;
-    if (blank(next(i)))
+    if (gap(i, forward))
         i += step;
     qsizetype j = i;
     while (letter(next(j)) && std::abs(j - i) <= 24)
@@ -3264,7 +3268,8 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     static const QSet<QString> persons_prepositions = word_set(u"к ко у от с со для при против без отношении слов");
     // The word before opening the sentence may have its capital: «Нанёс Югай
     // два удара», «К Седых …».
-    if (const WordBefore w = word_before(text, t.start); w.size > 0 && text.at(w.at + w.size).isSpace()) {
+    // The line may break between them: «Удар нанёс⏎Пак».
+    if (const WordBefore w = word_before_wrap(text, t.start); w.size > 0 && text.at(w.at + w.size).isSpace()) {
         const QChar first = text.at(w.at);
         if ((first.isLower() || ((w.size == 1 || text.at(w.at + 1).isLower()) && opens_sentence(text, w.at)))
             && (persons_prepositions.contains(w.word()) || verb(w.word())))
