@@ -3244,7 +3244,10 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.size() > 16 || t.text.at(0).unicode() < 0x400)
         return false;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
-    if (!plural && !is_east_asian_surname(t.text))
+    // A woman's given name the dictionary knows only as a common word goes
+    // so beside a verb alone: «Передай Мире, что …», «Затем Рута ушла».
+    const bool unmarked = !plural && unmarked_given_name(t.text);
+    if (!plural && !unmarked && !is_east_asian_surname(t.text))
         return false;
     if (names_detail::all_upper(t.text) || (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
         || (t.end < text.size() && text.at(t.end) == u'-'))
@@ -3272,7 +3275,7 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     if (const WordBefore w = word_before_wrap(text, t.start); w.size > 0 && text.at(w.at + w.size).isSpace()) {
         const QChar first = text.at(w.at);
         if ((first.isLower() || ((w.size == 1 || text.at(w.at + 1).isLower()) && opens_sentence(text, w.at)))
-            && (persons_prepositions.contains(w.word()) || verb(w.word())))
+            && ((!unmarked && persons_prepositions.contains(w.word())) || verb(w.word())))
             return true;
     }
     return next && !opens_sentence(text, t.start) && verb(next->text);
