@@ -1109,11 +1109,11 @@ qsizetype wrapped_initial_before(const QString& text, qsizetype at)
     return p - 2;
 }
 
-// A double surname written with a dash set between blanks («Гамильтона –
-// Монтгомери», «Бонч — Бруевич»): the other part, one capitalised word
-// across the dash from the mention's edge at `at` (`forward` after it),
-// with no other capitalised word beside it on the far side; where it ends
-// (or begins), or `at`. A role, a paper's word, a place or a form cut by a
+// A double surname written with a dash set between blanks or a long dash
+// («Гамильтона – Монтгомери», «Бонч — Бруевич», «Римский–Сибиряк»): the
+// other part, one capitalised word across the dash from the mention's edge
+// at `at` (`forward` after it), with no other capitalised word beside it on
+// the far side; where it ends (or begins), or `at`. A role, a paper's word, a place or a form cut by a
 // dot is no part («Петров – Продавец», «Иванов — Москва»).
 qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
 {
@@ -1127,19 +1127,24 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
     const auto next = [&](qsizetype i) { return forward ? (i < text.size() ? text.at(i) : QChar()) : (i > 0 ? text.at(i - 1) : QChar()); };
     const auto gap = [&](qsizetype i, bool after_dash) { return after_dash ? blank_or_break(next(i)) : blank(next(i)); };
     qsizetype i = at;
-    if (!gap(i, !forward))
-        return at;
-    i += step;
-    if (gap(i, !forward))
+    // A long dash may join the parts with no blanks too: «Римский–Сибиряк».
+    if (util::one_of(next(i), u"–—")) {
         i += step;
-    if (!util::one_of(next(i), u"-–—"))
-        return at;
-    i += step;
-    if (!gap(i, forward))
-        return at;
-    i += step;
-    if (gap(i, forward))
+    } else {
+        if (!gap(i, !forward))
+            return at;
         i += step;
+        if (gap(i, !forward))
+            i += step;
+        if (!util::one_of(next(i), u"-–—"))
+            return at;
+        i += step;
+        if (!gap(i, forward))
+            return at;
+        i += step;
+        if (gap(i, forward))
+            i += step;
+    }
     qsizetype j = i;
     while (letter(next(j)) && std::abs(j - i) <= 24)
         j += step;
@@ -1176,7 +1181,8 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
 OffsetPair widened(const QString& text, OffsetPair p)
 {
     // Most mentions have no dash a blank or two away: a few characters' tests turn them away.
-    if ((p.second + 2 < text.size() && text.at(p.second) == u' ') || (p.first > 2 && text.at(p.first - 1) == u' ')) {
+    const auto opens = [](QChar c) { return c == u' ' || c == u'–' || c == u'—'; };
+    if ((p.second + 2 < text.size() && opens(text.at(p.second))) || (p.first > 2 && opens(text.at(p.first - 1)))) {
         const qsizetype e = spaced_dash_part(text, p.second, true);
         if (e != p.second)
             p.second = e;
