@@ -1181,8 +1181,26 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
 OffsetPair widened(const QString& text, OffsetPair p)
 {
     // Most mentions have no dash a blank or two away: a few characters' tests turn them away.
-    const auto opens = [](QChar c) { return c == u' ' || c == u'–' || c == u'—'; };
-    if ((p.second + 2 < text.size() && opens(text.at(p.second))) || (p.first > 2 && opens(text.at(p.first - 1)))) {
+    const auto dash = [](QChar c) { return c == u'-' || c == u'–' || c == u'—'; };
+    const auto dash_after = [&] {
+        const qsizetype e = p.second;
+        if (e + 2 >= text.size())
+            return false;
+        const QChar c = text.at(e);
+        const auto blank = [](QChar x) { return x == u' ' || x == u'\u00a0'; };
+        return c == u'–' || c == u'—'
+            || (blank(c) && (dash(text.at(e + 1)) || (blank(text.at(e + 1)) && dash(text.at(e + 2)))));
+    };
+    const auto dash_before = [&] {
+        const qsizetype b = p.first;
+        if (b < 3)
+            return false;
+        const QChar c = text.at(b - 1);
+        const auto blank = [](QChar x) { return x == u' ' || x == u'\u00a0' || x == u'\n'; };
+        return c == u'–' || c == u'—'
+            || (blank(c) && (dash(text.at(b - 2)) || (blank(text.at(b - 2)) && dash(text.at(b - 3)))));
+    };
+    if (dash_after() || dash_before()) {
         const qsizetype e = spaced_dash_part(text, p.second, true);
         if (e != p.second)
             p.second = e;
