@@ -3280,6 +3280,13 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         return false;
     if (plural && !adjective_plural_surname(t.text))
         return false;
+    // A pronoun written with a capital in a letter is none: «Напишите Нам».
+    if (!plural && !unmarked) {
+        static const int npro = Grammemes::id_of("NPRO");
+        const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+        if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted && p.tag.has(npro); }))
+            return false;
+    }
     const Tok* next = i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) ? &toks[i + 1] : nullptr;
     if (next && (next->init || next->cap()))
         return false;
