@@ -666,7 +666,9 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
     // as a place is the given name: «Соколова Милана Игоревна».
     const auto after_surname
         = [&] { return i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]); };
-    if (unknown_given_name(t))
+    // So is a woman's name the dictionary knows only as a common word or a
+    // place: «Милана Ильинична», «допросить Милану Олеговну».
+    if (unknown_given_name(t) || unmarked_given_name(t.text))
         return true;
     if (is_place_word(t.text))
         return after_surname();
