@@ -3269,6 +3269,17 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     const Tok& t = toks[i];
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.size() > 16 || t.text.at(0).unicode() < 0x400)
         return false;
+    // A word in small letters (or a one-letter preposition) must end right
+    // before it or open right after it, a verb's or a preposition's: most
+    // capitalised words are turned away by a few characters.
+    const Tok* next = i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) ? &toks[i + 1] : nullptr;
+    qsizetype q = t.start;
+    while (q > 0 && t.start - q < 6 && util::one_of(text.at(q - 1), u" \t\u00a0\n\r"))
+        --q;
+    const bool small_before = q < t.start && q > 0
+        && (text.at(q - 1).isLower() || (text.at(q - 1).isUpper() && (q == 1 || !text.at(q - 2).isLetter())));
+    if (!small_before && !(next && !next->init && !next->cap()))
+        return false;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes
     // so beside a verb alone: «Передай Мире, что …», «Затем Рута ушла».
@@ -3289,7 +3300,6 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted && p.tag.has(npro); }))
             return false;
     }
-    const Tok* next = i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) ? &toks[i + 1] : nullptr;
     if (next && (next->init || next->cap()))
         return false;
     if (plural && next && next->text.size() >= 4

@@ -504,7 +504,15 @@ bool unmarked_given_name(const QString& word)
             w.insert(QString::fromUtf8(name));
         return w;
     }();
-    return word.size() >= 4 && word.size() <= 7 && QStringView(u"РМЛВАЭНБЮ").contains(word.at(0)) && names.contains(word);
+    if (word.size() < 4 || word.size() > 7)
+        return false;
+    // The names' first two letters turn most words away before the set is asked.
+    static constexpr std::array<std::u16string_view, 11> beginnings { u"Ру", u"Ми", u"Ли", u"Ви", u"Ра", u"Ау", u"Эг",
+        u"Ни", u"Би", u"Юр", u"Ил" };
+    const char16_t first = word.at(0).unicode(), second = word.at(1).unicode();
+    return std::any_of(beginnings.begin(), beginnings.end(),
+               [&](std::u16string_view b) { return b[0] == first && b[1] == second; })
+        && names.contains(word);
 }
 
 namespace {
