@@ -100,6 +100,9 @@ bool may_be_surname(const QString& word);
 // One of the common one-syllable Chinese, Korean and Vietnamese surnames in
 // their Russian spelling («Ван», «Цой», «Ким»).
 bool is_east_asian_surname(const QString& word);
+// A woman's given name the dictionary knows only as a common word or a
+// place («Рута», «Мире», «Миланы»), in any case; asked only beside a surname.
+bool unmarked_given_name(const QString& word);
 // Whether «Ни» at `s` is the particle, not the Korean surname: before a
 // small word that is no verb («Ни один»), or opening «Ни Иванов, ни …».
 bool negation_particle_at(const QString& text, qsizetype s);

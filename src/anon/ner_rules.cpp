@@ -1356,6 +1356,13 @@ private:
                 if (cyrillic_unknown(a) && cyrillic_unknown(b) && (surname_shaped(a.text) || surname_shaped(b.text)))
                     return true;
             }
+            // A given name the dictionary reads as a common noun first
+            // («Злата», «Роза», «Лада») before a word of a surname's shape
+            // that names no place: «Злата Рыжикова».
+            if (words == 2 && seg.size() == 2 && upper_words == 0 && kinds[0] == Nameish::Strong
+                && word_info(toks[seg[0]].text).name >= 0.2f && surname_shaped(toks[seg[1]].text)
+                && word_info(toks[seg[1]].text).geox == 0)
+                return true;
             return strong_words >= 1 && (best >= 0.3f || sum / static_cast<float>(words) >= 0.25f);
         }
         const Token& t = toks[seg[0]];

@@ -76,6 +76,34 @@ bool surname_beside(const Tok& t)
 
 bool kinship_word(const QString& word);
 
+// A woman's given name the dictionary lacks (unmarked_given_name) and a
+// surname of the Russian shape beside it in one case: «Мира Ершова», «Мире
+// Ершовой»; not «о Мире Ершова». A surname of another shape declines so
+// for no one and agrees with any.
+bool unmarked_name_agrees(const QString& name, const QString& surname)
+{
+    static const std::array<QStringView, 4> stems { u"ов", u"ев", u"ин", u"ын" };
+    const auto ends = [&surname](QStringView ending) {
+        return std::any_of(stems.begin(), stems.end(), [&](QStringView stem) {
+            return surname.size() > stem.size() + ending.size() + 1
+                && QStringView(surname).right(stem.size() + ending.size()).startsWith(stem)
+                && QStringView(surname).endsWith(ending);
+        });
+    };
+    const bool undeclined = !name.endsWith(u'а') && !name.endsWith(u'ы') && !name.endsWith(u'е')
+        && !name.endsWith(u'у') && !name.endsWith(u"ой") && !name.endsWith(u"ою");
+    if (undeclined)
+        return true;
+    if (ends(u"а"))
+        return name.endsWith(u'а');
+    if (ends(u"ой"))
+        return name.endsWith(u'ы') || name.endsWith(u'е') || name.endsWith(u"ой") || name.endsWith(u"ою");
+    if (ends(u"у"))
+        return name.endsWith(u'у');
+    // A man's forms of that shape («Ершова» of «Ершов» aside) name no woman.
+    return !ends(u"") && !ends(u"ым") && !ends(u"е");
+}
+
 // A word that opens a sentence: the line's first, or after the end of a
 // sentence (an initial's dot ends none), blanks, quotes and dashes between.
 bool opens_sentence(const QString& text, qsizetype at)
@@ -638,7 +666,9 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
     // as a place is the given name: «Соколова Милана Игоревна».
     const auto after_surname
         = [&] { return i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]); };
-    if (unknown_given_name(t))
+    // So is a woman's name the dictionary knows only as a common word or a
+    // place: «Милана Ильинична», «допросить Милану Олеговну».
+    if (unknown_given_name(t) || unmarked_given_name(t.text))
         return true;
     if (is_place_word(t.text))
         return after_surname();
@@ -1081,12 +1111,104 @@ qsizetype wrapped_initial_before(const QString& text, qsizetype at)
     return p - 2;
 }
 
+// A double surname written with a dash set between blanks or a long dash
+// («Гамильтона – Монтгомери», «Бонч — Бруевич», «Римский–Сибиряк»): the
+// other part, one capitalised word across the dash from the mention's edge
+// at `at` (`forward` after it), with no other capitalised word beside it on
+// the far side; where it ends (or begins), or `at`. A role, a paper's word, a place or a form cut by a
+// dot is no part («Петров – Продавец», «Иванов — Москва»).
+qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\u00a0'; };
+    // A scan's text layer may break the line after the dash («Гамильтона
+    // –⏎Монтгомери»); a dash opening a line is a list's mark.
+    const auto blank_or_break = [](QChar c) { return c == u' ' || c == u'\u00a0' || c == u'\n'; };
+    const auto letter = [](QChar c) { return c.isLetter() && c.unicode() >= 0x400; };
+    const qsizetype step = forward ? 1 : -1;
+    // The character read next in the walk: after `i` going on, before it going back.
+    const auto next = [&](qsizetype i) { return forward ? (i < text.size() ? text.at(i) : QChar()) : (i > 0 ? text.at(i - 1) : QChar()); };
+    const auto gap = [&](qsizetype i, bool after_dash) { return after_dash ? blank_or_break(next(i)) : blank(next(i)); };
+    qsizetype i = at;
+    // A long dash may join the parts with no blanks too: «Римский–Сибиряк».
+    if (util::one_of(next(i), u"–—")) {
+        i += step;
+    } else {
+        if (!gap(i, !forward))
+            return at;
+        i += step;
+        if (gap(i, !forward))
+            i += step;
+        if (!util::one_of(next(i), u"-–—"))
+            return at;
+        i += step;
+        if (!gap(i, forward))
+            return at;
+        i += step;
+        if (gap(i, forward))
+            i += step;
+    }
+    qsizetype j = i;
+    while (letter(next(j)) && std::abs(j - i) <= 24)
+        j += step;
+    const qsizetype b = forward ? i : j, e = forward ? j : i;
+    if (e - b < 3 || e - b > 24 || !text.at(b).isUpper() || !text.at(b + 1).isLower() || next(j) == u'-'
+        || (forward && next(j) == u'.'))
+        return at;
+    // No capitalised word or initial on the far side, blanks alone between.
+    qsizetype k = j;
+    while (blank(next(k)) && std::abs(k - j) < 3)
+        k += step;
+    if (k != j) {
+        qsizetype w = k;
+        while (!forward && letter(next(w)) && k - w <= 24)
+            --w;
+        // A party's role before the part is none: «Истец Бонч — Бруевич».
+        if (forward ? next(k).isUpper()
+                    : next(k) == u'.' || (w < k && text.at(w).isUpper() && !is_role_word(text.mid(w, k - w))))
+            return at;
+    }
+    const QString word = text.mid(b, e - b);
+    if (is_role_word(word) || thing_word_of_legal_text(word) || is_car_make(word) || kinship_word(util::lower(word))
+        || !may_be_surname(word)
+        || (is_place_word(word) && !has_surname_shape(word) && !name_roles(word).contains(NameRoles::Surn)))
+        return at;
+    return j;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
-// patronymic's particle after it.
+// patronymic's particle after it; a double surname's part across a spaced
+// dash on either side.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
+    // Most mentions have no dash a blank or two away: a few characters' tests turn them away.
+    const auto dash = [](QChar c) { return c == u'-' || c == u'–' || c == u'—'; };
+    const auto dash_after = [&] {
+        const qsizetype e = p.second;
+        if (e + 2 >= text.size())
+            return false;
+        const QChar c = text.at(e);
+        const auto blank = [](QChar x) { return x == u' ' || x == u'\u00a0'; };
+        return c == u'–' || c == u'—'
+            || (blank(c) && (dash(text.at(e + 1)) || (blank(text.at(e + 1)) && dash(text.at(e + 2)))));
+    };
+    const auto dash_before = [&] {
+        const qsizetype b = p.first;
+        if (b < 3)
+            return false;
+        const QChar c = text.at(b - 1);
+        const auto blank = [](QChar x) { return x == u' ' || x == u'\u00a0' || x == u'\n'; };
+        return c == u'–' || c == u'—'
+            || (blank(c) && (dash(text.at(b - 2)) || (blank(text.at(b - 2)) && dash(text.at(b - 3)))));
+    };
+    if (dash_after() || dash_before()) {
+        const qsizetype e = spaced_dash_part(text, p.second, true);
+        if (e != p.second)
+            p.second = e;
+        else
+            p.first = spaced_dash_part(text, p.first, false);
+    }
     if (const qsizetype e = surname_after_initials_and_particle(text, p.first, p.second); e != p.second)
         return { p.first, e };
     qsizetype a = with_prefix(text, p.first);
@@ -1136,7 +1258,10 @@ bool latin_firm_word(const QString& word)
                  // View», «Pool Villa»).
                  "travel", "travels", "tour", "tours", "touristik", "tourism", "dmc", "view", "room", "rooms", "suite",
                  "suites", "deluxe", "superior", "villa", "villas", "beach", "spa", "palace", "plaza", "club", "cruise",
-                 "cruises", "airport" })
+                 "cruises", "airport",
+                 // and a booking's labels («BOOKING REF», «TICKET NUMBER»).
+                 "booking", "ref", "reference", "ticket", "flight", "passenger", "passengers", "seat", "fare",
+                 "baggage", "boarding", "confirmation", "itinerary", "economy", "business", "class", "status" })
             w.insert(QString::fromUtf8(s));
         return w;
     }();
@@ -1357,11 +1482,82 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
 // index of its last name token (the title after it left out), or `i - 1`
 // when none begins at `i`. Without a title one part must read as a given
 // name or a surname: «TCP/IP», «AND/OR» are none.
-std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+const QSet<QString>& ticket_titles()
 {
     static const QSet<QString> titles { QStringLiteral("MR"), QStringLiteral("MRS"), QStringLiteral("MS"),
         QStringLiteral("MISS"), QStringLiteral("MSTR"), QStringLiteral("CHD"), QStringLiteral("INF"),
         QStringLiteral("DR") };
+    return titles;
+}
+
+// The length of a passenger's title glued to the given name's end, as a
+// booking prints it («IVANOVA/ANNAMRS»), where the rest is a given name (no
+// name ends in those letters); 0 otherwise.
+qsizetype glued_ticket_title(const QString& word)
+{
+    // «MS» is left out: many a surname ends so («WILLIAMS», «ADAMS»).
+    static const std::array<QStringView, 5> titles { u"MSTR", u"MISS", u"MRS", u"CHD", u"MR" };
+    for (const QStringView title : titles)
+        if (word.size() >= title.size() + 2 && QStringView(word).endsWith(title)
+            && latin_name_roles(word.left(word.size() - title.size())).contains(NameRoles::Name))
+            return title.size();
+    return 0;
+}
+
+// A passenger's name on a booking's numbered line, with the title before it
+// or closing the line after it («1. MISS SEVINDZH SARGSYAN», «2.1MRS ANNA
+// KOZLOVSKAYA», «3. ZHEMAITENE ARAM MR»): two or three Latin words in
+// capitals, whatever they read as. The indices of its first and last
+// tokens, the line opening at `i`.
+std::optional<std::pair<std::size_t, std::size_t>> titled_ticket_name(
+    const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || t.text.size() < 2 || t.text.at(0).unicode() >= 0x80 || !t.text.at(0).isUpper()
+        || i + 2 >= toks.size())
+        return std::nullopt;
+    const auto title = [&](std::size_t k) {
+        const Tok& w = toks[k];
+        return !w.init && w.text.size() >= 2 && w.text.size() <= 4 && util::one_of(w.text.at(0), u"MCID")
+            && ticket_titles().contains(w.text);
+    };
+    const bool before = title(i);
+    if (!before && !(i + 2 < toks.size() && title(i + 2)))
+        return std::nullopt;
+    qsizetype p = t.start;
+    bool numbered = false;
+    while (p > 0 && t.start - p < 8 && (text.at(p - 1).isDigit() || util::one_of(text.at(p - 1), u". \t"))) {
+        numbered = numbered || text.at(p - 1).isDigit();
+        --p;
+    }
+    if (!numbered || (p > 0 && text.at(p - 1) != u'\n'))
+        return std::nullopt;
+    // A name's word, a single blank before it.
+    const auto word = [&](std::size_t k, bool first) {
+        const Tok& w = toks[k];
+        return !w.init && w.text.size() >= 2 && w.text.size() <= 30 && latin_word(w) && names_detail::all_upper(w.text)
+            && !ticket_titles().contains(w.text) && !latin_firm_word(w.text) && !is_role_word(w.text)
+            && (first || (w.start == toks[k - 1].end + 1 && text.at(toks[k - 1].end) == u' '));
+    };
+    if (before) {
+        if (!word(i + 1, false) || !word(i + 2, false))
+            return std::nullopt;
+        return std::make_pair(i + 1, i + 3 < toks.size() && word(i + 3, false) ? i + 3 : i + 2);
+    }
+    // The title after the name closes its line.
+    const Tok& closing = toks[i + 2];
+    qsizetype e = closing.end;
+    while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\t'))
+        ++e;
+    if (!word(i, true) || !word(i + 1, false) || closing.start != toks[i + 1].end + 1
+        || (e < text.size() && text.at(e) != u'\n' && text.at(e) != u'\r'))
+        return std::nullopt;
+    return std::make_pair(i, i + 1);
+}
+
+std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const QSet<QString>& titles = ticket_titles();
     const auto caps = [](const Tok& t) {
         return !t.init && t.text.size() >= 2 && t.text.size() <= 30 && t.text.at(0).unicode() < 0x80 && latin_word(t)
             && names_detail::all_upper(t.text);
@@ -1378,7 +1574,7 @@ std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::
         return i - 1;
     const bool title
         = last + 1 < toks.size() && titles.contains(toks[last + 1].text) && adjacent(text, toks[last], toks[last + 1]);
-    if (title || latin_name_roles(toks[i + 1].text).contains(NameRoles::Name)
+    if (title || glued_ticket_title(toks[last].text) > 0 || latin_name_roles(toks[i + 1].text).contains(NameRoles::Name)
         || latin_name_roles(toks[i].text).contains(NameRoles::Surn) || latin_surname_shape(toks[i]))
         return last;
     return i - 1;
@@ -2721,6 +2917,23 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         && adjacent(text, *prev, toks[i0])
         && in_one_column(*prev, toks[i0]) && given_name_slot(text, toks, static_cast<std::size_t>(i0 - 1)))
         return extend(text, prev->start, b, line);
+    // A surname alone beside a woman's given name the dictionary knows only
+    // as a common word, on either side («Рута Казлаускене», «Миры Мягких»,
+    // «Казлаускене Рута»), no other name word beyond it.
+    if (i0 == i1 && !toks[i0].init && !rs.empty() && !set(rs[0].patronymic) && surname_beside(toks[i0])
+        && !(known(toks[i0].text) && name_roles(toks[i0].text).contains(NameRoles::Name)
+            && !name_roles(toks[i0].text).contains(NameRoles::Surn))) {
+        const auto beside = [&](const Tok* t, const Tok* beyond) {
+            return t && !t->init && unmarked_given_name(t->text)
+                && !(beyond && (beyond->init || beyond->cap()) && adjacent(text, *t, *beyond));
+        };
+        if (beside(prev, i0 > 1 ? &toks[i0 - 2] : nullptr) && adjacent(text, *prev, toks[i0])
+            && in_one_column(*prev, toks[i0]) && unmarked_name_agrees(prev->text, toks[i0].text))
+            return { prev->start, b };
+        if (beside(nxt, i1 + 2 < n ? &toks[i1 + 2] : nullptr) && adjacent(text, toks[i1], *nxt)
+            && in_one_column(toks[i1], *nxt) && unmarked_name_agrees(nxt->text, toks[i1].text))
+            return { a, nxt->end };
+    }
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
@@ -3035,6 +3248,110 @@ bool thing_apposition(const QString& role, const QString& word)
     return false;
 }
 
+// A surname of an adjective's plural form comes from an adjective of a
+// quality or a place («Седых», «Луговских») or is one the dictionary lacks;
+// a pronoun's or a number's plural and a neuter noun's are none («Других»,
+// «Обоих», «Животных»).
+bool adjective_plural_surname(const QString& word)
+{
+    if (word.size() < 5 || !(word.endsWith(u"ых") || word.endsWith(u"их")))
+        return false;
+    static const int qual = Grammemes::id_of("Qual"), surn = Grammemes::id_of("Surn"), geox = Grammemes::id_of("Geox"),
+                     apro = Grammemes::id_of("Apro"), npro = Grammemes::id_of("NPRO"), numr = Grammemes::id_of("NUMR"),
+                     anum = Grammemes::id_of("Anum"), noun = Grammemes::id_of("NOUN"), neut = Grammemes::id_of("neut");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+            return p.tag.has(apro) || p.tag.has(npro) || p.tag.has(numr) || p.tag.has(anum)
+                || (!p.predicted && p.tag.has(noun) && p.tag.has(neut));
+        }))
+        return false;
+    const bool known_word = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted; });
+    return !known_word || std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return !p.predicted && (p.tag.has(qual) || p.tag.has(surn) || p.tag.has(geox));
+    });
+}
+
+// A word a letter greets its addressee with right before `t`, a comma
+// perhaps between: «Здравствуй, Мира», «Дорогая Рута», «Привет, Милана».
+bool greeted(const QString& text, const Tok& t)
+{
+    static const QSet<QString> greetings
+        = word_set(u"здравствуй здравствуйте привет дорогая милая любимая уважаемая родная");
+    qsizetype at = t.start;
+    while (at > 0 && t.start - at < 3 && (text.at(at - 1) == u' ' || text.at(at - 1) == u','))
+        --at;
+    if (at == t.start || at < 4)
+        return false;
+    const WordBefore w = word_before(text, at);
+    return w.size >= 5 && text.at(w.at + w.size) == text.at(at) && greetings.contains(w.word());
+}
+
+// A surname no mark or shape tells from a common word, an adjective's
+// plural («Седых», «Долгих») or a Korean one («Пак», «Хван»), alone beside a
+// verb's form or after a preposition that a person follows, is the actor's
+// or the object's: «Удар нанёс Пак», «Иск к Седых удовлетворить», «Затем
+// Хван ушёл». An adjective before the word it agrees with stays one
+// («составил Особых отметок»); a name's other words go to other finders.
+bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.size() > 16 || t.text.at(0).unicode() < 0x400)
+        return false;
+    // A word in small letters (or a one-letter preposition) must end right
+    // before it or open right after it, a verb's or a preposition's: most
+    // capitalised words are turned away by a few characters.
+    const Tok* next = i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) ? &toks[i + 1] : nullptr;
+    qsizetype q = t.start;
+    while (q > 0 && t.start - q < 6 && util::one_of(text.at(q - 1), u" \t\u00a0\n\r"))
+        --q;
+    const bool small_before = q < t.start && q > 0
+        && (text.at(q - 1).isLower() || (text.at(q - 1).isUpper() && (q == 1 || !text.at(q - 2).isLetter())));
+    if (!small_before && !(next && !next->init && !next->cap()))
+        return false;
+    const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
+    // A woman's given name the dictionary knows only as a common word goes
+    // so beside a verb alone: «Передай Мире, что …», «Затем Рута ушла».
+    const bool unmarked = !plural && unmarked_given_name(t.text);
+    if (!plural && !unmarked && !is_east_asian_surname(t.text))
+        return false;
+    if (names_detail::all_upper(t.text) || (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        || (t.end < text.size() && text.at(t.end) == u'-'))
+        return false;
+    if (!plural && name_roles(t.text).contains(NameRoles::Name))
+        return false;
+    if (plural && !adjective_plural_surname(t.text))
+        return false;
+    // A pronoun written with a capital in a letter is none: «Напишите Нам».
+    if (!plural && !unmarked) {
+        static const int npro = Grammemes::id_of("NPRO");
+        const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+        if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted && p.tag.has(npro); }))
+            return false;
+    }
+    if (next && (next->init || next->cap()))
+        return false;
+    if (plural && next && next->text.size() >= 4
+        && (agrees_with_next_noun(t.text, next->text) || agrees_with_next_adjective(t.text, next->text)))
+        return false;
+    static const int verb_tag = Grammemes::id_of("VERB");
+    const auto verb = [](const QString& word) {
+        const std::vector<Parse> readings = morph().parse(util::lower(word));
+        return !readings.empty()
+            && std::all_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(verb_tag); });
+    };
+    static const QSet<QString> persons_prepositions = word_set(u"к ко у от с со для при против без отношении слов");
+    // The word before opening the sentence may have its capital: «Нанёс Югай
+    // два удара», «К Седых …».
+    // The line may break between them: «Удар нанёс⏎Пак».
+    if (const WordBefore w = word_before_wrap(text, t.start); w.size > 0 && text.at(w.at + w.size).isSpace()) {
+        const QChar first = text.at(w.at);
+        if ((first.isLower() || ((w.size == 1 || text.at(w.at + 1).isLower()) && opens_sentence(text, w.at)))
+            && ((!unmarked && persons_prepositions.contains(w.word())) || verb(w.word())))
+            return true;
+    }
+    return next && !opens_sentence(text, t.start) && verb(next->text);
+}
+
 // A surname alone right after a role word on its line, blanks alone between
 // («ответчик Петров», «свидетелю Сидоровой», «подсудимый ПЕТРОВ»): a word
 // marked a surname, one of a surname's shape or an adjective («Черных»,
@@ -3155,11 +3472,23 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         // («Ответчик КАЦ», not «Ответчик ООО»).
         const QString word = name_cased(t.text);
         // Where the party's role is in capitals too, only a surname by its
-        // mark, or one of a surname's shape the dictionary lacks: «ИСТЕЦ
-        // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ».
-        if (names_detail::all_upper(role.text))
+        // mark, or one of a surname's shape the dictionary lacks or knows as
+        // an animate noun's plural genitive alone (a bird's, a trade's: «ИСТЕЦ
+        // ЛАРИОНОВ ИСК ПОДДЕРЖАЛ», «ЗАЯВИТЕЛЬ ЩЕГЛОВ ПРОСИТ»).
+        if (names_detail::all_upper(role.text)) {
+            const auto plural_genitive = [&word] {
+                static const int noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
+                                 gent = Grammemes::id_of("gent"), accs = Grammemes::id_of("accs"),
+                                 anim = Grammemes::id_of("anim");
+                const std::vector<Parse> readings = morph().parse(util::lower(word));
+                return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+                    return p.tag.has(noun) && p.tag.has(anim) && p.tag.has(plur) && (p.tag.has(gent) || p.tag.has(accs));
+                });
+            };
             return t.text.size() >= 4 && party_of_a_case(role.text) && !is_place_word(word)
-                && (name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !known(word)));
+                && (name_roles(word).contains(NameRoles::Surn)
+                    || (has_surname_shape(word) && (!known(word) || plural_genitive())));
+        }
         if (t.text.size() < 3)
             return false;
         if (t.text.size() == 3) {
@@ -5504,8 +5833,19 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // its ending, a place's among them for many a woman's name that
             // ends in a consonant («супругу Гульбахор»): the likeliest one
             // decides.
-            if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
-                && adjacent(text, toks[i - 1], t) && !(is_place_word(t.text) && !guessed_animate(t.text))
+            // So is a woman's name the dictionary knows only as a common word
+            // («сестра Рута», «дочерью Миланой»), and one greeted in a letter,
+            // in the nominative («Здравствуй, Мира!», «Дорогая Рута»).
+            if (i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t)
+                && ((kinship_word(toks[i - 1].text) && unknown_given_name(t)
+                        && !(is_place_word(t.text) && !guessed_animate(t.text)))
+                    || (unmarked_given_name(t.text) && kinship_word(util::lower(toks[i - 1].text))))
+                && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
+                out.emplace_back(t.start, t.end);
+                ++i;
+                continue;
+            }
+            if (unmarked_given_name(t.text) && t.text.endsWith(u'а') && greeted(text, t)
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
                 out.emplace_back(t.start, t.end);
                 ++i;
@@ -5527,8 +5867,13 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 continue;
             }
             if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
-                out.emplace_back(t.start, toks[j].end);
+                out.emplace_back(t.start, toks[j].end - glued_ticket_title(toks[j].text));
                 i = j + 1;
+                continue;
+            }
+            if (const auto name = titled_ticket_name(text, toks, i)) {
+                out.emplace_back(toks[name->first].start, toks[name->second].end);
+                i = name->second + 1;
                 continue;
             }
             if (const std::size_t k = spelled_twice(text, toks, i); k > 0) {
@@ -5758,6 +6103,46 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = j + 1;
                     continue;
                 }
+            }
+            // A woman's given name the dictionary knows only as a common word
+            // and a surname beside it, either first: «Со слов Миланы Долгих»,
+            // «Переводчик Седых Рута». No other name word follows them.
+            if (i + 1 < n && (unmarked_given_name(t.text) || unmarked_given_name(toks[i + 1].text))
+                && adjacent(text, t, toks[i + 1]) && names_detail::in_one_column(t, toks[i + 1])
+                && !(i + 2 < n && (toks[i + 2].init || toks[i + 2].cap()) && adjacent(text, toks[i + 1], toks[i + 2]))) {
+                const auto surname = [&](const Tok& w) {
+                    if (w.init || !w.cap() || names_detail::all_upper(w.text))
+                        return false;
+                    if (w.text.endsWith(u"ых") || w.text.endsWith(u"их"))
+                        return adjective_plural_surname(w.text);
+                    return surname_word(w) || is_east_asian_surname(w.text) || !known(w.text)
+                        || (has_surname_shape(w.text) && !is_place_word(w.text));
+                };
+                const bool name_first = unmarked_given_name(t.text);
+                if (name_first ? surname(toks[i + 1]) && unmarked_name_agrees(t.text, toks[i + 1].text)
+                               : unmarked_given_name(toks[i + 1].text) && surname(t)
+                                   && unmarked_name_agrees(toks[i + 1].text, t.text)) {
+                    out.push_back(widened(text, { t.start, toks[i + 1].end }));
+                    i += 2;
+                    continue;
+                }
+            }
+            // A Latin surname after one or two Latin initials: «Свидетель T. Jankauskas».
+            if (latin_word(t) && t.text.size() >= 3 && !latin_firm_word(t.text)
+                && (latin_surname_shape(t) || latin_name_roles(t.text).contains(NameRoles::Surn)))
+                if (const qsizetype b = latin_initials_before(text, t.start, la); b < t.start) {
+                    out.emplace_back(b, t.end);
+                    ++i;
+                    continue;
+                }
+            if (lone_surname_beside_verb(text, toks, i)) {
+                // A given name right before it is the person's too: «Затем Роза Черных ушла».
+                const bool named = i > 0 && !toks[i - 1].init && toks[i - 1].cap()
+                    && !names_detail::all_upper(toks[i - 1].text) && adjacent(text, toks[i - 1], t)
+                    && name_roles(toks[i - 1].text).contains(NameRoles::Name);
+                out.push_back(widened(text, { named ? toks[i - 1].start : t.start, t.end }));
+                ++i;
+                continue;
             }
             if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace verdolina::anon {
 
@@ -401,44 +402,56 @@ NameRoles latin_name_roles(const QString& word)
 
 std::optional<QString> east_asian_surname_base(const QString& word)
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> w;
-        for (const char* s : { "Ван", "Ли", "Чжан", "Лю", "Чэнь", "Чен", "Ян", "Хуан", "Чжао", "Чжоу", "Сюй", "Сунь",
-                 "Ма", "Ху", "Го", "Линь", "Хэ", "Гао", "Лян", "Чжэн", "Тан", "Фэн", "Дэн", "Цао", "Пэн", "Цзэн", "Сяо",
-                 "Тянь", "Дун", "Пань", "Юань", "Цай", "Цзян", "Юй", "Чэн", "Вэй", "Люй", "Дин", "Шэнь", "Ким", "Пак",
-                 "Цой", "Чхве", "Хан", "Кан", "Юн", "Чан", "Нгуен", "Ле", "Фам", "Данг", "Буй", "Тен", "Цзинь", "Шин",
-                 "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван", "Ни", "Тян", "Когай", "Хегай", "Тигай", "Шегай", "Лигай",
-                 "Дегай", "Цхай" })
-            w.insert(QString::fromUtf8(s));
-        return w;
-    }();
     // The longest of them with the longest ending, «Нгуеном», has 7 letters.
     if (word.size() < 2 || word.size() > 7 || !word.at(0).isUpper())
         return std::nullopt;
+    // Sorted once; a word is read in a buffer of its own, lowered past its
+    // first letter: asked of every capitalised word, it makes no copy.
+    static const std::vector<std::u16string_view> names = [] {
+        std::vector<std::u16string_view> w { u"Ван", u"Ли", u"Чжан", u"Лю", u"Чэнь", u"Чен", u"Ян", u"Хуан", u"Чжао",
+            u"Чжоу", u"Сюй", u"Сунь", u"Ма", u"Ху", u"Го", u"Линь", u"Хэ", u"Гао", u"Лян", u"Чжэн", u"Тан", u"Фэн",
+            u"Дэн", u"Цао", u"Пэн", u"Цзэн", u"Сяо", u"Тянь", u"Дун", u"Пань", u"Юань", u"Цай", u"Цзян", u"Юй", u"Чэн",
+            u"Вэй", u"Люй", u"Дин", u"Шэнь", u"Ким", u"Пак", u"Цой", u"Чхве", u"Хан", u"Кан", u"Юн", u"Чан", u"Нгуен",
+            u"Ле", u"Фам", u"Данг", u"Буй", u"Тен", u"Цзинь", u"Шин", u"Син", u"Тё", u"Лим", u"Нам", u"Огай", u"Югай",
+            u"Тхай", u"Хван", u"Ни", u"Тян", u"Когай", u"Хегай", u"Тигай", u"Шегай", u"Лигай", u"Дегай", u"Цхай" };
+        std::sort(w.begin(), w.end());
+        return w;
+    }();
     // Every name and every stem of a declined one begins with a name's first
-    // two letters: most words are turned away by them, with no copy made.
+    // two letters: most words are turned away by them.
     static const QSet<quint32> beginnings = [] {
         QSet<quint32> b;
-        for (const QString& n : names)
-            b.insert(quint32(n.at(0).unicode()) << 16 | n.at(1).unicode());
+        for (const std::u16string_view n : names)
+            b.insert(quint32(n[0]) << 16 | n[1]);
         return b;
     }();
     if (!beginnings.contains(quint32(word.at(0).unicode()) << 16 | word.at(1).toLower().unicode()))
         return std::nullopt;
-    const QString title = word.left(1) + util::lower(word.mid(1));
-    if (names.contains(title))
-        return title;
+    char16_t buf[8];
+    buf[0] = word.at(0).unicode();
+    for (qsizetype k = 1; k < word.size(); ++k)
+        buf[k] = word.at(k).toLower().unicode();
+    const std::u16string_view title(buf, static_cast<std::size_t>(word.size()));
+    const auto known_name = [](std::u16string_view w) { return std::binary_search(names.begin(), names.end(), w); };
+    const auto as_qstring = [](std::u16string_view w) {
+        return QString(reinterpret_cast<const QChar*>(w.data()), static_cast<qsizetype>(w.size()));
+    };
+    if (known_name(title))
+        return as_qstring(title);
     // A masculine surname ending in a consonant declines: «Паку», «Кимом», «Цоя».
-    static const QStringList endings { QStringLiteral("у"), QStringLiteral("а"), QStringLiteral("ом"),
-        QStringLiteral("е"), QStringLiteral("ем"), QStringLiteral("ю"), QStringLiteral("я") };
-    for (const QString& e : endings) {
-        if (!title.endsWith(e) || title.size() - e.size() < 2)
+    static const std::array<std::u16string_view, 7> endings { u"у", u"а", u"ом", u"е", u"ем", u"ю", u"я" };
+    for (const std::u16string_view e : endings) {
+        if (title.size() < e.size() + 2 || title.substr(title.size() - e.size()) != e)
             continue;
-        const QString stem = title.left(title.size() - e.size());
-        if (names.contains(stem) && !stem.endsWith(u'й'))
-            return stem;
-        if (names.contains(stem + u'й'))
-            return stem + u'й';
+        const std::u16string_view stem = title.substr(0, title.size() - e.size());
+        if (known_name(stem) && stem.back() != u'й')
+            return as_qstring(stem);
+        char16_t with_i[8];
+        std::copy(stem.begin(), stem.end(), with_i);
+        with_i[stem.size()] = u'й';
+        const std::u16string_view stem_i(with_i, stem.size() + 1);
+        if (known_name(stem_i))
+            return as_qstring(stem_i);
     }
     return std::nullopt;
 }
@@ -477,6 +490,29 @@ bool negation_particle_at(const QString& text, qsizetype s)
 bool is_east_asian_surname(const QString& word)
 {
     return east_asian_surname_base(word).has_value();
+}
+
+bool unmarked_given_name(const QString& word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> w;
+        // Declined as «Рута»: the stems; undeclined: the names whole.
+        for (const char* stem : { "Рут", "Мир", "Мирр", "Милан", "Лиан", "Вид", "Расм", "Ауср" })
+            for (const char* ending : { "а", "ы", "е", "у", "ой", "ою" })
+                w.insert(QString::fromUtf8(stem) + QString::fromUtf8(ending));
+        for (const char* name : { "Эгле", "Нийоле", "Бируте", "Юрате", "Илзе" })
+            w.insert(QString::fromUtf8(name));
+        return w;
+    }();
+    if (word.size() < 4 || word.size() > 7)
+        return false;
+    // The names' first two letters turn most words away before the set is asked.
+    static constexpr std::array<std::u16string_view, 11> beginnings { u"Ру", u"Ми", u"Ли", u"Ви", u"Ра", u"Ау", u"Эг",
+        u"Ни", u"Би", u"Юр", u"Ил" };
+    const char16_t first = word.at(0).unicode(), second = word.at(1).unicode();
+    return std::any_of(beginnings.begin(), beginnings.end(),
+               [&](std::u16string_view b) { return b[0] == first && b[1] == second; })
+        && names.contains(word);
 }
 
 namespace {

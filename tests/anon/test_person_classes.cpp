@@ -149,6 +149,8 @@ TEST(PersonClasses, GivenNameBetweenMaskedParts)
         { "Пассажир: Вида Степановна Мицкене, паспорт LT 40217733.", { "Вида Степановна Мицкене", "LT 40217733" },
             { "Пассажир:", "паспорт" } },
         { "Как пояснила Вида Степановна, ключи она не брала.", { "Вида Степановна" }, { "Как пояснила", "ключи" } },
+        { "Милана Ильинична пояснила. Прошу допросить Милану Олеговну в качестве свидетеля.",
+            { "Милана Ильинична", "Милану Олеговну" }, { "пояснила", "Прошу допросить", "в качестве свидетеля" } },
         // A surname of a patronymic's shape before the given name keeps the
         // word before it in clear.
         { "Справка выдана Фомичу Ярославу Олеговичу в том, что он работает. Документы Фомича Ярослава Олеговича "
@@ -224,6 +226,17 @@ TEST(PersonClasses, IndeclinableAndShortSurnames)
         { "Истица Бойко Мария Олеговна. Бойко пояснила, что деньги не получала.", { "Бойко" }, {} },
         { "Ответчик Прокудин-Горский Ян Петрович не явился. Прокудину-Горскому вручена повестка.",
             { "Прокудин-Горский Ян Петрович", "Прокудину-Горскому" }, {} },
+        // A double surname with a dash set between blanks, either part found
+        // first; two persons apart round a dash, a role or a place after one
+        // stay apart.
+        { "Взыскать с Гамильтона – Монтгомери 5000 рублей. Истец Бонч — Бруевич Ян Ильич пояснил.",
+            { "Гамильтона – Монтгомери", "Бонч — Бруевич Ян Ильич" }, { "Взыскать с", "5000 рублей", "Истец", "пояснил" } },
+        { "Свидетели: Петров Иван — Сидорова Анна. Подпись: Ларионов — Председатель. Ракитин — Москва.",
+            { "Петров Иван", "Сидорова Анна", "Ларионов", "Ракитин" }, { "] — [", "— Председатель", "— Москва" } },
+        { "Истец Римский–Сибиряк пояснил. Взыскать с Грум–Корсаковой долг. Маршрут Москва–Петушки.",
+            { "Римский–Сибиряк", "Грум–Корсаковой" }, { "Истец", "пояснил", "Взыскать с", "Москва–Петушки" } },
+        { "Взыскать с Гамильтона –\nМонтгомери долг.\nПрисутствовали:\n— Ракитин И.И.\n— Сомов П.П.",
+            { "Гамильтона –\nМонтгомери", "Ракитин И.И.", "Сомов П.П." }, { "долг", "]\n— [" } },
         { "Свидетель Долгих Анна Сергеевна пояснила. Долгих сказала, что не видела.", { "Долгих" }, { "Свидетель" } },
         { "Ответчик Кравец Иван Петрович не явился. «Кравец обещал вернуть деньги», — пояснил истец.",
             { "Кравец Иван Петрович", "Кравец" }, {} },
@@ -240,6 +253,16 @@ TEST(PersonClasses, IndeclinableAndShortSurnames)
         // Surnames of Russia's Koreans alone after a role, declined for a man.
         { "Осмотр провёл врач Когай. Свидетельница Хегай пояснила. Ответчику Лигаю направлена копия.",
             { "Когай", "Хегай", "Лигаю" }, { "Осмотр провёл врач", "Свидетельница", "направлена копия" } },
+        // Those and an adjective's surname alone beside a verb or after a
+        // preposition a person follows; a pronoun's plural and an adjective
+        // before its noun stay in clear.
+        { "Удар нанёс Хегай, затем Тигай ушёл. Иск к Кривых удовлетворить, деньги передала Толстых.",
+            { "Хегай", "Тигай", "Кривых", "Толстых" },
+            { "Удар нанёс", "затем", "ушёл", "Иск к", "удовлетворить", "деньги передала" } },
+        { "Нанёс Шегаю два удара. Со слов Рыжих, ключей нет. Иск к\nСедых удовлетворить.", { "Шегаю", "Рыжих", "Седых" },
+            { "Нанёс", "два удара", "Со слов", "Иск к\n", "удовлетворить" } },
+        { "Затем Других отпустили. Составил Особых отметок нет. Затем Обоих увезли. Напишите Нам письмо.", {},
+            { "Затем Других отпустили", "Составил Особых отметок нет", "Затем Обоих увезли", "Напишите Нам письмо" } },
         { "Свидетель Кикнадзе Нино Отаровна пояснила. Кикнадзе подтвердила факт.",
             { "Кикнадзе Нино Отаровна", "Кикнадзе" }, {} },
         { "Свидетель Арутюнян Гоар Сережаевна пояснила. Арутюнян подтвердила.",
@@ -294,6 +317,15 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
             { "Хамидзай Марьям", "Хамидзай Омид", "Хамидзай Сара" }, { "| сын |", "| дочь |", "Родство" } },
         { "За сыном Омидом и дочерью Сарой закреплены места. Брату Фариду и сестре Зарине помогает.",
             { "Омидом", "Сарой", "Фариду", "Зарине" }, { "закреплены места", "помогает" } },
+        // A woman's name the dictionary knows only as a common word, after a
+        // word of kinship or a letter's greeting in the nominative; after a
+        // greeting in another case it is the word.
+        { "Здравствуй, Мира! Сестра Рута живёт у нас, с дочерью Миланой. Дорогая Лиана, пиши.",
+            { "Мира", "Рута", "Миланой", "Лиана" }, { "Здравствуй, ", "живёт у нас", "Дорогая ", "пиши" } },
+        { "Здравствуй, Мире мир! Привет, Миру мир. Обращение к Миру.", {}, { "Мире мир", "Миру мир", "к Миру" } },
+        // Beside a verb alone too.
+        { "Передай Мире, что Олег приедет. Затем Рута ушла домой.", { "Мире", "Олег", "Рута" },
+            { "Передай ", ", что ", " приедет. Затем ", " ушла домой." } },
         // A woman's name that ends in a consonant, which the guesser reads as
         // a place too; a real place after a word of kinship stays in clear.
         { "Вдовец зовёт супругу Гульнисам, к дочери Шахрибон приходил сын Ташкента не видавший.",
@@ -331,6 +363,11 @@ TEST(PersonClasses, LatinSpellings)
             { "Ozola Marta", "Озола Марта", "ABDULLOEV S.R.", "Guseinov Rustam" }, {} },
         { "Переводчик Bērziņa Ilze, свидетель Jankauskaitė Rūta.", { "Bērziņa Ilze", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Müller Hans, представитель Yılmaz Mehmet.", { "Müller Hans", "Yılmaz Mehmet" }, {} },
+        // Latin initials before a Latin surname of its shape; a letter of an
+        // annex before a word stays.
+        { "Свидетель R. Guseinov пояснил, переводчик T.J. Abdulloeva.", { "R. Guseinov", "T.J. Abdulloeva" },
+            { "Свидетель", "пояснил", "переводчик" } },
+        { "Приложение A. Annex. Версия B. Draft.", {}, { "A. Annex", "B. Draft" } },
         // The surname of a person the text names, spelt in Latin letters
         // anywhere: a printout, a ticket. A given name alone in Latin letters
         // is a brand's as often.
@@ -1123,7 +1160,8 @@ TEST(PersonClasses, RestoredSurnamesKeepTheirLetters)
 }
 
 // A passenger's name in a ticket's form, Latin capitals with a slash, with
-// or without a title after it; slashed words that are no name stay.
+// or without a title after it, and in a booking's numbered lines; slashed
+// words that are no name and a booking's labels stay.
 TEST(PersonClasses, PassengersNamesInTheTicketForm)
 {
     check({
@@ -1133,6 +1171,12 @@ TEST(PersonClasses, PassengersNamesInTheTicketForm)
         { "1 | KUZNETSOVA/MARIA MRS | 5552123456789", { "KUZNETSOVA/MARIA" }, { "MRS |" } },
         { "Протоколы TCP/IP и AND/OR, формат PDF/A, путь USR/LOCAL/BIN.", {},
             { "TCP/IP", "AND/OR", "PDF/A", "USR/LOCAL/BIN" } },
+        // A booking's numbered lines: a title glued to the given name, or
+        // before the name or closing its line with no slash; its labels stay.
+        { "BOOKING REF: Q4LMZX\n1. ORBELYAN/NARINEMRS\n2.1MISS ZHALGAS TOKHTAROVA\n3. VAITKUTE RUGILE MR\n4. TEN/DENISMR",
+            { "ORBELYAN/NARINE", "ZHALGAS TOKHTAROVA", "VAITKUTE RUGILE", "TEN/DENIS" },
+            { "BOOKING REF", "MRS\n", "MISS ", " MR\n", "]MR" } },
+        { "1. MR PRESIDENT SAID\nTICKET NUMBER 5552123456789", {}, { "PRESIDENT SAID", "TICKET NUMBER" } },
     });
 }
 
@@ -1773,6 +1817,11 @@ TEST(PersonClasses, SurnameAloneAfterARoleWord)
             { "БРЫКАЛОВ", "УСОЛЬЦЕВА" }, { "ИСТЕЦ", "ИСК ПОДДЕРЖАЛ", "ОТВЕТЧИЦА", "В СУДЕБНОЕ ЗАСЕДАНИЕ" } },
         { "ОТВЕТЧИК ГОСУДАРСТВЕННОЕ УЧРЕЖДЕНИЕ. ОТВЕТЧИК ИСК НЕ ПРИЗНАЛ. ИСТЕЦ МОСКВА", {},
             { "ГОСУДАРСТВЕННОЕ УЧРЕЖДЕНИЕ", "ИСК НЕ ПРИЗНАЛ", "МОСКВА" } },
+        // A surname that is an animate noun's plural genitive too; an
+        // inanimate one's or a role's stays the word.
+        { "ЗАЯВИТЕЛЬ ЩЕГЛОВ ПРОСИТ ВЕРНУТЬ ЗАЛОГ. ОТВЕТЧИК ПЛОТНИКОВ НЕ ЯВИЛСЯ. ИСТЕЦ ДОВОДОВ НЕ ПРИВЁЛ, "
+          "ИСТЕЦ ЭКСПЕРТОВ НЕ ВЫЗВАЛ.",
+            { "ЩЕГЛОВ", "ПЛОТНИКОВ" }, { "ЗАЯВИТЕЛЬ", "ПРОСИТ", "ДОВОДОВ", "ЭКСПЕРТОВ" } },
         { "Ответчику Государственному", {}, { "Государственному" } },
         // A block of signatures, each party's role opening its line.
         { "Истец\t\tЛаврова-Кисель\nОтветчик\t\tВишневецкая\nСвидетель  ТЕР-АВЕТИСЯН\n",
@@ -1805,6 +1854,18 @@ TEST(PersonClasses, SurnameBesideAGivenNameAlone)
         { "| 2 | Голубь Анна | дочь | 2011 |", { "Голубь Анна" }, { "дочь" } },
         { "Понятая Анна Пестова явилась, гр. Быстрая Вера и Седых Гиви не явились.",
             { "Анна Пестова", "Быстрая Вера", "Седых Гиви" }, { "Понятая ", " явилась, гр. ", " и ", " не явились." } },
+        // A given name the dictionary reads as a common noun first, before a
+        // surname of its shape or an adjective's one found beside a verb.
+        { "Злата Веснина обратилась в суд. Передать Розе Сомовой ключи. Затем Роза Толстых ушла.",
+            { "Злата Веснина", "Розе Сомовой", "Роза Толстых" }, { "обратилась в суд", "Передать", "ключи", "Затем", "ушла" } },
+        // One the dictionary knows only as a common word or a place, on
+        // either side of the surname, in the surname's case; that word in
+        // another case or before no surname stays.
+        { "Свидетель Рута Жемайтене пояснила. Со слов Миланы Долгих, ключи у неё. Передать Мире Сомовой ключи.",
+            { "Рута Жемайтене", "Миланы Долгих", "Мире Сомовой" }, { "Свидетель", "пояснила", "Со слов", "Передать" } },
+        { "Переводчик Ракитина Лиана предупреждена. Заявитель: Эгле Озолиня", { "Ракитина Лиана", "Эгле Озолиня" },
+            { "Переводчик", "предупреждена", "Заявитель" } },
+        { "Рассказ о Мире Ракитина. Журнал «В Мире Животных».", { "Ракитина" }, { "о Мире", "В Мире Животных" } },
         // A party's role of an adjective's form before a given name alone
         // is its role, opening the sentence or not.
         { "Потерпевший Гордей пояснил, что подозреваемая Злата ушла. Потерпевшему Гордею разъяснены права.",
