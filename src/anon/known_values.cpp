@@ -857,13 +857,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     std::vector<Span> out;
     const QString source = QStringLiteral("known");
     std::vector<char> place_given(places.size(), 0);
-    QSet<std::pair<int, QString>> form_given;
+    // Few forms are given in a short text: a node each, not a hash table's
+    // first block of slots for every text.
+    std::set<std::pair<int, QString>> form_given;
     std::unordered_set<int> person_form_given;
     for (const auto& [entry, place, id, short_form] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
         if (e.category != PERSON) {
-            if (!form_given.contains({ id, e.category })) {
-                form_given.insert({ id, e.category });
+            if (form_given.emplace(id, e.category).second) {
                 // A firm's short name files under its firm, found by the
                 // firm's own value: the firm of that very name, else the
                 // one firm whose name begins so; shared by several firms
