@@ -1830,6 +1830,15 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова»;
     // so are those inside a bank's quotes after its legal form, the name
     // wrapped too: «АО «Тинькофф⏎Банк»», which stays in clear.
+    // Whether a firm's span acts as a public body: asked of the quoted names
+    // here and of every firm again below, each span's answer read once.
+    std::map<OffsetPair, bool> public_body_at;
+    const auto public_body = [&text, &public_body_at](const Span& sp) {
+        const auto [it, added] = public_body_at.try_emplace(OffsetPair { sp.start, sp.end }, false);
+        if (added)
+            it->second = acts_as_public_body(text, sp.start, sp.end);
+        return it->second;
+    };
     {
         std::vector<OffsetPair> named;
         for (const Span& sp : spans) {
@@ -1841,7 +1850,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 named.emplace_back(sp.start, sp.end);
             } else if (const qsizetype open = sp.value.indexOf(u'«'); open > 0) {
                 if (const qsizetype close = sp.value.lastIndexOf(u'»');
-                    close > open && acts_as_public_body(text, sp.start, sp.end))
+                    close > open && public_body(sp))
                     named.emplace_back(sp.start + open, sp.start + close);
             }
         }
@@ -1883,8 +1892,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
     // A bank, a payment system and a state institution that is no party stay
     // in clear, as courts do.
-    std::erase_if(
-        spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
+    std::erase_if(spans, [&public_body](const Span& sp) { return sp.category == ORG && public_body(sp); });
     // So are the contacts of a court or a public body named just before them.
     std::vector<std::pair<qsizetype, qsizetype>> cleared; // those contacts' places, by start
     {
