@@ -985,13 +985,16 @@ qsizetype initials_with_particle_before(const QString& text, qsizetype a)
     if (p >= 2 && text.at(p - 1) == u'.' && util::one_of(text.at(p - 2), u"ок")) {
         q = p - 2;
     } else {
-        for (const std::u16string_view particle : kTurkicParticles) {
-            const qsizetype n = static_cast<qsizetype>(particle.size());
-            if (p - n >= 0 && QStringView(text).mid(p - n, n) == QStringView(particle.data(), n)) {
-                q = p - n;
-                break;
+        // Every particle ends in one of these letters; most words before a
+        // name end in none.
+        if (p > 0 && util::one_of(text.at(p - 1), u"ыуи"))
+            for (const std::u16string_view particle : kTurkicParticles) {
+                const qsizetype n = static_cast<qsizetype>(particle.size());
+                if (p - n >= 0 && QStringView(text).mid(p - n, n) == QStringView(particle.data(), n)) {
+                    q = p - n;
+                    break;
+                }
             }
-        }
         // In capitals before a surname in capitals: «Р.А. ОГЛЫ МАМЕДОВ».
         if (q < 0 && p >= 4 && a + 1 < text.size() && text.at(a + 1).isUpper()
             && particle_in_capitals(QStringView(text).mid(p - 4, 4)))
