@@ -972,7 +972,9 @@ void add_values_on_blanks(const QString& text, const std::vector<Piece>& lines, 
 // an address of its own, as column_addresses gives them.
 void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
 {
-    if (!text.contains(QStringView(u"__")))
+    // The pair sought by its underscore (util::find_text): Qt's search for
+    // two characters reads every one of a text without them.
+    if (!util::holds_text(text, u"__"))
         return;
     const std::vector<Piece> lines = lines_of(text);
     // A line's one value inside its blank; none where it holds another.

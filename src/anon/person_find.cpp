@@ -2313,7 +2313,7 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
     // other editors' names.
     const qsizetype from = std::max<qsizetype>(0, start - 72);
-    if (view.mid(from, start - from).contains(u"ред")) {
+    if (util::holds_text(view.mid(from, start - from), u"ред")) {
         static const util::Regex editor(QStringLiteral(
             R"((?<![а-яё])(?:под|отв\.|науч\.|общ\.)[ \x{a0}\r\n]{1,3}+ред(?:\.|акцией))"
             R"((?:[ \x{a0}\r\n,]|(?<=[ \x{a0}])и(?=[ \x{a0}])|[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?){0,16}+$)"));
