@@ -3220,7 +3220,8 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         if (piece_end <= a)
             continue;
         std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line, true);
-        for (auto group : names_detail::split_groups(piece_toks)) {
+        // Each group is read, and cut, where the split left it: no copy of its tokens.
+        for (auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
                 && is_place_word(group[1].text))
