@@ -2133,10 +2133,10 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     static const util::Regex given(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"),
         util::Regex::StartLimit);
-    // The three words sought in one reading of the text.
-    static const detect::WordSet giving_words(
-        { QStringLiteral("прозвищ"), QStringLiteral("кличк"), QStringLiteral("по-уличному") });
-    const std::vector<util::RegexMatch> givings = detect::matches_at(text, given, giving_words.starts_in(text));
+    // The three words sought each by its rarest letter (util::find_text): a
+    // reading of the text for all three at once stops at every «пр» and «по».
+    const std::vector<util::RegexMatch> givings
+        = detect::matches_at(text, given, detect::places_of_any(text, { u"прозвищ", u"кличк", u"по-уличному" }));
     if (givings.empty())
         return;
     // The persons by where they end, to find the one just before a place
