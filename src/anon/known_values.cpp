@@ -152,7 +152,9 @@ struct KnownForms {
     };
     std::vector<Node> node_info { Node {} };
     std::vector<std::vector<int>> end_lists;
-    std::vector<bool> first; // folded first characters of every form
+    // Folded first characters of every form, a byte each: asked at every
+    // place of a text, where a bit would cost its shifts.
+    std::vector<char> first;
     int nodes = 1; // node 0 is the root
 
     int child(int node, char16_t key) const
@@ -228,8 +230,8 @@ struct KnownForms {
             return;
         }
         if (first.empty())
-            first.assign(0x10000, false);
-        first[pieces.front().front().unicode()] = true;
+            first.assign(0x10000, 0);
+        first[pieces.front().front().unicode()] = 1;
         int node = 0;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0)
