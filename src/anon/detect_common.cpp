@@ -281,6 +281,10 @@ int place_word_index(QStringView word)
     for (const Word& c : by_letter[slot(w[0], word.size())]) {
         if (c.size != word.size())
             continue;
+        // A reader names its word by the same literal as the list, which the
+        // build keeps once: told by its address, with no letter compared.
+        if (c.chars == w)
+            return c.k;
         qsizetype i = 0;
         while (i < c.size && c.chars[i] == w[i])
             ++i;
