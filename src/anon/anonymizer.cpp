@@ -1026,7 +1026,9 @@ void add_values_after_leaders(const QString& text, std::vector<Span>& spans)
 // an address of its own, as column_addresses gives them.
 void add_blank_line_addresses(const QString& text, std::vector<Span>& spans)
 {
-    if (!text.contains(QStringView(u"__")))
+    // The pair sought by its underscore (util::find_text): Qt's search for
+    // two characters reads every one of a text without them.
+    if (!util::holds_text(text, u"__"))
         return;
     const std::vector<Piece> lines = lines_of(text);
     // A line's one value inside its blank; none where it holds another.
@@ -1934,6 +1936,15 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова»;
     // so are those inside a bank's quotes after its legal form, the name
     // wrapped too: «АО «Тинькофф⏎Банк»», which stays in clear.
+    // Whether a firm's span acts as a public body: asked of the quoted names
+    // here and of every firm again below, each span's answer read once.
+    std::map<OffsetPair, bool> public_body_at;
+    const auto public_body = [&text, &public_body_at](const Span& sp) {
+        const auto [it, added] = public_body_at.try_emplace(OffsetPair { sp.start, sp.end }, false);
+        if (added)
+            it->second = acts_as_public_body(text, sp.start, sp.end);
+        return it->second;
+    };
     {
         std::vector<OffsetPair> named;
         for (const Span& sp : spans) {
@@ -1945,7 +1956,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 named.emplace_back(sp.start, sp.end);
             } else if (const qsizetype open = sp.value.indexOf(u'«'); open > 0) {
                 if (const qsizetype close = sp.value.lastIndexOf(u'»');
-                    close > open && acts_as_public_body(text, sp.start, sp.end))
+                    close > open && public_body(sp))
                     named.emplace_back(sp.start + open, sp.start + close);
             }
         }
@@ -1987,8 +1998,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
     // A bank, a payment system and a state institution that is no party stay
     // in clear, as courts do.
-    std::erase_if(
-        spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
+    std::erase_if(spans, [&public_body](const Span& sp) { return sp.category == ORG && public_body(sp); });
     // So are the contacts of a court or a public body named just before them.
     std::vector<std::pair<qsizetype, qsizetype>> cleared; // those contacts' places, by start
     {
@@ -2234,10 +2244,10 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     static const util::Regex given(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"),
         util::Regex::StartLimit);
-    // The three words sought in one reading of the text.
-    static const detect::WordSet giving_words(
-        { QStringLiteral("прозвищ"), QStringLiteral("кличк"), QStringLiteral("по-уличному") });
-    const std::vector<util::RegexMatch> givings = detect::matches_at(text, given, giving_words.starts_in(text));
+    // The three words sought each by its rarest letter (util::find_text): a
+    // reading of the text for all three at once stops at every «пр» and «по».
+    const std::vector<util::RegexMatch> givings
+        = detect::matches_at(text, given, detect::places_of_any(text, { u"прозвищ", u"кличк", u"по-уличному" }));
     if (givings.empty())
         return;
     // The persons by where they end, to find the one just before a place

@@ -254,8 +254,8 @@ const std::vector<QStringView>& place_words()
 
 int place_word_index(QStringView word)
 {
-    // By the first letter: a short text is asked for a shared word many
-    // times, and one or two of them share a letter.
+    // By the first letter and the length: a short text is asked for a shared
+    // word many times, and of a letter's words hardly two are of one length.
     // Each word's characters held with it and compared here: the readers ask
     // millions of times, and a call to compare costs more than the words.
     struct Word {
@@ -263,20 +263,28 @@ int place_word_index(QStringView word)
         qsizetype size;
         int k;
     };
-    static const std::array<std::vector<Word>, 64> by_letter = [] {
-        std::array<std::vector<Word>, 64> out;
+    constexpr qsizetype kLengths = 16;
+    const auto slot = [](char16_t first, qsizetype size) {
+        return static_cast<std::size_t>((first & 63) * kLengths + (size & (kLengths - 1)));
+    };
+    static const std::array<std::vector<Word>, 64 * kLengths> by_letter = [&slot] {
+        std::array<std::vector<Word>, 64 * kLengths> out;
         const std::vector<QStringView>& words = place_words();
         for (std::size_t k = 0; k < words.size(); ++k)
-            out[words[k].front().unicode() & 63].push_back(
+            out[slot(words[k].front().unicode(), words[k].size())].push_back(
                 Word { words[k].utf16(), words[k].size(), static_cast<int>(k) });
         return out;
     }();
     if (word.isEmpty())
         return -1;
     const char16_t* const w = word.utf16();
-    for (const Word& c : by_letter[w[0] & 63]) {
+    for (const Word& c : by_letter[slot(w[0], word.size())]) {
         if (c.size != word.size())
             continue;
+        // A reader names its word by the same literal as the list, which the
+        // build keeps once: told by its address, with no letter compared.
+        if (c.chars == w)
+            return c.k;
         qsizetype i = 0;
         while (i < c.size && c.chars[i] == w[i])
             ++i;

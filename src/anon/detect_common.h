@@ -239,39 +239,37 @@ public:
     }
     std::vector<std::vector<qsizetype>> starts_in(QStringView text) const { return read<false>(text); }
     std::vector<std::vector<qsizetype>> word_starts_in(QStringView text) const { return read<true>(text); }
-    // The groups found in the text, ascending by group, each with what
-    // starts_in gives for it; a group not found is left out. Of the many
-    // groups a text holds few: none costs a list of its own.
-    using Found = std::vector<std::pair<std::size_t, std::vector<qsizetype>>>;
+    // The groups found in the text, each with what starts_in gives for it,
+    // and each group's place among them: a group not found is left out, and
+    // a reader asks for its group by that place, not by a search. Of the
+    // many groups a text holds few: none costs a list of its own.
+    struct Found {
+        std::vector<std::vector<qsizetype>> places; // of the groups found, in the order met
+        std::vector<std::uint16_t> at; // by group: its place in `places` plus one; 0 for none
+        // What starts_in gives for `group`.
+        const std::vector<qsizetype>& of(std::size_t group) const
+        {
+            static const std::vector<qsizetype> none;
+            const std::size_t k = group < at.size() ? at[group] : 0;
+            return k != 0 ? places[k - 1] : none;
+        }
+    };
     Found found_in(QStringView text) const
     {
         Found out;
-        // By group, its place in `out` plus one; 0 for none yet.
-        constexpr std::size_t kIndexed = 256;
-        std::array<std::uint16_t, kIndexed> at_group {};
-        std::vector<std::uint16_t> more(groups_ > kIndexed ? groups_ : 0, 0);
-        std::uint16_t* const index = groups_ > kIndexed ? more.data() : at_group.data();
+        out.at.assign(groups_, 0);
         words_.each_in(text, [&](std::size_t word, qsizetype at) {
             const std::size_t g = group_of_[word];
-            if (index[g] == 0) {
-                out.emplace_back(g, std::vector<qsizetype>());
-                index[g] = static_cast<std::uint16_t>(out.size());
+            if (out.at[g] == 0) {
+                out.places.emplace_back();
+                out.at[g] = static_cast<std::uint16_t>(out.places.size());
             }
-            std::vector<qsizetype>& places = out[index[g] - 1].second;
+            std::vector<qsizetype>& places = out.places[out.at[g] - 1];
             if (places.empty() || places.back() != at)
                 places.push_back(at);
             return false;
         });
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return out;
-    }
-    // What found_in gave for `group`.
-    static const std::vector<qsizetype>& of(const Found& found, std::size_t group)
-    {
-        static const std::vector<qsizetype> none;
-        const auto it = std::lower_bound(
-            found.begin(), found.end(), group, [](const auto& f, std::size_t g) { return f.first < g; });
-        return it != found.end() && it->first == group ? it->second : none;
     }
 
 private:
@@ -456,8 +454,16 @@ struct Folded {
     // the end of the one before: read once for every detector that asks.
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
-        if (const int k = place_word_index(word); k >= 0)
-            return starts_of(start_words(), place_groups_base() + static_cast<std::size_t>(k));
+        if (const int k = place_word_index(word); k >= 0) {
+            // Each reader asks for its word once a text: its group is looked
+            // up once for all of them.
+            const auto at = static_cast<std::size_t>(k);
+            if (at >= place_starts_.size())
+                return starts_of(start_words(), place_groups_base() + at);
+            if (!place_starts_[at])
+                place_starts_[at] = &starts_of(start_words(), place_groups_base() + at);
+            return *place_starts_[at];
+        }
         for (const auto& [w, places] : places_)
             if (w == word)
                 return places;
@@ -475,9 +481,9 @@ struct Folded {
     {
         for (const auto& [g, found] : group_places_)
             if (g == &groups)
-                return WordGroups::of(found, group);
+                return found.of(group);
         group_places_.emplace_back(&groups, groups.found_in(folded));
-        return WordGroups::of(group_places_.back().second, group);
+        return group_places_.back().second.of(group);
     }
     // Whether the text holds a table's separator («|» or a tab) anywhere:
     // read once for every reader of rows.
@@ -586,6 +592,8 @@ private:
     // text is folded for each of its readings).
     mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
     mutable std::list<std::pair<const WordGroups*, WordGroups::Found>> group_places_;
+    // By a word's place in place_words(): what places_of gave for it.
+    mutable std::array<const std::vector<qsizetype>*, 48> place_starts_ {};
 };
 
 // Where the first `c` at or after `from` stands, sought at most `reach`

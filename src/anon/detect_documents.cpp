@@ -1389,6 +1389,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         --end;
     if (end - line > TableRow::kLongestRow)
         return row.kind;
+    constexpr qsizetype kReadInPlace = 256;
     const QStringView text = QStringView(t).mid(from, end - from);
     if (text.size() >= 3
         && std::all_of(text.begin(), text.end(),
@@ -1397,7 +1398,11 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
             })
         && (text.contains(u'-') || text.contains(u'=') || std::any_of(text.begin(), text.end(), is_box_rule)))
         row.kind = TableRow::Rule;
-    else if (std::any_of(text.begin(), text.end(), is_bar))
+    // A long row's bars are sought by the library's vector search, a call for
+    // each: a short one is read faster than the calls are made.
+    else if (text.size() > kReadInPlace
+            ? text.contains(u'|') || text.contains(u'│') || text.contains(u'┃') || text.contains(u'║')
+            : std::any_of(text.begin(), text.end(), is_bar))
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;

@@ -2035,10 +2035,11 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
         return QStringView(f.folded).mid(c.first, c.second - c.first);
     };
     // A heading names a number or a series, and a gun or its calibre: a
-    // text without both words has no such table, and no row is read.
-    static const WordSet number_words(words_of(u"номер серия"));
+    // text without both words has no such table, and no row is read. The
+    // two words of a number are sought each by its rarest letter
+    // (util::find_text), not at every «но» and «се» of the text.
     static const WordSet gun_words(words_of(u"калибр оружи ружь ствол"));
-    if (!number_words.any_in(f.folded) || !gun_words.any_in(f.folded))
+    if (!(util::holds_text(f.folded, u"номер") || util::holds_text(f.folded, u"серия")) || !gun_words.any_in(f.folded))
         return;
     const auto heads = [&](const TableRow& row) {
         const bool calibre = std::any_of(row.cells.begin(), row.cells.end(),

@@ -152,7 +152,9 @@ struct KnownForms {
     };
     std::vector<Node> node_info { Node {} };
     std::vector<std::vector<int>> end_lists;
-    std::vector<bool> first; // folded first characters of every form
+    // Folded first characters of every form, a byte each: asked at every
+    // place of a text, where a bit would cost its shifts.
+    std::vector<char> first;
     int nodes = 1; // node 0 is the root
 
     int child(int node, char16_t key) const
@@ -228,8 +230,8 @@ struct KnownForms {
             return;
         }
         if (first.empty())
-            first.assign(0x10000, false);
-        first[pieces.front().front().unicode()] = true;
+            first.assign(0x10000, 0);
+        first[pieces.front().front().unicode()] = 1;
         int node = 0;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0)
@@ -863,13 +865,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     out.reserve(matches);
     const QString source = QStringLiteral("known");
     std::vector<char> place_given(places.size(), 0);
-    QSet<std::pair<int, QString>> form_given;
+    // Few forms are given in a short text: a node each, not a hash table's
+    // first block of slots for every text.
+    std::set<std::pair<int, QString>> form_given;
     std::unordered_set<int> person_form_given;
     for (const auto& [entry, place, id, short_form] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
         if (e.category != PERSON) {
-            if (!form_given.contains({ id, e.category })) {
-                form_given.insert({ id, e.category });
+            if (form_given.emplace(id, e.category).second) {
                 // A firm's short name files under its firm, found by the
                 // firm's own value: the firm of that very name, else the
                 // one firm whose name begins so; shared by several firms

@@ -1015,13 +1015,16 @@ qsizetype initials_with_particle_before(const QString& text, qsizetype a)
     if (p >= 2 && text.at(p - 1) == u'.' && util::one_of(text.at(p - 2), u"ок")) {
         q = p - 2;
     } else {
-        for (const std::u16string_view particle : kTurkicParticles) {
-            const qsizetype n = static_cast<qsizetype>(particle.size());
-            if (p - n >= 0 && QStringView(text).mid(p - n, n) == QStringView(particle.data(), n)) {
-                q = p - n;
-                break;
+        // Every particle ends in one of these letters; most words before a
+        // name end in none.
+        if (p > 0 && util::one_of(text.at(p - 1), u"ыуи"))
+            for (const std::u16string_view particle : kTurkicParticles) {
+                const qsizetype n = static_cast<qsizetype>(particle.size());
+                if (p - n >= 0 && QStringView(text).mid(p - n, n) == QStringView(particle.data(), n)) {
+                    q = p - n;
+                    break;
+                }
             }
-        }
         // In capitals before a surname in capitals: «Р.А. ОГЛЫ МАМЕДОВ».
         if (q < 0 && p >= 4 && a + 1 < text.size() && text.at(a + 1).isUpper()
             && particle_in_capitals(QStringView(text).mid(p - 4, 4)))
@@ -2534,7 +2537,7 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
     // other editors' names.
     const qsizetype from = std::max<qsizetype>(0, start - 72);
-    if (view.mid(from, start - from).contains(u"ред")) {
+    if (util::holds_text(view.mid(from, start - from), u"ред")) {
         static const util::Regex editor(QStringLiteral(
             R"((?<![а-яё])(?:под|отв\.|науч\.|общ\.)[ \x{a0}\r\n]{1,3}+ред(?:\.|акцией))"
             R"((?:[ \x{a0}\r\n,]|(?<=[ \x{a0}])и(?=[ \x{a0}])|[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?){0,16}+$)"));
@@ -3574,7 +3577,8 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         if (piece_end <= a)
             continue;
         std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line, true);
-        for (auto group : names_detail::split_groups(piece_toks)) {
+        // Each group is read, and cut, where the split left it: no copy of its tokens.
+        for (auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
                 && is_place_word(group[1].text))

@@ -648,6 +648,10 @@ bool has_patronymic_shape(const QString& word)
         QStringLiteral("ом"), QStringLiteral("е") };
     static const QStringList femn_endings { QStringLiteral("а"), QStringLiteral("ы"), QStringLiteral("е"),
         QStringLiteral("у"), QStringLiteral("ой") };
+    // Each pair below holds «ч» or «н» among the last four letters, which
+    // lowering neither brings nor takes: most words have neither there.
+    if (std::none_of(word.end() - 4, word.end(), [](QChar c) { return util::one_of(c, u"чнЧН"); }))
+        return false;
     const util::LowerWord lower(word);
     // Asked of every capitalised word: the ending and the stem before it are
     // compared in place, not joined into a string for each pair.
@@ -681,6 +685,10 @@ bool is_citizenship_word(const QString& word)
     }();
     // Asked of every word of every line: the first letter turns most away.
     if (word.size() < 8 || word.size() > 11 || !util::one_of(word.at(0), u"гГпПуУ"))
+        return false;
+    // And the second letter, before the word is lowered: «о» after «п», «р»
+    // after the others.
+    if (!util::one_of(word.at(1), util::one_of(word.at(0), u"пП") ? u"оО" : u"рР"))
         return false;
     const QString lower = util::lower(word);
     if (lower == u"уроженец")

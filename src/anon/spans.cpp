@@ -1822,9 +1822,10 @@ std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
                        R"([А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+)(?![\wА-Яа-яЁё]))))"),
         false, false, util::Regex::StartLimit);
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    static const detect::WordSet mark_words(
-        { QStringLiteral("Исп."), QStringLiteral("ИСП."), QStringLiteral("Исполнитель") });
-    for (const util::RegexMatch& m : detect::matches_at(text, mark, mark_words.starts_in(text))) {
+    // Each word sought by its capital with the library's vector search: a
+    // text without one pays a fraction of a test per character.
+    for (const util::RegexMatch& m :
+        detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП.", u"Исполнитель" }))) {
         if (text.at(m.start() + 3) != u'.' && !signed_above(text, m.start()))
             continue;
         const qsizetype last = std::min(text.size(), m.end() + 300);
@@ -1851,9 +1852,9 @@ QSet<QString> bank_roles(const QString& text)
         = compile_pattern(QStringLiteral(R"(\n[ \t\x{a0}\r]*+\n|(?<![\wА-Яа-яЁё])сторон[ыа](?![\wА-Яа-яЁё]))"), true);
     QSet<QString> banks, others;
     qsizetype last = 0;
-    // A definition opens with «именуем…» or a bracket.
-    static const detect::WordSet opening_words({ QStringLiteral("именуем"), QStringLiteral("(") });
-    std::vector<qsizetype> starts = opening_words.starts_in(text);
+    // A definition opens with «именуем…» or a bracket, each sought by its
+    // rarest letter (util::find_text), not every «и» read for the word.
+    std::vector<qsizetype> starts = detect::places_of_any(text, { u"именуем", u"(" });
     for (const util::RegexMatch& m : detect::matches_at(text, defined, starts)) {
         qsizetype from = std::max(last, m.start() - 400);
         last = m.end();

@@ -196,6 +196,25 @@ TEST(PersonClasses, SurnameNominativeByShape)
     EXPECT_TRUE(has_patronymic_shape(q("Бахтиёровичу")));
     EXPECT_TRUE(has_patronymic_shape(q("Сережаевной")));
     EXPECT_FALSE(has_patronymic_shape(q("Кравчич")));
+    // The shape's letters in capitals too, its pair at each place from the end.
+    const struct {
+        const char* word;
+        bool patronymic;
+    } shapes[] = {
+        { "ИЛЬИЧ", true },
+        { "ИЛЬИЧОМ", true },
+        { "ТИХОНОВНОЙ", true },
+        { "Саввичне", true },
+        { "Тихонова", false },
+        { "Петрова", false },
+    };
+    for (const auto& c : shapes)
+        EXPECT_EQ(has_patronymic_shape(q(c.word)), c.patronymic) << c.word;
+    // A citizenship's word in any letter case, the state's name after it.
+    for (const char* word : { "Гражданину", "ГРАЖДАНКОЙ", "подданного", "Уроженец", "УРОЖЕНКИ" })
+        EXPECT_TRUE(is_citizenship_word(q(word))) << word;
+    for (const char* word : { "Гражданское", "Пограничник", "Уполномочен", "подданство" })
+        EXPECT_FALSE(is_citizenship_word(q(word))) << word;
 }
 
 // Once a person is known, every later form of the surname (alone, with
