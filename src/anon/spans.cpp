@@ -2020,13 +2020,24 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
         }
         return false;
     };
-    // A person named on the line before keeps it his own.
-    const auto person_before_on_line = [&text, &spans](qsizetype at) {
+    // A person named on the line before keeps it his own. The persons'
+    // starts are sorted once, when first asked: a long table of such lines
+    // would otherwise read every span for each of its contacts.
+    std::vector<qsizetype> person_starts;
+    bool persons_sorted = false;
+    const auto person_before_on_line = [&](qsizetype at) {
+        if (!persons_sorted) {
+            for (const Span& p : spans)
+                if (p.category == PERSON)
+                    person_starts.push_back(p.start);
+            std::sort(person_starts.begin(), person_starts.end());
+            persons_sorted = true;
+        }
         qsizetype s = at;
         while (s > 0 && at - s < 300 && text.at(s - 1) != u'\n')
             --s;
-        return std::any_of(spans.begin(), spans.end(),
-            [s, at](const Span& p) { return p.category == PERSON && p.start >= s && p.start < at; });
+        const auto first = std::lower_bound(person_starts.begin(), person_starts.end(), s);
+        return first != person_starts.end() && *first < at;
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (!out[k]
