@@ -2934,14 +2934,21 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 const bool requisite = field == Field::Office || field == Field::IssueDate || field == Field::Series
                     || field == Field::Code || field == Field::Surname || field == Field::GivenName
                     || field == Field::Patronymic;
+                // The line from `at` without its leading blanks and its
+                // carriage return, and where the line after it starts.
+                struct LineAt {
+                    qsizetype start, end, next;
+                };
+                const auto line_at = [&t](qsizetype at) {
+                    while (at < t.size() && (t.at(at) == u' ' || t.at(at) == u'\t'))
+                        ++at;
+                    qsizetype lf = t.indexOf(u'\n', at);
+                    if (lf < 0)
+                        lf = t.size();
+                    return LineAt { at, lf - (lf > at && t.at(lf - 1) == u'\r'), std::min(t.size(), lf + 1) };
+                };
                 if (v == end && leader < 0 && requisite && row.next < t.size()) {
-                    qsizetype nv = row.next;
-                    while (nv < t.size() && (t.at(nv) == u' ' || t.at(nv) == u'\t'))
-                        ++nv;
-                    qsizetype ne = t.indexOf(u'\n', nv);
-                    if (ne < 0)
-                        ne = t.size();
-                    const qsizetype next_end = ne - (ne > nv && t.at(ne - 1) == u'\r');
+                    const auto [nv, next_end, after_next] = line_at(row.next);
                     const qsizetype next_colon
                         = QStringView(t).mid(nv, std::min(kColonReach, next_end - nv)).indexOf(u':');
                     if (nv < next_end && !t.at(nv).isSpace() && t.at(nv) != u'|'
@@ -2949,26 +2956,20 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                             || field_of(QStringView(f.folded).mid(nv, next_colon).trimmed()) == Field::None)) {
                         v = nv;
                         w = next_end;
-                        row.next = std::min(t.size(), ne + 1);
+                        row.next = after_next;
                         value_below = true;
                         // The office goes on over the next lines as an
                         // office's name does («…по Вологодской⏎области в
                         // Октябрьском районе»), no label's line among them.
                         constexpr int kOfficeLines = 3;
                         for (int more = 0; field == Field::Office && more < kOfficeLines && row.next < t.size(); ++more) {
-                            qsizetype la = row.next;
-                            while (la < t.size() && (t.at(la) == u' ' || t.at(la) == u'\t'))
-                                ++la;
-                            qsizetype le = t.indexOf(u'\n', la);
-                            if (le < 0)
-                                le = t.size();
-                            const qsizetype line_end = le - (le > la && t.at(le - 1) == u'\r');
+                            const auto [la, line_end, after_line] = line_at(row.next);
                             if (la >= line_end || w - v + (line_end - la) > kLongestOffice
                                 || QStringView(t).mid(la, line_end - la).contains(u':') || t.at(la) == u'|'
                                 || !(needs_next(w) || line_goes_on.on(ascii).search(t, la)))
                                 break;
                             w = line_end;
-                            row.next = std::min(t.size(), le + 1);
+                            row.next = after_line;
                         }
                     }
                 }
