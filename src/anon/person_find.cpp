@@ -1132,6 +1132,16 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
     const auto next = [&](qsizetype i) { return forward ? (i < text.size() ? text.at(i) : QChar()) : (i > 0 ? text.at(i - 1) : QChar()); };
     const auto gap = [&](qsizetype i, bool after_dash) { return after_dash ? blank_or_break(next(i)) : blank(next(i)); };
     qsizetype i = at;
+    // A double surname's other part stands beside the surname: a mention
+    // ending on a patronymic is whole, and what follows its dash is
+    // something else («Волков Егор Сергеевич – Конаковский район»).
+    if (forward) {
+        qsizetype w = at;
+        while (w > 0 && letter(text.at(w - 1)) && at - w <= 24)
+            --w;
+        if (w < at && has_patronymic_shape(text.mid(w, at - w)))
+            return at;
+    }
     // A long dash may join the parts with no blanks too: «Римский–Сибиряк».
     if (util::one_of(next(i), u"–—")) {
         i += step;
@@ -1162,6 +1172,21 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
     while (blank(next(k)) && std::abs(k - j) < 3)
         k += step;
     if (k != j) {
+        // Nor is a settlement's or a street's adjective before its unit
+        // word («– Смоленская область», «– Московский проспект»).
+        if (forward) {
+            static const QSet<QString> units { QStringLiteral("район"), QStringLiteral("р-н"),
+                QStringLiteral("область"), QStringLiteral("обл"), QStringLiteral("край"), QStringLiteral("округ"),
+                QStringLiteral("улица"), QStringLiteral("ул"), QStringLiteral("проспект"), QStringLiteral("пр-т"),
+                QStringLiteral("переулок"), QStringLiteral("пер"), QStringLiteral("шоссе"), QStringLiteral("бульвар"),
+                QStringLiteral("площадь"), QStringLiteral("набережная"), QStringLiteral("тракт"),
+                QStringLiteral("проезд") };
+            qsizetype u = k;
+            while (u < text.size() && (text.at(u).isLetter() || text.at(u) == u'-') && u - k <= 12)
+                ++u;
+            if (units.contains(text.mid(k, u - k)))
+                return at;
+        }
         qsizetype w = k;
         while (!forward && letter(next(w)) && k - w <= 24)
             --w;
