@@ -2040,11 +2040,12 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
         return first != person_starts.end() && *first < at;
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
-        if (!out[k]
-            && ((spans[k].category == ADDRESS && !util::lower(spans[k].value).contains(QStringLiteral("кв")))
-                || (spans[k].category == PHONE && !mobile(spans[k].value)))
-            && QStringView(text).mid(spans[k].end, 300).contains(u'@') && state_mailbox_on_line(spans[k].end)
-            && !person_before_on_line(spans[k].start)) {
+        // The cheap test first: most addresses and phones have no «@» after them.
+        if (!out[k] && (spans[k].category == ADDRESS || spans[k].category == PHONE)
+            && QStringView(text).mid(spans[k].end, 300).contains(u'@')
+            && (spans[k].category == ADDRESS ? !util::lower(spans[k].value).contains(QStringLiteral("кв"))
+                                             : !mobile(spans[k].value))
+            && state_mailbox_on_line(spans[k].end) && !person_before_on_line(spans[k].start)) {
             out[k] = 1;
             keep_key(spans[k]);
         }
