@@ -374,10 +374,10 @@ struct Floors {
     qsizetype false_masks;
 };
 
-void unseen_documents(const char* name, const Floors& f)
+void unseen_documents(const char* name, const Floors& f, std::size_t count = 8)
 {
     const auto docs = load_set(name);
-    ASSERT_EQ(docs.size(), 8u);
+    ASSERT_EQ(docs.size(), count);
     const Measured m = measure(docs, name);
     const std::string report = m.report.toStdString();
     EXPECT_GE(m.all(), f.all) << report;
@@ -1521,4 +1521,36 @@ TEST(AnonQuality, UnseenDocumentsZZG)
 TEST(AnonQuality, UnseenDocumentsZZH)
 {
     unseen_documents("anon_docs_unseen_zzh.jsonl", { 0.995, 0.995, 0.99, 0.99, 10 });
+}
+
+// One more set for the mending, papers heavy in persons' addresses and the
+// numbers of their papers: a municipal flat's social tenancy contract with
+// the household's table, a compatriot's application to resettle with his
+// family's foreign passports, a child's sanatorium card with its return
+// slip, a driving licence's exchange after a change of surname, a property
+// insurance application with its inspection act, a cottage settlement's
+// register of passes, a registry office's application for a birth with
+// both parents' papers side by side, and a mother's request to move her
+// convicted son to a colony nearer home (ZZI). First measurement: 95.0 %
+// (401 of 422) of values fully masked, persons 0.970, addresses 0.872,
+// document numbers 0.950, 6 masks on no value, one running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZI)
+{
+    unseen_documents("anon_docs_unseen_zzi.jsonl", { 0.94, 0.96, 0.86, 0.94, 8 });
+}
+
+// One more set for the mending, forty short texts of claims, contracts,
+// powers of attorney, police, medical and court records dense with persons:
+// in every case, by initials on either side, by surname alone after a role
+// word, by the given name and patronymic or the given name alone, in
+// capitals, with double surnames joined by a hyphen or a spaced dash,
+// surnames that are common nouns or towns, names of peoples of Russia and
+// of the near abroad, names in Latin letters and wrapped over a line,
+// beside streets, hospitals, schools, bars and diseases named after
+// persons that stay in clear (ZZJ). First measurement: 96.4 % (187 of 194)
+// of values fully masked, persons 0.970, addresses 0.889, document numbers
+// 0.833, 6 masks on no value, one running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZJ)
+{
+    unseen_documents("anon_docs_unseen_zzj.jsonl", { 0.95, 0.96, 0.87, 0.82, 8 }, 40);
 }
