@@ -3517,6 +3517,21 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // ул.», «Великие Луки, XXII Партсъезда ул.»), as the lead's pattern
         // reads none.
         static const Regex place_before(QStringLiteral(R"((?:^|[,:|\n][ \x{a0}]*+)\K[А-ЯЁ][а-яё]{2,30}+,[ \x{a0}]{1,2}+$)"));
+        // Where such a city begins before the part at `part` that follows its
+        // comma, -1 when none stands there.
+        const auto bare_city_before_part = [&](qsizetype part) -> qsizetype {
+            if (part < 2 || text.at(part - 2) != u',')
+                return -1;
+            const qsizetype f = std::max<qsizetype>(0, part - 64);
+            const QString before = text.mid(f, part - f);
+            if (const auto c = place_before.search(before); c && is_place_word(c->group().section(u',', 0, 0)))
+                return f + c->start();
+            if (const auto n = named_city_before.search(before); n
+                && (!n->matched(QStringLiteral("first"))
+                    || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                return f + n->start();
+            return -1;
+        };
         if (at > 0 && text.at(at).isUpper()) {
             const qsizetype from = std::max<qsizetype>(0, at - 24);
             if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
@@ -3524,21 +3539,10 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 odd = true;
                 if (opens_address(text, at)) {
                     start = at;
-                } else if (at >= 2 && text.at(at - 2) == u',') {
-                    const qsizetype f = std::max<qsizetype>(0, at - 64);
-                    const QString before = text.mid(f, at - f);
-                    qsizetype city = -1;
-                    if (const auto c = place_before.search(before); c && is_place_word(c->group().section(u',', 0, 0)))
-                        city = f + c->start();
-                    else if (const auto n = named_city_before.search(before); n
-                             && (!n->matched(QStringLiteral("first"))
-                                 || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
-                        city = f + n->start();
-                    if (city >= 0) {
-                        at = city;
-                        if (opens_address(text, at))
-                            start = at;
-                    }
+                } else if (const qsizetype city = bare_city_before_part(at); city >= 0) {
+                    at = city;
+                    if (opens_address(text, at))
+                        start = at;
                 }
             }
         }
@@ -3640,6 +3644,20 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                     start = at;
                 return odd || odd_marks(text, lead_from, at, true, odd_words);
             });
+        // A city without its kind before an odd part the lead read and could
+        // not open at is the lead's too, as the parts read none («163020,
+        // Архангельск, о. Кего, ул. …»): the parts before it are read on, a
+        // postcode found on its own among them.
+        if (odd && at < start && at > lead_from)
+            if (const qsizetype city = bare_city_before_part(at); city >= lead_from) {
+                if (opens_address(text, city))
+                    start = city;
+                for_each_part_before(text, city, back_of, kParts, [&](const PartRead& part, qsizetype) {
+                    if (opens_address(text, part.start))
+                        start = part.start;
+                    return true;
+                });
+            }
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
         qsizetype end = out[k].end;
