@@ -4025,8 +4025,9 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     static const Regex road_after(road_after_def);
     // An address in capitals names its road so too: «82-Й КМ АВТОДОРОГИ …».
     static const Regex road_after_caps(road_after_def, Regex::CaseInsensitive);
-    // Before the number: the road in the nominative and a comma.
-    static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
+    // Before the number: the road in the nominative and a comma, perhaps
+    // after a street's word written before it too («ул. Липкинское шоссе, 2-й км»).
+    static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:(?:ул\.[ \x{a0}]?|улица[ \x{a0}])?[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
         + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
         + QStringLiteral(R"()[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
     constexpr qsizetype kHouseRun = 240; // longer than a house's parts
