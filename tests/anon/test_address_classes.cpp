@@ -2347,6 +2347,13 @@ TEST(AddressClasses, LeadsOfQuotedUnitsKilometresAndAgrotowns)
             { "Иных нет" } },
         { "проживаю Тосненский р-н, г.п. Ульяновка,\nЛесная ул., 12-4-5, с июня",
             "Тосненский р-н, г.п. Ульяновка,\nЛесная ул., 12-4-5", { "проживаю", "с июня" } },
+        // A form's value cut in mid-word at its line's end, its next line
+        // indented to where the value begins.
+        { "Адрес регистрации ...... Тверская обл., Калининский\n                         район, с. Лесное, ул. Ч\n"
+          "                         апаева, д. 5А\nТелефон ................ нет",
+            "Тверская обл., Калининский\n                         район, с. Лесное, ул. Ч\n"
+            "                         апаева, д. 5А",
+            { "Телефон" } },
         // An island after a city without its kind, its postcode perhaps
         // before it, or the city alone after a label or in a column set by blanks.
         { "адрес: 164500, Северодвинск, о. Ягры, ул. Морская, д. 4, кв. 2, собственник",
