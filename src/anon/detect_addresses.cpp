@@ -3442,20 +3442,29 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
             &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
-    // пом. 1Н», «пгт Горки-2, влад. 74».
+    // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
-    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false, odd_words))
-            continue;
+    const auto houses_of = [&](qsizetype at, const QString& odd_group) {
+        if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'.'))
+            || !odd_marks(text, at, at + 48, false, odd_words))
+            return;
         const auto m = ahead.match_at(text, at);
-        if (!m || !m->matched(QStringLiteral("odd_name")))
-            continue;
+        if (!m || !m->matched(odd_group))
+            return;
         const qsizetype end = house_run_end(text, m->end());
         const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
             [&](const Span& a) { return a.category == ADDRESS && a.start < m->end() && at < a.end; });
         if (end > 0 && !taken)
             out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
-    }
+    };
+    for (const qsizetype at : folded.starts_of(start_words(), village_group()))
+        houses_of(at, QStringLiteral("odd_name"));
+    // An island is a part after a comma or where an address opens: «с о.
+    // Иоанном» names a priest.
+    for (const std::vector<qsizetype>* island : { &folded.places_of(u"о."), &folded.places_of(u"остров") })
+        for (const qsizetype at : *island)
+            if (part_gap_before(text, at) >= 0 || opens_address(text, at))
+                houses_of(at, QStringLiteral("odd_kind"));
     const std::size_t found = out.size();
     std::vector<std::size_t> widened;
     for (std::size_t k = first_found; k < found; ++k) {
