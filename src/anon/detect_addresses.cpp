@@ -3463,7 +3463,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     // Иоанном» names a priest.
     for (const std::vector<qsizetype>* island : { &folded.places_of(u"о."), &folded.places_of(u"остров") })
         for (const qsizetype at : *island)
-            if (part_gap_before(text, at) >= 0 || opens_address(text, at))
+            if (at > 0 && !text.at(at - 1).isLetterOrNumber() && text.at(at - 1) != u'.'
+                && (part_gap_before(text, at) >= 0 || opens_address(text, at)))
                 houses_of(at, QStringLiteral("odd_kind"));
     const std::size_t found = out.size();
     std::vector<std::size_t> widened;
