@@ -2,6 +2,7 @@
 
 #include "anon/detect_common.h"
 #include "anon/morph.h"
+#include "anon/names.h"
 #include "anon/spans.h"
 #include "util/text.h"
 
@@ -583,8 +584,8 @@ bool in_right_column(const QString& text, qsizetype i, qsizetype after)
 // its next line, indented to where the value's line begins («…, ул.
 // Ф⏎                                 рунзе, д. 5А»): a capital and at most
 // two small letters end the line after a blank, the next line opens with
-// small letters, and the halves make a word or a name part that neither
-// alone is. Only a text whose lines are cut at no width asks.
+// small letters, and the halves make a word, a name part or a place's name
+// that neither alone is. Only a text whose lines are cut at no width asks.
 bool cut_in_indented_value(const QString& text, qsizetype lf)
 {
     constexpr qsizetype kIndent = 8, kLongestWord = 40, kLine = 240;
@@ -616,7 +617,8 @@ bool cut_in_indented_value(const QString& text, qsizetype lf)
     const QString word = left + right;
     const auto word_of_its_own
         = [](const QString& half) { return half.size() == 1 ? util::one_of(half.at(0), u"авкосуия") : known(half); };
-    return (known(word) || !name_roles(word).empty()) && !word_of_its_own(left) && !word_of_its_own(right);
+    return (known(word) || !name_roles(word).empty() || is_place_word(word)) && !word_of_its_own(left)
+        && !word_of_its_own(right);
 }
 
 // The width a text layer cut its lines at, whatever fell there (a register
