@@ -3138,7 +3138,7 @@ QString address_part_pattern()
         + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
                          R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп|)"
                          // An urban settlement, an island, a closed town: «гп. Янино-1», «о. Кий», «ЗАТО г. Озёрск».
-                         R"((?<odd_kind>гп\.|г\.[ \x{a0}]?п\.|о\.|остров|ЗАТО(?:[ \x{a0}](?:г|п|пос)\.)?))(?:[ \x{a0}]?|)")
+                         R"((?<odd_kind>гп\.|г\.[ \x{a0}]?п\.|о\.|остров|о-в|ЗАТО(?:[ \x{a0}](?:г|п|пос)\.)?))(?:[ \x{a0}]?|)")
         + gap + QStringLiteral(")") + name
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
@@ -3338,12 +3338,12 @@ void for_each_part_before(const QString& text, qsizetype at, const Regex& back, 
 struct OddWords {
     const std::vector<qsizetype>& tracts;
     const std::vector<qsizetype>& okrugs;
-    // The kinds of a part the pattern does not read: «гп.», «о.», «ЗАТО»,
+    // The kinds of a part the pattern does not read: «гп.», «о.», «о-в», «ЗАТО»,
     // «территориальный округ».
-    std::array<const std::vector<qsizetype>*, 7> kinds;
+    std::array<const std::vector<qsizetype>*, 8> kinds;
 };
 // The last kinds, «территориальн» and «административн», name a district.
-constexpr std::size_t kDistrictKinds = 5;
+constexpr std::size_t kDistrictKinds = 6;
 
 bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
 {
@@ -3440,7 +3440,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     constexpr int kParts = 8;
     const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
         { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
-            &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
+            &folded.places_of(u"о-в"), &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
@@ -3461,7 +3461,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         houses_of(at, QStringLiteral("odd_name"));
     // An island is a part after a comma or where an address opens: «с о.
     // Иоанном» names a priest.
-    for (const std::vector<qsizetype>* island : { &folded.places_of(u"о."), &folded.places_of(u"остров") })
+    for (const std::vector<qsizetype>* island :
+        { &folded.places_of(u"о."), &folded.places_of(u"остров"), &folded.places_of(u"о-в") })
         for (const qsizetype at : *island)
             if (at > 0 && !text.at(at - 1).isLetterOrNumber() && text.at(at - 1) != u'.'
                 && (part_gap_before(text, at) >= 0 || opens_address(text, at)))
