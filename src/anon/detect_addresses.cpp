@@ -3445,8 +3445,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
     const auto houses_of = [&](qsizetype at, const QString& odd_group) {
-        if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'.'))
-            || !odd_marks(text, at, at + 48, false, odd_words))
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false, odd_words))
             return;
         const auto m = ahead.match_at(text, at);
         if (!m || !m->matched(odd_group))
