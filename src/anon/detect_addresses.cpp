@@ -3138,7 +3138,7 @@ QString address_part_pattern()
         + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
                          R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп|)"
                          // An urban settlement, an island, a closed town: «гп. Янино-1», «о. Кий», «ЗАТО г. Озёрск».
-                         R"((?<odd_kind>гп\.|г\.[ \x{a0}]?п\.|о\.|остров|ЗАТО(?:[ \x{a0}](?:г|п|пос)\.)?))(?:[ \x{a0}]?|)")
+                         R"((?<odd_kind>гп\.|г\.[ \x{a0}]?п\.|о\.|остров|о-в|ЗАТО(?:[ \x{a0}](?:г|п|пос)\.)?))(?:[ \x{a0}]?|)")
         + gap + QStringLiteral(")") + name
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
@@ -3338,12 +3338,12 @@ void for_each_part_before(const QString& text, qsizetype at, const Regex& back, 
 struct OddWords {
     const std::vector<qsizetype>& tracts;
     const std::vector<qsizetype>& okrugs;
-    // The kinds of a part the pattern does not read: «гп.», «о.», «ЗАТО»,
+    // The kinds of a part the pattern does not read: «гп.», «о.», «о-в», «ЗАТО»,
     // «территориальный округ».
-    std::array<const std::vector<qsizetype>*, 7> kinds;
+    std::array<const std::vector<qsizetype>*, 8> kinds;
 };
 // The last kinds, «территориальн» and «административн», name a district.
-constexpr std::size_t kDistrictKinds = 5;
+constexpr std::size_t kDistrictKinds = 6;
 
 bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
 {
@@ -3440,22 +3440,32 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     constexpr int kParts = 8;
     const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
         { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
-            &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
+            &folded.places_of(u"о-в"), &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
-    // пом. 1Н», «пгт Горки-2, влад. 74».
+    // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
-    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+    const auto houses_of = [&](qsizetype at, const QString& odd_group) {
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false, odd_words))
-            continue;
+            return;
         const auto m = ahead.match_at(text, at);
-        if (!m || !m->matched(QStringLiteral("odd_name")))
-            continue;
+        if (!m || !m->matched(odd_group))
+            return;
         const qsizetype end = house_run_end(text, m->end());
         const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
             [&](const Span& a) { return a.category == ADDRESS && a.start < m->end() && at < a.end; });
         if (end > 0 && !taken)
             out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
-    }
+    };
+    for (const qsizetype at : folded.starts_of(start_words(), village_group()))
+        houses_of(at, QStringLiteral("odd_name"));
+    // An island is a part after a comma or where an address opens: «с о.
+    // Иоанном» names a priest.
+    for (const std::vector<qsizetype>* island :
+        { &folded.places_of(u"о."), &folded.places_of(u"остров"), &folded.places_of(u"о-в") })
+        for (const qsizetype at : *island)
+            if (at > 0 && !text.at(at - 1).isLetterOrNumber() && text.at(at - 1) != u'.'
+                && (part_gap_before(text, at) >= 0 || opens_address(text, at)))
+                houses_of(at, QStringLiteral("odd_kind"));
     const std::size_t found = out.size();
     std::vector<std::size_t> widened;
     for (std::size_t k = first_found; k < found; ++k) {
@@ -3517,6 +3527,21 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // ул.», «Великие Луки, XXII Партсъезда ул.»), as the lead's pattern
         // reads none.
         static const Regex place_before(QStringLiteral(R"((?:^|[,:|\n][ \x{a0}]*+)\K[А-ЯЁ][а-яё]{2,30}+,[ \x{a0}]{1,2}+$)"));
+        // Where such a city begins before the part at `part` that follows its
+        // comma, -1 when none stands there.
+        const auto bare_city_before_part = [&](qsizetype part) -> qsizetype {
+            if (part < 2 || text.at(part - 2) != u',')
+                return -1;
+            const qsizetype f = std::max<qsizetype>(0, part - 64);
+            const QString before = text.mid(f, part - f);
+            if (const auto c = place_before.search(before); c && is_place_word(c->group().section(u',', 0, 0)))
+                return f + c->start();
+            if (const auto n = named_city_before.search(before); n
+                && (!n->matched(QStringLiteral("first"))
+                    || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
+                return f + n->start();
+            return -1;
+        };
         if (at > 0 && text.at(at).isUpper()) {
             const qsizetype from = std::max<qsizetype>(0, at - 24);
             if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
@@ -3524,21 +3549,10 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 odd = true;
                 if (opens_address(text, at)) {
                     start = at;
-                } else if (at >= 2 && text.at(at - 2) == u',') {
-                    const qsizetype f = std::max<qsizetype>(0, at - 64);
-                    const QString before = text.mid(f, at - f);
-                    qsizetype city = -1;
-                    if (const auto c = place_before.search(before); c && is_place_word(c->group().section(u',', 0, 0)))
-                        city = f + c->start();
-                    else if (const auto n = named_city_before.search(before); n
-                             && (!n->matched(QStringLiteral("first"))
-                                 || named_city(n->group(QStringLiteral("first")), n->group(QStringLiteral("second")))))
-                        city = f + n->start();
-                    if (city >= 0) {
-                        at = city;
-                        if (opens_address(text, at))
-                            start = at;
-                    }
+                } else if (const qsizetype city = bare_city_before_part(at); city >= 0) {
+                    at = city;
+                    if (opens_address(text, at))
+                        start = at;
                 }
             }
         }
@@ -3640,6 +3654,20 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                     start = at;
                 return odd || odd_marks(text, lead_from, at, true, odd_words);
             });
+        // A city without its kind before an odd part the lead read and could
+        // not open at is the lead's too, as the parts read none («163020,
+        // Архангельск, о. Кего, ул. …»): the parts before it are read on, a
+        // postcode found on its own among them.
+        if (odd && at < start && at > lead_from)
+            if (const qsizetype city = bare_city_before_part(at); city >= lead_from) {
+                if (opens_address(text, city))
+                    start = city;
+                for_each_part_before(text, city, back_of, kParts, [&](const PartRead& part, qsizetype) {
+                    if (opens_address(text, part.start))
+                        start = part.start;
+                    return true;
+                });
+            }
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
         qsizetype end = out[k].end;
@@ -4007,8 +4035,9 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     static const Regex road_after(road_after_def);
     // An address in capitals names its road so too: «82-Й КМ АВТОДОРОГИ …».
     static const Regex road_after_caps(road_after_def, Regex::CaseInsensitive);
-    // Before the number: the road in the nominative and a comma.
-    static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
+    // Before the number: the road in the nominative and a comma, perhaps
+    // after a street's word written before it too («ул. Липкинское шоссе, 2-й км»).
+    static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:(?:ул\.[ \x{a0}]?|улица[ \x{a0}])?[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
         + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
         + QStringLiteral(R"()[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
     constexpr qsizetype kHouseRun = 240; // longer than a house's parts

@@ -2,6 +2,7 @@
 
 #include "anon/detect_common.h"
 #include "anon/morph.h"
+#include "anon/names.h"
 #include "anon/spans.h"
 #include "util/text.h"
 
@@ -579,6 +580,47 @@ bool in_right_column(const QString& text, qsizetype i, qsizetype after)
 
 } // namespace
 
+// Whether the line break at `lf` cuts a word of a value a form wraps onto
+// its next line, indented to where the value's line begins («…, ул.
+// Ф⏎                                 рунзе, д. 5А»): a capital and at most
+// two small letters end the line after a blank, the next line opens with
+// small letters, and the halves make a word, a name part or a place's name
+// that neither alone is. Only a text whose lines are cut at no width asks.
+bool cut_in_indented_value(const QString& text, qsizetype lf)
+{
+    constexpr qsizetype kIndent = 8, kLongestWord = 40, kLine = 240;
+    const qsizetype end = lf > 0 && text.at(lf - 1) == u'\r' ? lf - 1 : lf;
+    qsizetype a = end;
+    while (a > 0 && end - a < 3 && text.at(a - 1).isLower())
+        --a;
+    if (a < 2 || !text.at(a - 1).isUpper() || text.at(a - 2) != u' ')
+        return false;
+    --a;
+    qsizetype b = lf + 1;
+    while (b < text.size() && text.at(b) == u' ')
+        ++b;
+    const qsizetype indent = b - lf - 1;
+    if (indent < kIndent || b + 1 >= text.size() || !text.at(b).isLower() || !text.at(b + 1).isLower())
+        return false;
+    // The line above opens its value at the same column: indented so, or
+    // after its label's blanks or leader.
+    qsizetype line = a;
+    while (line > 0 && a - line < kLine && text.at(line - 1) != u'\n')
+        --line;
+    if (a - line < indent || text.at(line + indent - 1) != u' ' || text.at(line + indent) == u' ')
+        return false;
+    qsizetype c = b;
+    while (c < text.size() && c - b < kLongestWord && text.at(c).isLetter())
+        ++c;
+    const QString left = util::lower(text.mid(a, end - a));
+    const QString right = util::lower(text.mid(b, c - b));
+    const QString word = left + right;
+    const auto word_of_its_own
+        = [](const QString& half) { return half.size() == 1 ? util::one_of(half.at(0), u"авкосуия") : known(half); };
+    return (known(word) || !name_roles(word).empty() || is_place_word(word)) && !word_of_its_own(left)
+        && !word_of_its_own(right);
+}
+
 // The width a text layer cut its lines at, whatever fell there (a register
 // printed so, in capitals: «… ЗАЛОГОДАТЕЛЬ: КОЛЕСНИЧЕНК⏎О ВАЛЕНТИНА …»): the
 // length most of its lines have, eight of them at least, forty characters
@@ -660,6 +702,11 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         }
         if (c == u'\n' && width > 0 && cut_at_width(text, i, width)) {
             skip(i > 0 && text.at(i - 1) == u'\r' ? i - 1 : i, i + 1);
+            continue;
+        }
+        if (c == u'\n' && width == 0 && i > 0 && text.at(i - 1).isLetter() && cut_in_indented_value(text, i)) {
+            skip(i > 0 && text.at(i - 1) == u'\r' ? i - 1 : i, line_break(i));
+            i = copied - 1;
             continue;
         }
         if ((c != u'-' && c != 0x2010) || i == 0 || !text.at(i - 1).isLetter())

@@ -1300,10 +1300,13 @@ TEST(AnonQuality, UnseenDocumentsZT)
 // observer's papers, a kindergarten's list of persons who may take a child
 // and an employer's list for a medical examination (ZV). First
 // measurement: 92.8 % of values fully masked, 5 masks on no value; its
-// classes mended: 99.3 %, 5.
+// classes mended: 99.3 %, 5; after its classes were mended again (a
+// highway after a street's word, a form's value cut in mid-word): 100 %
+// (458 of 458), persons, addresses and document numbers 1.000, 4 masks on
+// no value, one running on past a value.
 TEST(AnonQuality, UnseenDocumentsZV)
 {
-    unseen_documents("anon_docs_unseen_zv.jsonl", { 0.98, 0.98, 0.95, 0.98, 6 });
+    unseen_documents("anon_docs_unseen_zv.jsonl", { 0.995, 0.995, 0.995, 0.995, 5 });
 }
 
 // Whole documents of consumers' and customers' papers, written while the
@@ -1495,10 +1498,12 @@ TEST(AnonQuality, UnseenDocumentsZZF)
 // numbers 0.955, 7 masks on no value, 4 running on past a value; after its
 // classes were mended: 99.3 % (403 of 406), persons 1.000, addresses 0.978,
 // document numbers 0.991, 8 masks on no value (firms' ИНН, public bodies'
-// names and addresses), 2 running on past a value.
+// names and addresses), 2 running on past a value; after its classes were
+// mended again (an island after a city without its kind): 99.5 % (404 of
+// 406), addresses 0.989, the rest as before.
 TEST(AnonQuality, UnseenDocumentsZZG)
 {
-    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.99, 0.99, 0.97, 0.99, 8 });
+    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.99, 0.99, 0.985, 0.99, 8 });
 }
 
 // One more set for the mending, short records dense with persons named in

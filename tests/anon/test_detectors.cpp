@@ -546,6 +546,14 @@ TEST(Detectors, WordsBrokenAcrossLinesAreJoined)
         { "1-\n2", nullptr },
         { "конец-\n", nullptr },
         { "слово-\n\n", nullptr },
+        // A form's value cut with no hyphen, its next line indented to
+        // where the value begins; a word of its own on either side stays.
+        { "Адрес ......... с. Лесное, ул. Ф\n                рунзе, д. 5", "Адрес ......... с. Лесное, ул. Фрунзе, д. 5" },
+        { "Фамилия ....... П\n                етров", "Фамилия ....... Петров" },
+        { "Адрес ......... г. Пск\n                ов, ул. Мира, д. 5", "Адрес ......... г. Псков, ул. Мира, д. 5" },
+        { "Адрес ......... с. Лесное, ул. Ф\n  рунзе, д. 5", nullptr },
+        { "Примечание:     Документы сданы. К\n                онверт вскрыт", nullptr },
+        { "Примечание:     прошу выдать справку. В\n                связи с переездом", nullptr },
     };
     for (const auto& [in, out] : cases) {
         const QString text = QString::fromUtf8(in);
