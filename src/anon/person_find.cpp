@@ -299,6 +299,26 @@ bool bank_name_word(const QString& word)
     return false;
 }
 
+// A word in capitals that the dictionary knows and reads only as an
+// infinitive or a short participle («ОТКАЗАТЬ», «ВЗЫСКАТЬ», «УКАЗАНО»);
+// asked only of words of their endings.
+bool verb_in_capitals(const QString& word)
+{
+    if (word.size() < 5)
+        return false;
+    static const std::array<QStringView, 7> endings { u"ТЬ", u"ТИ", u"ЧЬ", u"НО", u"НА", u"НЫ", u"ЕН" };
+    if (std::none_of(endings.begin(), endings.end(), [&word](QStringView e) { return word.endsWith(e); }))
+        return false;
+    const QString lower = util::lower(word);
+    if (!known(lower))
+        return false;
+    static const int infn = Grammemes::id_of("INFN"), prts = Grammemes::id_of("PRTS");
+    const std::vector<Parse> readings = morph().parse(lower);
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& r) {
+        return r.tag.has(infn) || r.tag.has(prts);
+    });
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -321,6 +341,10 @@ bool surname_slot(const QString& text, const Tok& t)
         return false;
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
+    // An operative part in capitals goes on with its verb after a party's
+    // initials: «… ИСТЦУ ПЕТРОВОЙ Е.Г. ОТКАЗАТЬ», «… А.Б. УКАЗАНО».
+    if (names_detail::all_upper(t.text) && verb_in_capitals(t.text))
+        return false;
     const bool shaped = has_surname_shape(t.text);
     if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
         return false;
@@ -342,13 +366,51 @@ bool surname_slot(const QString& text, const Tok& t)
 // is a surname only where its place says so: after a party's role or in a
 // signature («Ответчик ШИЛО К.Л», «________ КОВШ Н.С.»); elsewhere it is the
 // word it is («МИР А.Б.»). `before` is the token before it, if any.
+// So is one whose person the text named in full a little before, the same
+// word in another case with a given name and patronymic the initials after
+// it begin: «В ПОЛЬЗУ ЗИМЫ ЕЛЕНЫ ГРИГОРЬЕВНЫ … ИСКА ЗИМЕ Е.Г. ОТКАЗАТЬ».
+// Read back in a window of fixed length, only from the word's first letters.
+bool named_in_full_before(const QString& text, const Tok& t)
+{
+    const auto blanks = [&text](qsizetype i) {
+        while (i < text.size() && util::one_of(text.at(i), u" \u00a0"))
+            ++i;
+        return i;
+    };
+    const qsizetype i = blanks(t.end);
+    if (i + 1 >= text.size() || !text.at(i).isUpper() || text.at(i + 1) != u'.')
+        return false;
+    const qsizetype j = blanks(i + 2);
+    if (j + 1 >= text.size() || !text.at(j).isUpper() || text.at(j + 1) != u'.')
+        return false;
+    const QChar given = text.at(i), father = text.at(j);
+    const QString stem = t.text.left(std::max<qsizetype>(3, t.text.size() - 1));
+    if (stem.size() < 3 || t.start < 16)
+        return false;
+    constexpr qsizetype kBack = 600; // an operative part's few paragraphs
+    const qsizetype from = std::max<qsizetype>(0, t.start - kBack);
+    const QStringView window = QStringView(text).mid(from, t.start - from);
+    // The word's other case, then two words in capitals that begin with the initials.
+    static const util::Regex in_full(QStringLiteral(
+        R"(\G[А-ЯЁ]{0,3}+[ \x{a0}]{1,2}+(?<given>[А-ЯЁ][А-ЯЁ]{1,20}+)[ \x{a0}]{1,2}+(?<father>[А-ЯЁ][А-ЯЁ]{3,24}+)(?![\w\-]))"));
+    for (qsizetype at = window.indexOf(stem); at >= 0; at = window.indexOf(stem, at + 1)) {
+        if (at > 0 && window.at(at - 1).isLetter())
+            continue;
+        const auto m = in_full.match_at(text, from + at + stem.size());
+        if (m && m->group(QStringLiteral("given")).at(0) == given && m->group(QStringLiteral("father")).at(0) == father
+            && name_roles(name_cased(m->group(QStringLiteral("father")))).contains(NameRoles::Patr))
+            return true;
+    }
+    return false;
+}
+
 bool short_noun_out_of_place(const QString& text, const Tok& t, const Tok* before)
 {
     if (!names_detail::all_upper(t.text) || t.text.size() > 4 || surname_beside(t))
         return false;
     if (before && !before->init && names_detail::adjacent(text, *before, t) && is_role_word(before->text))
         return false;
-    return !signature_before(text, t.start);
+    return !signature_before(text, t.start) && !named_in_full_before(text, t);
 }
 
 // A common noun («Шило», «Гвоздь», «Бублик», but also «Договор»,
