@@ -5810,7 +5810,13 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
                 return with_particle(text, p.end);
         }
     }
-    if (!surname_like(t) || !surname_like(f))
+    // Before initials the bracket's word of a surname's shape is the former
+    // surname though a town be called so too: «Лебедева (Шилова) Д.А.».
+    const auto former_before_initials = [&] {
+        const QString cased = name_cased(f.text);
+        return i + 2 < toks.size() && toks[i + 2].init && !is_role_word(cased) && has_surname_shape(cased);
+    };
+    if (!surname_like(t) || !(surname_like(f) || former_before_initials()))
         return -1;
     if (i + 2 < toks.size() && toks[i + 2].init && blanks_before(toks[i + 2])) {
         qsizetype end = toks[i + 2].end;
