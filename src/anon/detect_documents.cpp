@@ -5630,7 +5630,8 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
 // A passport's series and number each after its own label that names the
 // passport after it («серия паспорта 45 09, номер паспорта 123456»,
 // «Серия паспорта: 4509⏎Номер паспорта: 123456», «| Серия паспорта | 4509 |»,
-// «номер паспорта 123456, серия 45 09»), the other one's bare label («номер»,
+// «номер паспорта 123456, серия 45 09», another state's «номер паспорта
+// 12345678»), the other one's bare label («номер»,
 // «№», «серия») after the first value: each part a passport value, the
 // labels in clear. Begins at «серия» and «номер» only.
 void add_passport_parts_after_their_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -5641,7 +5642,8 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
     const QString between = QStringLiteral(R"(\h{0,3}+[,;]?\h{0,3}+(?:\|\h{0,8}+)?(?:\r?\n\h{0,8}+)?)");
     const QString after_label = QStringLiteral(R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\|\h{0,8}+)?)");
     const QString series = QStringLiteral(R"((?P<s>\d{2}\h?\d{2})(?![\d\-/]|[.,]\d))");
-    const QString number = QStringLiteral(R"((?P<n>(?:\d{2}\h?\d{2}\h?(?:№\h?)?)?\d{6})(?![\d\-/]|[.,]\d))");
+    // Another state's passport has seven to nine digits («номер паспорта 12345678»).
+    const QString number = QStringLiteral(R"((?P<n>(?:\d{2}\h?\d{2}\h?(?:№\h?)?)?\d{6}|\d{7,9}+)(?![\d\-/]|[.,]\d))");
     static const Compiled series_first(QStringLiteral(R"(\Gсери[яиюей])") + label_end + series + QStringLiteral("(?:")
             + between + QStringLiteral(R"((?:номер\w{0,2}+(?:\h{1,3}+паспорта)?|№))") + after_label + number + QStringLiteral(")?"),
         true);
