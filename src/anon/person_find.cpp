@@ -1536,16 +1536,44 @@ bool signed_surname(const QString& text, const Tok& t)
 // diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
 // «на имя», where a card or a ticket names its holder, in capitals too
 // («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
+// Whether the words right before token `i` say that a name is spelt in
+// Latin letters after them, a colon or a dash perhaps between: «Фамилия и
+// имя латинскими буквами: …», «в латинской транскрипции …», «латиницей — …».
+bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& w = toks[i - 1];
+    if (w.end >= toks[i].start || toks[i].start - w.end > 4)
+        return false;
+    int marks = 0;
+    for (qsizetype k = w.end; k < toks[i].start; ++k)
+        if (util::one_of(text.at(k), u":—–-"))
+            ++marks;
+        else if (!util::one_of(text.at(k), u" \u00a0"))
+            return false;
+    if (marks > 1)
+        return false;
+    const QString word = util::lower(w.text);
+    if (word == u"латиницей")
+        return true;
+    return (word == u"буквами" || word == u"транскрипции" || word == u"написании") && i >= 2
+        && util::lower(toks[i - 2].text).startsWith(u"латинск") && adjacent(text, toks[i - 2], w);
+}
+
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    if (i == 0 || toks[i - 1].init || !adjacent(text, toks[i - 1], toks[i]))
+    if (i == 0 || toks[i - 1].init)
+        return i - 1;
+    // After the words that say a name is spelt in Latin letters the words
+    // are that name, in capitals too: «CHEBOTAREVA KSENIIA».
+    const bool spelt = latin_spelling_before(text, toks, i);
+    if (!spelt && !adjacent(text, toks[i - 1], toks[i]))
         return i - 1;
     const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
         && adjacent(text, toks[i - 2], toks[i - 1]);
     // After a citizen's word the Latin words are a foreigner's name,
     // whatever the marks know of them: «иностранного гражданина Zhang Wei».
     const bool citizen = !toks[i - 1].cap() && is_citizenship_word(toks[i - 1].text);
-    if (!holder && !citizen && !is_role_word(toks[i - 1].text))
+    if (!holder && !citizen && !spelt && !is_role_word(toks[i - 1].text))
         return i - 1;
     // A car's make and model after its owner's role: «автомобилю истца Toyota Camry».
     if (is_car_make(toks[i].text))
@@ -1553,13 +1581,14 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     std::size_t j = i;
     bool named = false;
     while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
-        && (holder || !names_detail::all_upper(toks[j].text)) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
+        && (holder || spelt || !names_detail::all_upper(toks[j].text))
+        && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
         const QString& w = toks[j].text;
         named = named || !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
         ++j;
     }
-    if (j - i < 2 || !(named || citizen))
+    if (j - i < 2 || !(named || citizen || spelt))
         return i - 1;
     for (std::size_t k = i; k < j; ++k)
         if (latin_firm_word(toks[k].text))

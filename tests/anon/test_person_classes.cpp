@@ -412,6 +412,13 @@ TEST(PersonClasses, LatinSpellings)
         { "Билет оформлен на имя Aziza Karimova, рейс SU 1234; полис на имя DILNOZA YUSUPOVA.",
             { "Aziza Karimova", "DILNOZA YUSUPOVA" }, { "рейс SU 1234" } },
         { "Лицензия на имя MICROSOFT CORPORATION, адаптер USB HUB.", {}, { "MICROSOFT CORPORATION", "USB HUB" } },
+        // After the words that say it is spelt in Latin letters, whatever the
+        // marks know of it.
+        { "Фамилия и имя латинскими буквами: DOLGIKH ULIANA\nДата рождения: нет", { "DOLGIKH ULIANA" },
+            { "Фамилия и имя латинскими буквами:", "Дата рождения" } },
+        { "(паспорт выдан в Анкаре, в латинской транскрипции KAYA BURAK), живёт у брата", { "KAYA BURAK" },
+            { "в латинской транскрипции", "живёт у брата" } },
+        { "Адрес латинскими буквами: N/A, иных сведений нет", {}, { "N/A", "иных сведений нет" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
         { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
