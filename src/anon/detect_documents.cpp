@@ -4682,6 +4682,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|[А-ЯЁ][\-–—][IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
+            // Kazakhstan's diploma: two capitals and one after a hyphen («ЖБ-Б»).
+            R"([А-ЯЁ]{2}-[А-ЯЁ]|)"
             R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{6}|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}]|сер[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
