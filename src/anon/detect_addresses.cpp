@@ -2579,9 +2579,11 @@ void add_villages_of_districts(
             R"(пгт\.?|рп\.?|р\.[ \t\x{a0}]?п\.|аул[еа]?|слобод[аеы])(?!\w))");
         const QString word = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})");
         // «Кстовского (муниципального) района», «Богородского городского
-        // округа», «городского округа Истра».
+        // округа», «городского округа Истра», «Немецкого национального
+        // района», «Азовского немецкого национального района».
         const QString district = QStringLiteral(R"((?:(?:[А-ЯЁ][а-яё]{2,30}+-)?[А-ЯЁ][а-яё]{2,30}(?:ого|его))") + gap
-            + QStringLiteral("(?:(?:муниципального|городского)") + gap
+            + QStringLiteral(R"((?:(?:муниципального|городского|(?:[а-яё]{3,20}+(?<=ого|его))") + gap
+            + QStringLiteral(")?национального)") + gap
             + QStringLiteral(R"()?(?:района|р-на|округа|г\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
             + QStringLiteral("(?:района|округа)") + gap + word + u')';
         // «Нижегородской области», «Краснодарского края», «Республики Адыгея», «РТ».
@@ -3125,7 +3127,12 @@ QString address_part_pattern()
         // a region by its letters.
         + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
-        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
+        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)")
+        // A national district, its people's adjective perhaps before its
+        // word, or by its letters: «Азовский немецкий национальный район»,
+        // «Азовский ННР».
+        + QStringLiteral(R"((?<odd_national>(?:[а-яё]{3,20}+(?<=ий|ый))") + gap + QStringLiteral(")?национальный") + gap
+        + QStringLiteral(R"(район|ННР)|)"
                          R"((?:муниципальный|городской|автономный|(?<odd_okrug>территориальный|административный)))")
         + gap
         + QStringLiteral(R"((?:район|округ)))"
@@ -3144,8 +3151,10 @@ QString address_part_pattern()
         // A city's quarter by its number.
         + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
                          R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л)|)"
-                         // A tract of plots by its name or number: «массив «Луга»», «массив 4».
+                         // A tract of plots by its name or number: «массив «Луга»», «массив 4»,
+                         // an industrial one by its adjectives: «Первый промышленный массив».
                          R"(массив[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»)|)"
+                         R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ый|ий|ой)[ \x{a0}])?[А-ЯЁа-яё][а-яё]{2,20}+(?<=ый|ий|ой)[ \x{a0}]массив|)"
                          // An autonomous okrug by its letters: «Ненецкий АО», «в Ханты-Мансийском АО».
                          R"((?:[А-ЯЁ][а-яё]{1,30}+-)?[А-ЯЁ][а-яё]{1,30}(?<=ий|ый|ой|ом|ого|ому)[ \x{a0}]АО)(?![\w\-])))");
 }
@@ -3306,6 +3315,7 @@ std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const
             return PartRead { from + at,
                 m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
                     || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"))
+                    || m->matched(QStringLiteral("odd_national"))
                     || m->group().contains(u'\n') };
     }
     return std::nullopt;
@@ -3339,11 +3349,13 @@ struct OddWords {
     const std::vector<qsizetype>& tracts;
     const std::vector<qsizetype>& okrugs;
     // The kinds of a part the pattern does not read: «гп.», «о.», «о-в», «ЗАТО»,
-    // «территориальный округ».
-    std::array<const std::vector<qsizetype>*, 8> kinds;
+    // «ННР», «территориальный округ», «национальный район».
+    std::array<const std::vector<qsizetype>*, 10> kinds;
 };
-// The last kinds, «территориальн» and «административн», name a district.
-constexpr std::size_t kDistrictKinds = 6;
+// The last kinds, «территориальн», «административн» and «национальн», name a
+// district: «округ» after the first two, «район» after the last.
+constexpr std::size_t kDistrictKinds = 7;
+constexpr std::size_t kNationalKind = 9;
 
 bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
 {
@@ -3374,7 +3386,8 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, c
         for (auto t = first_in(kind); t != kind.end() && *t + 2 <= to; ++t)
             if ((*t == 0 || !text.at(*t - 1).isLetterOrNumber())
                 && (n < kDistrictKinds
-                    || QStringView(text).mid(*t, 40).contains(u"округ", Qt::CaseInsensitive)))
+                    || QStringView(text).mid(*t, 40).contains(
+                        n == kNationalKind ? QStringView(u"район") : QStringView(u"округ"), Qt::CaseInsensitive)))
                 return true;
     }
     for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
@@ -3440,7 +3453,9 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     constexpr int kParts = 8;
     const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
         { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
-            &folded.places_of(u"о-в"), &folded.places_of(u"зато"), &folded.places_of(u"территориальн"), &folded.places_of(u"административн") } };
+            &folded.places_of(u"о-в"), &folded.places_of(u"зато"), &folded.places_of(u"ннр"),
+            &folded.places_of(u"территориальн"), &folded.places_of(u"административн"),
+            &folded.places_of(u"национальн") } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
@@ -3795,7 +3810,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 break;
             at = m->end();
             odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
-                || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"));
+                || m->matched(QStringLiteral("odd_kind")) || m->matched(QStringLiteral("odd_okrug"))
+                || m->matched(QStringLiteral("odd_national"));
             if (odd_after)
                 end = at;
         }

@@ -4682,6 +4682,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|[А-ЯЁ][\-–—][IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
+            // Kazakhstan's diploma: two capitals and one after a hyphen («ЖБ-Б»).
+            R"([А-ЯЁ]{2}-[А-ЯЁ]|)"
             R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{6}|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}]|сер[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
@@ -5630,7 +5632,8 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
 // A passport's series and number each after its own label that names the
 // passport after it («серия паспорта 45 09, номер паспорта 123456»,
 // «Серия паспорта: 4509⏎Номер паспорта: 123456», «| Серия паспорта | 4509 |»,
-// «номер паспорта 123456, серия 45 09»), the other one's bare label («номер»,
+// «номер паспорта 123456, серия 45 09», another state's «номер паспорта
+// 12345678»), the other one's bare label («номер»,
 // «№», «серия») after the first value: each part a passport value, the
 // labels in clear. Begins at «серия» and «номер» only.
 void add_passport_parts_after_their_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -5641,7 +5644,8 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
     const QString between = QStringLiteral(R"(\h{0,3}+[,;]?\h{0,3}+(?:\|\h{0,8}+)?(?:\r?\n\h{0,8}+)?)");
     const QString after_label = QStringLiteral(R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\|\h{0,8}+)?)");
     const QString series = QStringLiteral(R"((?P<s>\d{2}\h?\d{2})(?![\d\-/]|[.,]\d))");
-    const QString number = QStringLiteral(R"((?P<n>(?:\d{2}\h?\d{2}\h?(?:№\h?)?)?\d{6})(?![\d\-/]|[.,]\d))");
+    // Another state's passport has seven to nine digits («номер паспорта 12345678»).
+    const QString number = QStringLiteral(R"((?P<n>(?:\d{2}\h?\d{2}\h?(?:№\h?)?)?\d{6}|\d{7,9}+)(?![\d\-/]|[.,]\d))");
     static const Compiled series_first(QStringLiteral(R"(\Gсери[яиюей])") + label_end + series + QStringLiteral("(?:")
             + between + QStringLiteral(R"((?:номер\w{0,2}+(?:\h{1,3}+паспорта)?|№))") + after_label + number + QStringLiteral(")?"),
         true);

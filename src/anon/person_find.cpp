@@ -299,6 +299,26 @@ bool bank_name_word(const QString& word)
     return false;
 }
 
+// A word in capitals that the dictionary knows and reads only as an
+// infinitive or a short participle («ОТКАЗАТЬ», «ВЗЫСКАТЬ», «УКАЗАНО»);
+// asked only of words of their endings.
+bool verb_in_capitals(const QString& word)
+{
+    if (word.size() < 5)
+        return false;
+    static const std::array<QStringView, 7> endings { u"ТЬ", u"ТИ", u"ЧЬ", u"НО", u"НА", u"НЫ", u"ЕН" };
+    if (std::none_of(endings.begin(), endings.end(), [&word](QStringView e) { return word.endsWith(e); }))
+        return false;
+    const QString lower = util::lower(word);
+    if (!known(lower))
+        return false;
+    static const int infn = Grammemes::id_of("INFN"), prts = Grammemes::id_of("PRTS");
+    const std::vector<Parse> readings = morph().parse(lower);
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& r) {
+        return r.tag.has(infn) || r.tag.has(prts);
+    });
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -321,6 +341,10 @@ bool surname_slot(const QString& text, const Tok& t)
         return false;
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
+    // An operative part in capitals goes on with its verb after a party's
+    // initials: «… ИСТЦУ ПЕТРОВОЙ Е.Г. ОТКАЗАТЬ», «… А.Б. УКАЗАНО».
+    if (names_detail::all_upper(t.text) && verb_in_capitals(t.text))
+        return false;
     const bool shaped = has_surname_shape(t.text);
     if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
         return false;
@@ -342,13 +366,51 @@ bool surname_slot(const QString& text, const Tok& t)
 // is a surname only where its place says so: after a party's role or in a
 // signature («Ответчик ШИЛО К.Л», «________ КОВШ Н.С.»); elsewhere it is the
 // word it is («МИР А.Б.»). `before` is the token before it, if any.
+// So is one whose person the text named in full a little before, the same
+// word in another case with a given name and patronymic the initials after
+// it begin: «В ПОЛЬЗУ ЗИМЫ ЕЛЕНЫ ГРИГОРЬЕВНЫ … ИСКА ЗИМЕ Е.Г. ОТКАЗАТЬ».
+// Read back in a window of fixed length, only from the word's first letters.
+bool named_in_full_before(const QString& text, const Tok& t)
+{
+    const auto blanks = [&text](qsizetype i) {
+        while (i < text.size() && util::one_of(text.at(i), u" \u00a0"))
+            ++i;
+        return i;
+    };
+    const qsizetype i = blanks(t.end);
+    if (i + 1 >= text.size() || !text.at(i).isUpper() || text.at(i + 1) != u'.')
+        return false;
+    const qsizetype j = blanks(i + 2);
+    if (j + 1 >= text.size() || !text.at(j).isUpper() || text.at(j + 1) != u'.')
+        return false;
+    const QChar given = text.at(i), father = text.at(j);
+    const QString stem = t.text.left(std::max<qsizetype>(3, t.text.size() - 1));
+    if (stem.size() < 3 || t.start < 16)
+        return false;
+    constexpr qsizetype kBack = 600; // an operative part's few paragraphs
+    const qsizetype from = std::max<qsizetype>(0, t.start - kBack);
+    const QStringView window = QStringView(text).mid(from, t.start - from);
+    // The word's other case, then two words in capitals that begin with the initials.
+    static const util::Regex in_full(QStringLiteral(
+        R"(\G[А-ЯЁ]{0,3}+[ \x{a0}]{1,2}+(?<given>[А-ЯЁ][А-ЯЁ]{1,20}+)[ \x{a0}]{1,2}+(?<father>[А-ЯЁ][А-ЯЁ]{3,24}+)(?![\w\-]))"));
+    for (qsizetype at = window.indexOf(stem); at >= 0; at = window.indexOf(stem, at + 1)) {
+        if (at > 0 && window.at(at - 1).isLetter())
+            continue;
+        const auto m = in_full.match_at(text, from + at + stem.size());
+        if (m && m->group(QStringLiteral("given")).at(0) == given && m->group(QStringLiteral("father")).at(0) == father
+            && name_roles(name_cased(m->group(QStringLiteral("father")))).contains(NameRoles::Patr))
+            return true;
+    }
+    return false;
+}
+
 bool short_noun_out_of_place(const QString& text, const Tok& t, const Tok* before)
 {
     if (!names_detail::all_upper(t.text) || t.text.size() > 4 || surname_beside(t))
         return false;
     if (before && !before->init && names_detail::adjacent(text, *before, t) && is_role_word(before->text))
         return false;
-    return !signature_before(text, t.start);
+    return !signature_before(text, t.start) && !named_in_full_before(text, t);
 }
 
 // A common noun («Шило», «Гвоздь», «Бублик», but also «Договор»,
@@ -1474,16 +1536,44 @@ bool signed_surname(const QString& text, const Tok& t)
 // diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
 // «на имя», where a card or a ticket names its holder, in capitals too
 // («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
+// Whether the words right before token `i` say that a name is spelt in
+// Latin letters after them, a colon or a dash perhaps between: «Фамилия и
+// имя латинскими буквами: …», «в латинской транскрипции …», «латиницей — …».
+bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& w = toks[i - 1];
+    if (w.end >= toks[i].start || toks[i].start - w.end > 4)
+        return false;
+    int marks = 0;
+    for (qsizetype k = w.end; k < toks[i].start; ++k)
+        if (util::one_of(text.at(k), u":—–-"))
+            ++marks;
+        else if (!util::one_of(text.at(k), u" \u00a0"))
+            return false;
+    if (marks > 1)
+        return false;
+    const QString word = util::lower(w.text);
+    if (word == u"латиницей")
+        return true;
+    return (word == u"буквами" || word == u"транскрипции" || word == u"написании") && i >= 2
+        && util::lower(toks[i - 2].text).startsWith(u"латинск") && adjacent(text, toks[i - 2], w);
+}
+
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    if (i == 0 || toks[i - 1].init || !adjacent(text, toks[i - 1], toks[i]))
+    if (i == 0 || toks[i - 1].init)
+        return i - 1;
+    // After the words that say a name is spelt in Latin letters the words
+    // are that name, in capitals too: «CHEBOTAREVA KSENIIA».
+    const bool spelt = latin_spelling_before(text, toks, i);
+    if (!spelt && !adjacent(text, toks[i - 1], toks[i]))
         return i - 1;
     const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
         && adjacent(text, toks[i - 2], toks[i - 1]);
     // After a citizen's word the Latin words are a foreigner's name,
     // whatever the marks know of them: «иностранного гражданина Zhang Wei».
     const bool citizen = !toks[i - 1].cap() && is_citizenship_word(toks[i - 1].text);
-    if (!holder && !citizen && !is_role_word(toks[i - 1].text))
+    if (!holder && !citizen && !spelt && !is_role_word(toks[i - 1].text))
         return i - 1;
     // A car's make and model after its owner's role: «автомобилю истца Toyota Camry».
     if (is_car_make(toks[i].text))
@@ -1491,13 +1581,14 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     std::size_t j = i;
     bool named = false;
     while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
-        && (holder || !names_detail::all_upper(toks[j].text)) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
+        && (holder || spelt || !names_detail::all_upper(toks[j].text))
+        && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
         const QString& w = toks[j].text;
         named = named || !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
         ++j;
     }
-    if (j - i < 2 || !(named || citizen))
+    if (j - i < 2 || !(named || citizen || spelt))
         return i - 1;
     for (std::size_t k = i; k < j; ++k)
         if (latin_firm_word(toks[k].text))
@@ -5748,7 +5839,13 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
                 return with_particle(text, p.end);
         }
     }
-    if (!surname_like(t) || !surname_like(f))
+    // Before initials the bracket's word of a surname's shape is the former
+    // surname though a town be called so too: «Лебедева (Шилова) Д.А.».
+    const auto former_before_initials = [&] {
+        const QString cased = name_cased(f.text);
+        return i + 2 < toks.size() && toks[i + 2].init && !is_role_word(cased) && has_surname_shape(cased);
+    };
+    if (!surname_like(t) || !(surname_like(f) || former_before_initials()))
         return -1;
     if (i + 2 < toks.size() && toks[i + 2].init && blanks_before(toks[i + 2])) {
         qsizetype end = toks[i + 2].end;

@@ -1539,9 +1539,14 @@ TEST(AnonQuality, UnseenDocumentsZZH)
 // convicted son to a colony nearer home (ZZI). First measurement: 95.0 %
 // (401 of 422) of values fully masked, persons 0.970, addresses 0.872,
 // document numbers 0.950, 6 masks on no value, one running on past a value.
+// After its classes were mended (a national district in an address's lead,
+// by its words or its letters; a name after «латинскими буквами:»; a
+// diploma's series of capitals round a hyphen; an industrial tract in a
+// colony's address): 96.2 % (406 of 422), persons 0.977, addresses 0.910,
+// document numbers 0.957, 5 masks on no value, one running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZI)
 {
-    unseen_documents("anon_docs_unseen_zzi.jsonl", { 0.94, 0.96, 0.86, 0.94, 8 });
+    unseen_documents("anon_docs_unseen_zzi.jsonl", { 0.955, 0.97, 0.90, 0.95, 7 });
 }
 
 // One more set for the mending, forty short texts of claims, contracts,
@@ -1554,8 +1559,15 @@ TEST(AnonQuality, UnseenDocumentsZZI)
 // beside streets, hospitals, schools, bars and diseases named after
 // persons that stay in clear (ZZJ). First measurement: 96.4 % (187 of 194)
 // of values fully masked, persons 0.970, addresses 0.889, document numbers
-// 0.833, 6 masks on no value, one running on past a value.
+// 0.833, 6 masks on no value, one running on past a value. After its
+// classes were mended (a village's national district in the genitive, a
+// verb in capitals after a party's initials, a short common noun before
+// initials of a person named in full just before, a former surname in
+// brackets that a town is called by too, another state's passport's eight
+// digits after «номер паспорта», a name after «в латинской транскрипции»):
+// 99.0 % (192 of 194), persons 0.988, addresses 1.000, document numbers
+// 1.000, 6 masks on no value, none running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZJ)
 {
-    unseen_documents("anon_docs_unseen_zzj.jsonl", { 0.95, 0.96, 0.87, 0.82, 8 }, 40);
+    unseen_documents("anon_docs_unseen_zzj.jsonl", { 0.985, 0.98, 0.99, 0.99, 8 }, 40);
 }
