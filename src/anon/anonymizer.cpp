@@ -2028,12 +2028,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Nor is an author, an editor or an applicant the text cites, the
     // adjective of a body's name wrapped before its noun or of a settlement's
     // before its unit words, nor common words in capitals before a statute's
-    // or a settlement's letter.
+    // or a settlement's letter, nor a place's adjective before a school's or a
+    // municipal unit's letters.
     std::erase_if(spans, [&text](const Span& sp) {
         return sp.category == PERSON
             && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end)
                 || letter_after_common_capitals(text, sp) || town_after_place_preposition(text, sp)
-                || before_municipal_unit(text, sp.start, sp.end));
+                || before_municipal_unit(text, sp.start, sp.end)
+                || adjective_before_body_abbreviation(text, sp.start, sp.end));
     });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
