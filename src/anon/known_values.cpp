@@ -545,6 +545,36 @@ bool issue_date_again(const QString& text, qsizetype s)
     return util::lower(text.mid(from, s - from)).contains(QStringLiteral("выда"));
 }
 
+// Whether a form is the tail of an issuing body's name that a table's cell
+// broke off its line («краю», «по Нижегородской обл.»): small letters open
+// it and it holds no digit nor an abbreviation in capitals («ОВД», «УФМС»).
+bool issuer_tail_alone(const QString& form)
+{
+    if (form.isEmpty() || !form.at(0).isLower())
+        return false;
+    int capitals = 0;
+    for (const QChar c : form) {
+        if (c.isDigit())
+            return false;
+        capitals = c.isUpper() ? capitals + 1 : 0;
+        if (capitals >= 2)
+            return false;
+    }
+    return true;
+}
+
+// Such a tail met again is the issuer's where it opens a cell or a line, as
+// in the next row of the same table; after a word on its line it is another
+// body's or a place's words («в ОСФР по Краснодарскому краю»).
+bool issuer_tail_again(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kPadding = 80;
+    qsizetype i = s;
+    while (i > 0 && s - i < kPadding && gap_char(text.at(i - 1)))
+        --i;
+    return i == 0 || util::one_of(text.at(i - 1), u"\n|│");
+}
+
 // Whether a form is a paper's series alone, split off its number: four
 // digits at most, blanks between («45 09», «6521»).
 bool series_alone(const QString& form)
@@ -902,6 +932,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                                         : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)
                                                                   : (e.category != MANUAL || !date_alone(k.forms[id].text)
                                                                         || issue_date_again(text, s))
+                                                  && (e.category != MANUAL || !issuer_tail_alone(k.forms[id].text)
+                                                      || issuer_tail_again(text, s))
                                                   && ((e.category != PASSPORT && e.category != MANUAL)
                                                       || !series_alone(k.forms[id].text) || series_again(text, s, end)))
                         out.push_back(
