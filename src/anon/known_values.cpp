@@ -769,6 +769,35 @@ bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
         && known(text.mid(s, e - s));
 }
 
+// Whether a firm's short name found at [s, e) is a common word of a heading
+// in capitals («ВЫПИСКА ИЗ ДОМОВОЙ КНИГИ» beside ООО «УК «Домовой»»): not in
+// quotes, its line holding no small letter and other words beside it, it is
+// the heading's word, no firm.
+bool common_word_in_capitals(const QString& text, qsizetype s, qsizetype e)
+{
+    constexpr qsizetype kLongestLine = 160;
+    if ((s > 0 && util::one_of(text.at(s - 1), u"«\"“„")) || (e < text.size() && util::one_of(text.at(e), u"»\"”")))
+        return false;
+    for (qsizetype i = s; i < e; ++i)
+        if (text.at(i).isLower())
+            return false;
+    qsizetype a = s;
+    while (a > 0 && s - a < kLongestLine && text.at(a - 1) != u'\n')
+        --a;
+    qsizetype b = e;
+    while (b < text.size() && b - e < kLongestLine && text.at(b) != u'\n')
+        ++b;
+    if ((a > 0 && text.at(a - 1) != u'\n') || (b < text.size() && text.at(b) != u'\n'))
+        return false;
+    bool other = false;
+    for (qsizetype i = a; i < b; ++i) {
+        if (text.at(i).isLower())
+            return false;
+        other = other || ((i < s || i >= e) && text.at(i).isLetter());
+    }
+    return other && known(util::lower(text.mid(s, e - s)));
+}
+
 // Whether [s, e) stands inside another quoted name after its first words
 // («дороги «Тверь – Горки»» beside ООО «Горки-Агро»): that name's word, no
 // firm's short name. Read back on its line to the quote that opens it.
@@ -927,6 +956,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     if (outranked(s, end) || (e.category == ORG && brand_before(text, s)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
+                                && !common_word_in_capitals(text, s, end)
                                 && !(short_form == 2
                                     && (common_word_in_cell(text, s, end) || inside_other_quotes(text, s)))
                                         : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)

@@ -1067,6 +1067,10 @@ TEST(PersonClasses, ShortNamesOfAMaskedFirm)
         { "АО «Вектор Плюс» ответило. Вектор Плюс долг не вернул.", { "АО «Вектор Плюс»", "Вектор Плюс" }, {} },
         { "ООО «Ромашка» ответило. Ромашка долг не вернула, а ромашка цветёт.", { "ООО «Ромашка»", "Ромашка" },
             { "ромашка цветёт" } },
+        // A heading in capitals holds the short name as its own word; in
+        // capitals alone on its line, or among small letters, it is the firm.
+        { "ВЫПИСКА: ЖИЛИЩНАЯ КНИГА\nВыдана ООО «УК «Жилищная» 12.05.2024.\nЖИЛИЩНАЯ\nЖилищная ответила.",
+            { "ООО «УК «Жилищная»", "ЖИЛИЩНАЯ", "Жилищная" }, { "ВЫПИСКА: ЖИЛИЩНАЯ КНИГА" } },
     };
     for (const auto& c : cases)
         expect_one_key(c.text, c.same, c.clear);
