@@ -1536,6 +1536,9 @@ bool town_after_place_preposition(const QString& text, const Span& sp)
     if (lettered && region_after(text, sp.end))
         return true;
     const bool town_letter = v.at(0) == u'Г';
+    // A village's name in the neuter («С. ЗНАМЕНСКОЕ») is no surname wherever it stands.
+    if (!town_letter && lettered && name.size() >= 6 && name.endsWith(u"ОЕ"))
+        return true;
     const auto town = [&name, lettered, town_letter] {
         return name.size() >= 4 && lettered
             && (town_letter ? is_place_word(name.left(1) + util::lower(name.mid(1))) : settlement_ending(name, true));
@@ -1557,7 +1560,10 @@ bool town_after_place_preposition(const QString& text, const Span& sp)
     static const QSet<QString> prepositions { QStringLiteral("В"), QStringLiteral("ВО"), QStringLiteral("ИЗ"),
         QStringLiteral("ПО"), QStringLiteral("ДО"), QStringLiteral("БЛИЗ") };
     const QString preposition = text.mid(i, end - i);
-    return prepositions.contains(preposition) && (town_letter || preposition != u"ПО") && town();
+    // A town's plural name in the locative the dictionary may lack («В Г. ЛИСКАХ»).
+    const bool in_plural_town = town_letter && lettered && (preposition == u"В" || preposition == u"ВО")
+        && name.size() >= 6 && (name.endsWith(u"АХ") || name.endsWith(u"ЯХ"));
+    return prepositions.contains(preposition) && (town_letter || preposition != u"ПО") && (in_plural_town || town());
 }
 
 } // namespace
