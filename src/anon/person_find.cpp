@@ -2731,22 +2731,25 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end)
 bool adjective_before_body_abbreviation(const QString& text, qsizetype start, qsizetype end)
 {
     constexpr qsizetype kGap = 3, kWord = 24, kPiece = 40;
-    if (end - start < 5 || end > text.size() || !text.at(start).isUpper())
+    // Cyrillic letters told by their codes: every person's span is asked.
+    const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    const auto small = [](QChar c) { return (c >= u'а' && c <= u'я') || c == u'ё'; };
+    if (end - start < 5 || end > text.size() || !capital(text.at(start)))
         return false;
     // The adjective alone, the letters after it («Чайковский ГО»): read with them.
-    if (end < text.size() && util::one_of(text.at(end), u" \t\u00a0") && text.at(end - 1).isLower()) {
+    if (end < text.size() && util::one_of(text.at(end), u" \t\u00a0") && small(text.at(end - 1))) {
         qsizetype e = end;
         while (e < text.size() && e - end < kGap && util::one_of(text.at(e), u" \t\u00a0"))
             ++e;
         const qsizetype from = e;
-        while (e < text.size() && e - from < 6 && text.at(e).isUpper())
+        while (e < text.size() && e - from < 6 && capital(text.at(e)))
             ++e;
         if (e - from >= 2 && e - from <= 5 && (e == text.size() || !text.at(e).isLetterOrNumber()))
             end = e;
     }
     // The abbreviation: the span's last word, all capitals.
     qsizetype a = end;
-    while (a > start && end - a < 6 && text.at(a - 1).isUpper())
+    while (a > start && end - a < 6 && capital(text.at(a - 1)))
         --a;
     if (a == end || a == start || !util::one_of(text.at(a - 1), u" \t\u00a0"))
         return false;
