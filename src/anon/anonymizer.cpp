@@ -1432,6 +1432,21 @@ void add_fixed_width_values(const QString& text, std::vector<Span>& spans)
     }
 }
 
+// A village's or a settlement's name by its ending in capitals («ЗНАМЕНСКОЕ»,
+// «МАЛАХОВО», «ПЕРВОМАЙСКИЙ»), which a surname after an initial never has
+// but for «-СКИЙ»: that one only where `adjective` allows it.
+bool settlement_ending(const QString& name, bool adjective)
+{
+    static const QStringList endings { QStringLiteral("ОЕ"), QStringLiteral("ОВО"), QStringLiteral("ЕВО"),
+        QStringLiteral("ЁВО"), QStringLiteral("ИНО"), QStringLiteral("ЫНО"), QStringLiteral("ЬЕ") };
+    if (name.size() < 5)
+        return false;
+    for (const QString& e : endings)
+        if (name.endsWith(e))
+            return true;
+    return adjective && (name.endsWith(u"СКИЙ") || name.endsWith(u"ЦКИЙ") || name.endsWith(u"НЫЙ"));
+}
+
 // Common words in capitals before a letter with its dot that is no
 // initial: a statute's part or clause before its number or quoted letter
 // («ПРЕДУСМОТРЕННОГО Ч. 2 СТ. 159», «П. «А» Ч. 2»), or a settlement's
@@ -1460,7 +1475,7 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
             ++e;
         const QString name = text.mid(p, e - p);
         follows = e - p >= 3 && (e == text.size() || !text.at(e).isLetter())
-            && is_place_word(name.left(1) + util::lower(name.mid(1)));
+            && (is_place_word(name.left(1) + util::lower(name.mid(1))) || settlement_ending(name, false));
         // Or a town of two words: «ИЗ Г. НИЖНЕГО НОВГОРОДА».
         if (!follows && e - p >= 4 && e + 1 < text.size() && text.at(e) == u' ' && text.at(e + 1).isUpper()) {
             qsizetype f = e + 1;
@@ -1479,27 +1494,60 @@ bool letter_after_common_capitals(const QString& text, const Span& sp)
     return names_detail::all_upper(words) && (prepositions.contains(words) || common_words(words));
 }
 
+// A region in the genitive after [at, …): an adjective and its unit word
+// («КИРГИЗСКОЙ ССР», «ТУЛЬСКОЙ ОБЛ.», «ЗАРАЙСКОГО Р-НА»), in capitals.
+bool region_after(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kWord = 24;
+    const auto word = [&text](qsizetype& i) {
+        while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+            ++i;
+        const qsizetype from = i;
+        while (i < text.size() && i - from < kWord && (text.at(i).isUpper() || text.at(i) == u'-'))
+            ++i;
+        return i < text.size() && text.at(i).isLetter() ? QString() : text.mid(from, i - from);
+    };
+    qsizetype i = at;
+    const QString adjective = word(i);
+    if (adjective.size() < 5 || !(adjective.endsWith(u"ОЙ") || adjective.endsWith(u"ОГО")))
+        return false;
+    static const QSet<QString> units { QStringLiteral("ССР"), QStringLiteral("АССР"), QStringLiteral("ОБЛ"),
+        QStringLiteral("ОБЛАСТИ"), QStringLiteral("КРАЯ"), QStringLiteral("РЕСПУБЛИКИ"), QStringLiteral("РАЙОНА"),
+        QStringLiteral("Р-НА") };
+    return units.contains(word(i));
+}
+
 // A town named after someone, in capitals after «Г.» and a preposition of
 // a place («В Г. КИРОВЕ», «ИЗ Г. ЧЕХОВА», «ПО Г. ЖУКОВСКОМУ»), a postcode
 // («610000, Г. КИРОВ») or a birthplace's label («МЕСТО РОЖДЕНИЯ: Г. КИРОВ»).
 // No initial and surname stand there; after «С», «ОТ», «НА» or «ЗА» they may
 // («ДОВЕРЕННОСТЬ НА Г. КИРОВА»), and so they do after a role («СВИДЕТЕЛЬ Г. КИРОВ»).
+// Nor do they before a region in the genitive («Г. ФРУНЗЕ КИРГИЗСКОЙ ССР»,
+// «С. МАЛАХОВО ТУЛЬСКОЙ ОБЛ.»), nor does a village's name after its letter
+// and a preposition of a place («В П. ПЕРВОМАЙСКИЙ», «ИЗ С. ЗНАМЕНСКОЕ»).
 bool town_after_place_preposition(const QString& text, const Span& sp)
 {
     const QString& v = sp.value;
-    if (v.size() < 7 || !v.startsWith(u"Г. ") || !names_detail::all_upper(v.mid(3)))
+    if (v.size() < 7 || v.at(1) != u'.' || v.at(2) != u' ' || !util::one_of(v.at(0), u"ГПСДХ")
+        || !names_detail::all_upper(v.mid(3)))
         return false;
     const QString name = v.mid(3);
-    const auto town = [&name] {
-        return name.size() >= 4
-            && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() || c == u'-'; })
-            && is_place_word(name.left(1) + util::lower(name.mid(1)));
+    const bool lettered = std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() || c == u'-'; });
+    if (lettered && region_after(text, sp.end))
+        return true;
+    const bool town_letter = v.at(0) == u'Г';
+    // A village's name in the neuter («С. ЗНАМЕНСКОЕ») is no surname wherever it stands.
+    if (!town_letter && lettered && name.size() >= 6 && name.endsWith(u"ОЕ"))
+        return true;
+    const auto town = [&name, lettered, town_letter] {
+        return name.size() >= 4 && lettered
+            && (town_letter ? is_place_word(name.left(1) + util::lower(name.mid(1))) : settlement_ending(name, true));
     };
     const QStringView before = QStringView(text).mid(std::max<qsizetype>(0, sp.start - 12),
         std::min<qsizetype>(sp.start, 12));
-    if (const QStringView b = before.trimmed(); (b.endsWith(u',') && b.size() >= 7
+    if (const QStringView b = before.trimmed(); town_letter && ((b.endsWith(u',') && b.size() >= 7
             && std::all_of(b.end() - 7, b.end() - 1, [](QChar c) { return c.isDigit(); }))
-        || b.endsWith(u"РОЖДЕНИЯ:"))
+        || b.endsWith(u"РОЖДЕНИЯ:")))
         return town();
     qsizetype i = sp.start;
     while (i > 0 && sp.start - i < 3 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\u00a0'))
@@ -1511,7 +1559,11 @@ bool town_after_place_preposition(const QString& text, const Span& sp)
         return false;
     static const QSet<QString> prepositions { QStringLiteral("В"), QStringLiteral("ВО"), QStringLiteral("ИЗ"),
         QStringLiteral("ПО"), QStringLiteral("ДО"), QStringLiteral("БЛИЗ") };
-    return prepositions.contains(text.mid(i, end - i)) && town();
+    const QString preposition = text.mid(i, end - i);
+    // A town's plural name in the locative the dictionary may lack («В Г. ЛИСКАХ»).
+    const bool in_plural_town = town_letter && lettered && (preposition == u"В" || preposition == u"ВО")
+        && name.size() >= 6 && (name.endsWith(u"АХ") || name.endsWith(u"ЯХ"));
+    return prepositions.contains(preposition) && (town_letter || preposition != u"ПО") && (in_plural_town || town());
 }
 
 } // namespace
@@ -2028,12 +2080,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Nor is an author, an editor or an applicant the text cites, the
     // adjective of a body's name wrapped before its noun or of a settlement's
     // before its unit words, nor common words in capitals before a statute's
-    // or a settlement's letter.
+    // or a settlement's letter, nor a place's adjective before a school's or a
+    // municipal unit's letters.
     std::erase_if(spans, [&text](const Span& sp) {
         return sp.category == PERSON
             && (cited_in_literature(text, sp.start, sp.end) || adjective_wrapped_before_its_noun(text, sp.start, sp.end)
                 || letter_after_common_capitals(text, sp) || town_after_place_preposition(text, sp)
-                || before_municipal_unit(text, sp.start, sp.end));
+                || before_municipal_unit(text, sp.start, sp.end)
+                || adjective_before_body_abbreviation(text, sp.start, sp.end));
     });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first

@@ -545,6 +545,36 @@ bool issue_date_again(const QString& text, qsizetype s)
     return util::lower(text.mid(from, s - from)).contains(QStringLiteral("выда"));
 }
 
+// Whether a form is the tail of an issuing body's name that a table's cell
+// broke off its line («краю», «по Нижегородской обл.»): small letters open
+// it and it holds no digit nor an abbreviation in capitals («ОВД», «УФМС»).
+bool issuer_tail_alone(const QString& form)
+{
+    if (form.isEmpty() || !form.at(0).isLower())
+        return false;
+    int capitals = 0;
+    for (const QChar c : form) {
+        if (c.isDigit())
+            return false;
+        capitals = c.isUpper() ? capitals + 1 : 0;
+        if (capitals >= 2)
+            return false;
+    }
+    return true;
+}
+
+// Such a tail met again is the issuer's where it opens a cell or a line, as
+// in the next row of the same table; after a word on its line it is another
+// body's or a place's words («в ОСФР по Краснодарскому краю»).
+bool issuer_tail_again(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kPadding = 80;
+    qsizetype i = s;
+    while (i > 0 && s - i < kPadding && gap_char(text.at(i - 1)))
+        --i;
+    return i == 0 || util::one_of(text.at(i - 1), u"\n|│");
+}
+
 // Whether a form is a paper's series alone, split off its number: four
 // digits at most, blanks between («45 09», «6521»).
 bool series_alone(const QString& form)
@@ -739,6 +769,35 @@ bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
         && known(text.mid(s, e - s));
 }
 
+// Whether a firm's short name found at [s, e) is a common word of a heading
+// in capitals («ВЫПИСКА ИЗ ДОМОВОЙ КНИГИ» beside ООО «УК «Домовой»»): not in
+// quotes, its line holding no small letter and other words beside it, it is
+// the heading's word, no firm.
+bool common_word_in_capitals(const QString& text, qsizetype s, qsizetype e)
+{
+    constexpr qsizetype kLongestLine = 160;
+    if ((s > 0 && util::one_of(text.at(s - 1), u"«\"“„")) || (e < text.size() && util::one_of(text.at(e), u"»\"”")))
+        return false;
+    for (qsizetype i = s; i < e; ++i)
+        if (text.at(i).isLower())
+            return false;
+    qsizetype a = s;
+    while (a > 0 && s - a < kLongestLine && text.at(a - 1) != u'\n')
+        --a;
+    qsizetype b = e;
+    while (b < text.size() && b - e < kLongestLine && text.at(b) != u'\n')
+        ++b;
+    if ((a > 0 && text.at(a - 1) != u'\n') || (b < text.size() && text.at(b) != u'\n'))
+        return false;
+    bool other = false;
+    for (qsizetype i = a; i < b; ++i) {
+        if (text.at(i).isLower())
+            return false;
+        other = other || ((i < s || i >= e) && text.at(i).isLetter());
+    }
+    return other && known(util::lower(text.mid(s, e - s)));
+}
+
 // Whether [s, e) stands inside another quoted name after its first words
 // («дороги «Тверь – Горки»» beside ООО «Горки-Агро»): that name's word, no
 // firm's short name. Read back on its line to the quote that opens it.
@@ -897,11 +956,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     if (outranked(s, end) || (e.category == ORG && brand_before(text, s)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
+                                && !common_word_in_capitals(text, s, end)
                                 && !(short_form == 2
                                     && (common_word_in_cell(text, s, end) || inside_other_quotes(text, s)))
                                         : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)
                                                                   : (e.category != MANUAL || !date_alone(k.forms[id].text)
                                                                         || issue_date_again(text, s))
+                                                  && (e.category != MANUAL || !issuer_tail_alone(k.forms[id].text)
+                                                      || issuer_tail_again(text, s))
                                                   && ((e.category != PASSPORT && e.category != MANUAL)
                                                       || !series_alone(k.forms[id].text) || series_again(text, s, end)))
                         out.push_back(

@@ -182,6 +182,10 @@ bool adjective_wrapped_before_its_noun(const QString& text, qsizetype start, qsi
 // («администрацией Горицкого сельского поселения», «Горицкий сельсовет»),
 // no surname.
 bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end);
+// The words at [start, end) of `text` are a place's adjective and the letters
+// of a body or a municipal unit it names («Аргаяшская СОШ», «Хасанский МО»
+// among the places of an address), no surname and initials.
+bool adjective_before_body_abbreviation(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
 bool is_latin_letter(QChar c);
 // A Latin word in lower case ASCII, each letter with diacritics by its base

@@ -2819,6 +2819,125 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end)
     return it != endings.constEnd() && it->contains(own);
 }
 
+bool adjective_before_body_abbreviation(const QString& text, qsizetype start, qsizetype end)
+{
+    constexpr qsizetype kGap = 3, kWord = 24, kPiece = 40;
+    // Cyrillic letters told by their codes: every person's span is asked.
+    const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    const auto small = [](QChar c) { return (c >= u'а' && c <= u'я') || c == u'ё'; };
+    if (end - start < 5 || end > text.size() || !capital(text.at(start)))
+        return false;
+    // The adjective alone, the letters after it («Чайковский ГО»): read with them.
+    if (end < text.size() && util::one_of(text.at(end), u" \t\u00a0") && small(text.at(end - 1))) {
+        qsizetype e = end;
+        while (e < text.size() && e - end < kGap && util::one_of(text.at(e), u" \t\u00a0"))
+            ++e;
+        const qsizetype from = e;
+        while (e < text.size() && e - from < 6 && capital(text.at(e)))
+            ++e;
+        if (e - from >= 2 && e - from <= 5 && (e == text.size() || !text.at(e).isLetterOrNumber()))
+            end = e;
+    }
+    // The abbreviation: the span's last word, all capitals.
+    qsizetype a = end;
+    while (a > start && end - a < 6 && capital(text.at(a - 1)))
+        --a;
+    if (a == end || a == start || !util::one_of(text.at(a - 1), u" \t\u00a0"))
+        return false;
+    qsizetype w = a - 1;
+    while (w > start && util::one_of(text.at(w - 1), u" \t\u00a0"))
+        --w;
+    // The word before it: the place's adjective, letters and hyphens only.
+    for (qsizetype k = start; k < w; ++k)
+        if (!text.at(k).isLetter() && text.at(k) != u'-')
+            return false;
+    const QString adjective = util::lower(text.mid(start, w - start));
+    const QString ending = adjective.right(2);
+    static const QSet<QString> adjective_endings { QStringLiteral("ий"), QStringLiteral("ый"), QStringLiteral("ой"),
+        QStringLiteral("ая"), QStringLiteral("ое"), QStringLiteral("ую"), QStringLiteral("ей"), QStringLiteral("го"),
+        QStringLiteral("му"), QStringLiteral("ом"), QStringLiteral("им"), QStringLiteral("ым") };
+    if (adjective.size() < 5 || !adjective_endings.contains(ending))
+        return false;
+    const QString abbreviation = text.mid(a, end - a);
+    // A school's, a hospital's or a house of culture's letters are no one's
+    // initials: «Аргаяшская СОШ», «Петровской ООШ», «Кунашакская ДШИ».
+    static const QSet<QString> bodies { QStringLiteral("СОШ"), QStringLiteral("ООШ"), QStringLiteral("НОШ"),
+        QStringLiteral("СКОШ"), QStringLiteral("ЦРБ"), QStringLiteral("ЦГБ"), QStringLiteral("ДШИ"),
+        QStringLiteral("ДМШ"), QStringLiteral("ДХШ"), QStringLiteral("ДЮСШ"), QStringLiteral("СШОР"),
+        QStringLiteral("ЦДТ"), QStringLiteral("СДК"), QStringLiteral("РДК"), QStringLiteral("ФАП"),
+        QStringLiteral("КЦСОН") };
+    if (bodies.contains(abbreviation))
+        return true;
+    // A municipal unit's letters may be a person's initials written without
+    // dots («Вишневский МО»): they are the unit's where the neighbours in the
+    // list of an address are places («Приморский край, Хасанский МО, п.
+    // Посьет», «Чайковский ГО Пермского края»), or where the adjective is a
+    // settlement's own in the neuter («Горицкое СП»).
+    static const QSet<QString> units { QStringLiteral("МО"), QStringLiteral("МР"), QStringLiteral("ГО"),
+        QStringLiteral("СП"), QStringLiteral("ГП") };
+    if (!units.contains(abbreviation))
+        return false;
+    if (ending == u"ое")
+        return true;
+    static const QSet<QString> places { QStringLiteral("край"), QStringLiteral("края"), QStringLiteral("краю"),
+        QStringLiteral("область"), QStringLiteral("области"), QStringLiteral("обл"), QStringLiteral("республика"),
+        QStringLiteral("республики"), QStringLiteral("р-н"), QStringLiteral("район"), QStringLiteral("района"),
+        QStringLiteral("ао"), QStringLiteral("округ"), QStringLiteral("округа") };
+    static const QSet<QString> settlements { QStringLiteral("п"), QStringLiteral("пос"), QStringLiteral("с"),
+        QStringLiteral("г"), QStringLiteral("д"), QStringLiteral("дер"), QStringLiteral("рп"), QStringLiteral("пгт"),
+        QStringLiteral("ст-ца"), QStringLiteral("х"), QStringLiteral("село"), QStringLiteral("посёлок"),
+        QStringLiteral("поселок"), QStringLiteral("деревня"), QStringLiteral("город") };
+    const auto word_at = [&text](qsizetype from) {
+        qsizetype e = from;
+        while (e < text.size() && e - from < kWord && (text.at(e).isLetter() || text.at(e) == u'-'))
+            ++e;
+        return util::lower(text.mid(from, e - from));
+    };
+    // After it: a comma and a settlement's word, or a region in the genitive.
+    qsizetype i = end;
+    while (i < text.size() && i - end < kGap && util::one_of(text.at(i), u" \t\u00a0"))
+        ++i;
+    if (i < text.size() && text.at(i) == u',') {
+        ++i;
+        while (i < text.size() && i - end < 2 * kGap && util::one_of(text.at(i), u" \t\u00a0\n"))
+            ++i;
+        const QString next = word_at(i);
+        if (settlements.contains(next) && i + next.size() < text.size()
+            && util::one_of(text.at(i + next.size()), u". \u00a0"))
+            return true;
+    } else if (i < text.size() && i > end && text.at(i).isUpper()) {
+        const QString region = word_at(i);
+        const qsizetype j = i + region.size() + 1;
+        if (region.size() >= 5 && j < text.size() && places.contains(word_at(j)))
+            return true;
+    }
+    // Before it: a comma after a place's unit word or after a settlement's
+    // name opened by its word, within the piece of the list before it.
+    i = start;
+    while (i > 0 && start - i < kGap && util::one_of(text.at(i - 1), u" \t\u00a0"))
+        --i;
+    if (i == 0 || text.at(i - 1) != u',')
+        return false;
+    const qsizetype comma = i - 1;
+    qsizetype b = comma;
+    while (b > 0 && comma - b < kPiece && !util::one_of(text.at(b - 1), u",\n:;"))
+        --b;
+    const QStringView piece = QStringView(text).mid(b, comma - b).trimmed();
+    qsizetype last = piece.size();
+    while (last > 0 && (piece.at(last - 1).isLetter() || piece.at(last - 1) == u'-' || piece.at(last - 1) == u'.'))
+        --last;
+    QString tail = util::lower(piece.mid(last).toString());
+    if (tail.endsWith(u'.'))
+        tail.chop(1);
+    if (places.contains(tail))
+        return true;
+    qsizetype first = 0;
+    while (first < piece.size() && first < kWord && (piece.at(first).isLetter() || piece.at(first) == u'-'))
+        ++first;
+    return first < piece.size() && util::one_of(piece.at(first), u". \u00a0")
+        && settlements.contains(util::lower(piece.left(first).toString()));
+}
+
 namespace names_detail {
 
 OffsetPair line_bounds(const QString& text, qsizetype pos)

@@ -1364,7 +1364,7 @@ TEST(AnonQuality, UnseenDocumentsZY)
 
 TEST(AnonQuality, UnseenDocumentsZZ)
 {
-    unseen_documents("anon_docs_unseen_zz.jsonl", { 0.99, 0.99, 0.99, 0.99, 30 });
+    unseen_documents("anon_docs_unseen_zz.jsonl", { 0.99, 0.99, 0.99, 0.99, 29 });
 }
 
 // Two more sets for the mending: papers dense with addresses, a polling
@@ -1503,7 +1503,7 @@ TEST(AnonQuality, UnseenDocumentsZZF)
 // 406), addresses 0.989, the rest as before.
 TEST(AnonQuality, UnseenDocumentsZZG)
 {
-    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.99, 0.99, 0.985, 0.99, 8 });
+    unseen_documents("anon_docs_unseen_zzg.jsonl", { 0.99, 0.99, 0.985, 0.99, 7 });
 }
 
 // One more set for the mending, short records dense with persons named in

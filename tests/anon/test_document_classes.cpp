@@ -3742,6 +3742,30 @@ TEST(DocumentClasses, ADateOfIssueMetAgain)
         true, verdolina::testing::Sought::InOrder);
 }
 
+// The tail of an issuer's name a table's cell broke off its line is that
+// issuer's where it opens a cell again: met after a word it is another
+// body's words, while the piece that holds the issuer's abbreviation is
+// masked again.
+TEST(DocumentClasses, AnIssuersTailMetAgain)
+{
+    expect_rows(
+        {
+            { "| Паспорт | 07 12 503918, выдан                  |\n|         | ГУ МВД России по Ставропольскому |\n"
+              "|         | краю 11.06.2019, к/п 260-017         |\nСправка: ГУ МВД России по Ставропольскому, "
+              "запрос направлен в ОСФР по Ставропольскому краю и в ГУ МВД России по Тамбовской обл.",
+                { "ГУ МВД России по Ставропольскому", "краю 11.06.2019", "ГУ МВД России по Ставропольскому" },
+                { "Ставропольскому краю и", "Тамбовской обл." } },
+            // The same tail opening a cell of the next row is masked again.
+            { "│ 1 │ Лаврова Ирина    │ паспорт 24 09 № 318406,   │\n│   │ Олеговна         │ ОУФМС России по Костр.    │\n"
+              "│   │                  │ обл. в Шарьинском р-не    │\n│ 2 │ Зимин Олег       │ паспорт 24 11             │\n"
+              "│   │ Петрович         │ № 520917, выд. 10.02.2012 │\n│   │                  │ ОУФМС России по Костр.    │\n"
+              "│   │                  │ обл. в Шарьинском р-не    │\nЗапрос направлен в ОСФР по Костромской обл. в "
+              "Шарьинском р-не.",
+                { "обл. в Шарьинском р-не", "обл. в Шарьинском р-не" }, { "Костромской обл. в Шарьинском р-не" } },
+        },
+        true, verdolina::testing::Sought::InOrder);
+}
+
 // A foreign citizen's personal number after its long label or its short
 // one; a bank card's PIN is none.
 TEST(DocumentClasses, ForeignPersonalNumbers)
