@@ -1542,7 +1542,7 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
 // every kind are found in one reading of the text.
 bool may_hold_caps_address(const QString& text)
 {
-    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
+    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД ГОРОДА П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
                                                        u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. "
                                                        u"САДОВОДЧЕСКОЕ САДОВОЕ ДАЧНОЕ ОГОРОДНИЧЕСКОЕ");
@@ -4311,13 +4311,24 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
         R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края|)"
         R"((?&gap)(?:Республики|Респ\.)(?&gap)[А-ЯЁ][а-яё]{2,30}+(?![\w\-]))?)")
         + defs);
+    // Or the city in the genitive right after the house, as a ruling writes
+    // the unit first: «из кв. 12 дома 5 г. Курска», «квартирой 7 дома 3 города
+    // Кинешмы Ивановской области».
+    static const Regex flat_house_city(QStringLiteral(
+        R"((?:квартир(?:[аеуы]|ой)|кв\.)(?&n)(?&gap)(?:(?:корпус[аеу]?|корп\.)(?&n)(?&gap))?(?:дома|д\.)(?&n)(?<!\d{4})(?&gap))"
+        R"((?:г\.[ \t\x{a0}]?+|города(?&gap))[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?![\w\-]))"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)")
+        + defs);
     const auto read_at = [&](qsizetype at) {
         // Its own word in small letters, as a story writes it.
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || text.at(at) != u'к')
             return;
         const auto m = flat_house.match_at(text, at);
-        if (!m)
+        if (!m) {
+            if (const auto c = flat_house_city.match_at(text, at))
+                out.push_back(Span { at, c->end(), ADDRESS, text.mid(at, c->end() - at), QStringLiteral("regex:addr") });
             return;
+        }
         const qsizetype after = m->end();
         const auto joined = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
             [after](const Span& a) { return a.category == ADDRESS && a.start == after; });
@@ -4379,7 +4390,7 @@ const QString& capitals_phrase_defs()
 void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
-        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?<flat>(?:КВАРТИР(?:[АЕУЫ]|ОЙ)|КВ\.)(?&n)(?&gap))(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?)(?&n))"
         // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
         R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
         R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
@@ -4387,7 +4398,10 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
         R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|)"
         R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
-        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
+        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place))"
+        // A flat's house needs no street before its city in the genitive,
+        // as an operative part writes the unit first: «В КВ. 5 Д. 28 Г. ЛИПЕЦКА».
+        R"(|(?(<flat>)(?<!\d{4})(?=(?&gap)(?:ГОРОДА|Г\.)(?&gap)[А-ЯЁ])|(*FAIL))))"
         // The city after a comma too: «КВ. 103 В Д. 82 ПО УЛИЦЕ ЩОРСА, Г. САСОВО».
         R"((?:,?(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
         + capitals_phrase_defs());
@@ -4497,28 +4511,40 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
     drop_marked(out, first_found, gone);
 }
 
-// A hostel's room named before its street after «по» or «на», which opens
-// the address found there: «в комнате 213 общежития по ул. Строителей, 104
-// г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ № 2 ПО УЛ. МИРА, 7». The room joins it.
+// A hostel's room named before its street after «по» or «на», or before its
+// settlement after a comma, which opens the address found there: «в комнате
+// 213 общежития по ул. Строителей, 104 г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ №
+// 2 ПО УЛ. МИРА, 7», «в комнате 48 в общежитии по ул. …», «комн. 21
+// общежития, г. Галич, …»; and a room named before its flat, as a ruling
+// writes a unit first: «в комнате 3 кв. 5 д. 28 …», «КОМНАТОЙ 8 В КВ. 215 …».
+// The room joins it.
 void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex room(QStringLiteral(
-        R"((?<![\w\-])(?:комнат[аеуы]|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
-        R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))"
-        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)общежити[яе])"
-        R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
-        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)(?:по|на)(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)"),
+    static const QString room_no = QStringLiteral(
+        R"((?<![\w\-])(?:комнат(?:[аеуы]|ой)|комн\.|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))");
+    static const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))");
+    static const Regex room(room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(R"()?общежити[яеи])")
+            + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)")
+            + QStringLiteral(R"((?:)") + gap + QStringLiteral(R"((?:по|на))") + gap
+            + QStringLiteral(R"(|,[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)$)"),
         Regex::CaseInsensitive);
+    static const Regex room_of_flat(
+        room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(")?$"), Regex::CaseInsensitive);
     constexpr qsizetype kBack = 56; // a room's number, the hostel's word and number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
-        if (a.category != ADDRESS || a.start < 20)
+        if (a.category != ADDRESS || a.start < 6)
             continue;
         const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
         const QStringView before = QStringView(text).mid(from, a.start - from);
-        if (before.lastIndexOf(u"бщежити", -1, Qt::CaseInsensitive) < 0)
+        const bool flat_first = a.value.startsWith(u"кв", Qt::CaseInsensitive);
+        const Regex* read = before.lastIndexOf(u"бщежити", -1, Qt::CaseInsensitive) >= 0 ? &room
+            : flat_first && before.lastIndexOf(u"ком", -1, Qt::CaseInsensitive) >= 0 ? &room_of_flat
+            : nullptr;
+        if (!read)
             continue;
-        if (const auto m = room.search(before.toString())) {
+        if (const auto m = read->search(before.toString())) {
             a.start = from + m->start();
             a.value = text.mid(a.start, a.end - a.start);
         }
