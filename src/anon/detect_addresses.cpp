@@ -2317,7 +2317,23 @@ void add_untyped_streets(
                 [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0); });
             const bool again = repeated_only || (!signed_line && !resident && !opens_line);
             const bool comma = m.matched(QStringLiteral("comma"));
-            if (again && m.start(QStringLiteral("city")) < 0)
+            // A table's cell or a line holding only a street named in full
+            // before and its house with the flat after a dash is that address
+            // again, with no city: «| Садовая 4-12 |» after «ул. Садовая, д. 4,
+            // кв. 12».
+            const auto alone_in_cell = [&] {
+                qsizetype b = start;
+                while (b > ls && util::one_of(text.at(b - 1), u" \t\u00a0"))
+                    --b;
+                qsizetype e = from + m.end();
+                while (e < le && util::one_of(text.at(e), u" \t\u00a0"))
+                    ++e;
+                return (b == ls || text.at(b - 1) == u'|') && (e >= le || text.at(e) == u'|' || text.at(e) == u'\r');
+            };
+            const bool cell_again = again && m.start(QStringLiteral("city")) < 0 && !caps
+                && !m.matched(QStringLiteral("dated")) && flat_after_dash() && alone_in_cell()
+                && named().contains(stem(street));
+            if (again && m.start(QStringLiteral("city")) < 0 && !cell_again)
                 break;
             // The city may follow the house with its kind: «Ленина 7-3, г. Курск».
             qsizetype city_end = -1;
@@ -2328,7 +2344,7 @@ void add_untyped_streets(
                     city_end = from + m.end() + c->end();
             }
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
-            if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
+            if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n") && !cell_again)
                 break;
             // A house with its flat after a dash, after a residence's word and
             // a city, or on the line under a sender's or recipient's label, is
@@ -4405,11 +4421,28 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         // The city after a comma too: «КВ. 103 В Д. 82 ПО УЛИЦЕ ЩОРСА, Г. САСОВО».
         R"((?:,?(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
         + capitals_phrase_defs());
+    // Or its units from the flat up, each after a comma, as a register's or
+    // a ruling's line writes them: «КВ. 118, Д. 52, УЛ. ЛЕСНАЯ, Г. КУРСК,
+    // КУРСКАЯ ОБЛ., 305000».
+    static const QString comma = QStringLiteral(R"((?:,[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?))");
+    static const Regex units_up(QStringLiteral(R"((?:КВАРТИРА|КВ\.)(?&n))") + comma
+        + QStringLiteral(R"((?:ДОМ|Д\.)(?&n)(?:)") + comma + QStringLiteral(R"((?:КОРПУС|КОРП\.|К\.|СТРОЕНИЕ|СТР\.)(?&n))?)") + comma
+        + QStringLiteral(R"((?:УЛИЦА|УЛ\.|ПРОСПЕКТ|ПР-Т|ПР-КТ|ПЕРЕУЛОК|ПЕР\.|БУЛЬВАР|Б-Р|ПЛОЩАДЬ|ПЛ\.|ШОССЕ|Ш\.|ПРОЕЗД|ПР\.)(?&gap)(?&name))")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:МКР\.|МИКРОРАЙОН)(?&gap)(?&name))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:ГОРОД|Г\.|СЕЛО|С\.|ДЕРЕВНЯ|Д\.|ДЕР\.|ПОС[ЕЁ]ЛОК|ПОС\.|П\.|ПГТ|Р\.П\.|ХУТОР|Х\.|СТАНИЦА|СТ-ЦА)(?&gap)(?&name))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"([А-ЯЁ]{2,30}+(?<=ИЙ|ЫЙ)(?&gap)(?:РАЙОН|Р-Н))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:[А-ЯЁ]{2,30}+(?<=АЯ)(?&gap)(?:ОБЛАСТЬ|ОБЛ\.)|[А-ЯЁ]{2,30}+(?<=ИЙ)(?&gap)КРАЙ|(?:РЕСПУБЛИКА|РЕСП\.)(?&gap)(?&name)))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"(\d{6}(?!\d))?)") + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
             || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
             return;
+        if (text.at(at) == u'К')
+            if (const auto m = units_up.match_at(text, at)) {
+                out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
+                return;
+            }
         // A house something happened by is a place: «НА УЛ. МИРА У ДОМА № 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП».
         if (at >= 2 && text.at(at - 1) == u' ' && text.at(at - 2) == u'У' && (at == 2 || !text.at(at - 3).isLetter()))
             return;
@@ -4527,7 +4560,7 @@ void join_hostel_rooms_before(const QString& text, std::size_t first_found, std:
     static const Regex room(room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(R"()?общежити[яеи])")
             + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)")
             + QStringLiteral(R"((?:)") + gap + QStringLiteral(R"((?:по|на))") + gap
-            + QStringLiteral(R"(|,[ \t\x{a0}]{1,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)$)"),
+            + QStringLiteral(R"(|,)") + gap + QStringLiteral(R"()$)"),
         Regex::CaseInsensitive);
     static const Regex room_of_flat(
         room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(")?$"), Regex::CaseInsensitive);
