@@ -5052,6 +5052,30 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
             return unit.contains(text.mid(start + d, 12));
         }
     }
+    // So does an area alone in capitals, its number before its unit: «ПЛОЩАДЬ 63 КВ. М».
+    if (val.startsWith(u"ПЛОЩАД") && val.size() > 8 && util::one_of(val.at(6), u"ЬИ")) {
+        qsizetype d = 7;
+        while (d < val.size() && d < 10 && val.at(d) == u' ')
+            ++d;
+        const qsizetype digits = d;
+        while (d < val.size() && d - digits < 7 && val.at(d).isDigit())
+            ++d;
+        static const util::Regex unit = compile_pattern(
+            QStringLiteral(R"(^(?:[,.]\d{1,2}+)?[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²)(?![А-ЯЁ\d]))"), false);
+        if (d > digits && d > 7 && unit.contains(text.mid(start + d, 16)))
+            return true;
+    }
+    // A year's «г.» is no city: «ДОМ 1978 Г. ПОСТРОЙКИ, КВАРТИРА 5».
+    if (val.size() > 3 && (val.startsWith(u"Г.") || val.startsWith(u"г.")) && start >= 5) {
+        qsizetype b = start;
+        if (b > 0 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0x00A0)))
+            --b;
+        const QStringView year = QStringView(text).mid(b - 4, 4);
+        if (b < start && std::all_of(year.begin(), year.end(), [](QChar c) { return c.isDigit(); })
+            && (year.startsWith(u"19") || year.startsWith(u"20") || year.startsWith(u"18"))
+            && (b - 4 == 0 || !text.at(b - 5).isLetterOrNumber()))
+            return true;
+    }
     if (!(val.startsWith(QStringLiteral("площад")) || val.startsWith(QStringLiteral("Площад"))) || val.size() < 7
         || !util::one_of(val.at(6), u"ьи"))
         return false;
