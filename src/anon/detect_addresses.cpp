@@ -654,7 +654,7 @@ const Compiled& address_re()
             + sep + QStringLiteral("(?:(?=корп)") + house + sep + QStringLiteral(")?")
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
-            + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
+            + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+(?&wrap))?(?:в(?:\h{1,16}+|\h{0,2}+\r?\n\h{0,16}+))?)?(?:)") + near
             + QStringLiteral(R"(\h{1,16}+)?)")
             + QStringLiteral(
                 R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
