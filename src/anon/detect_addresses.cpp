@@ -2102,10 +2102,10 @@ void add_untyped_streets(
             // A city of two words, its adjective first: «Нижний Новгород».
             R"((?<city>(?:[А-ЯЁ][а-яё]{2,20}+(?<=ий|ый|ой|ие|ые|ая|ое)[ \t\x{a0}])?)"
             R"([А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
-            R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+            R"(,(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
             // A street named by a date or an anniversary: «8 Марта», «40 лет Победы».
             R"((?<street>(?<dated>\d{1,2}+[ \t\x{a0}](?:лет[ \t\x{a0}])?)?[А-ЯЁ][а-яё]{2,30}+)"
-            R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?[ \t\x{a0}]{1,4}+)"
+            R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?(?:[ \t\x{a0}]{1,4}+|(?<=,)[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+))"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
             R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
             R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))");
@@ -2205,7 +2205,18 @@ void add_untyped_streets(
             continue;
         if (caps)
             ++word_start; // past the word's first capital, as a capitalised word's start is read below
-        const auto [ls, le] = line_around(text, at, 160);
+        auto [ls, le] = line_around(text, at, 160);
+        // A compact address wrapped after a comma goes on from the line
+        // above: «Пенза,⏎Кленовая, 33-187», «Тверь, Герцена,⏎31-254».
+        if (ls >= 2 && at - ls <= 40) {
+            qsizetype e = ls - 1;
+            if (e > 0 && text.at(e - 1) == u'\r')
+                --e;
+            while (e > 0 && ls - e < 8 && util::one_of(text.at(e - 1), u" \t\u00a0"))
+                --e;
+            if (e > 0 && text.at(e - 1) == u',')
+                ls = line_around(text, e - 1, 160).first;
+        }
         const QStringView before
             = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
         const bool signed_line = QStringView(text).mid(ls, le - ls).contains(u"__");
