@@ -2207,14 +2207,15 @@ void add_untyped_streets(
             ++word_start; // past the word's first capital, as a capitalised word's start is read below
         auto [ls, le] = line_around(text, at, 160);
         // A compact address wrapped after a comma goes on from the line
-        // above: «Пенза,⏎Кленовая, 33-187», «Тверь, Герцена,⏎31-254».
+        // above: «Пенза,⏎Кленовая, 33-187», «Тверь, Герцена,⏎31-254»; so does
+        // one under its label's colon («по адресу:⏎Кленовая 33-187»).
         if (ls >= 2 && at - ls <= 40) {
             qsizetype e = ls - 1;
             if (e > 0 && text.at(e - 1) == u'\r')
                 --e;
             while (e > 0 && ls - e < 8 && util::one_of(text.at(e - 1), u" \t\u00a0"))
                 --e;
-            if (e > 0 && text.at(e - 1) == u',')
+            if (e > 0 && (text.at(e - 1) == u',' || text.at(e - 1) == u':'))
                 ls = line_around(text, e - 1, 160).first;
         }
         const QStringView before
