@@ -4339,13 +4339,17 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
         R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края|)"
         R"((?&gap)(?:Республики|Респ\.)(?&gap)[А-ЯЁ][а-яё]{2,30}+(?![\w\-]))?)")
         + defs);
-    // Or the city in the genitive right after the house, as a ruling writes
-    // the unit first: «из кв. 12 дома 5 г. Курска», «квартирой 7 дома 3 города
-    // Кинешмы Ивановской области».
+    // Or the city in the genitive right after the house, or the village or
+    // the quarter by its full word, as a ruling writes the unit first: «из
+    // кв. 12 дома 5 г. Курска», «квартирой 7 дома 3 города Кинешмы Ивановской
+    // области», «квартиры 5 дома 28 деревни Ивановка Липецкого района».
     static const Regex flat_house_city(QStringLiteral(
         R"((?:квартир(?:[аеуы]|ой)|кв\.)(?&n)(?&gap)(?:(?:корпус[аеу]?|корп\.)(?&n)(?&gap))?(?:дома|д\.)(?&n)(?<!\d{4})(?&gap))"
-        R"((?:г\.[ \t\x{a0}]?+|города(?&gap))[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?![\w\-]))"
-        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)")
+        R"((?:(?:деревни|села|пос[её]лка|хутора|станицы|микрорайона)(?&gap)(?&nm)(?:,?(?&gap)(?&city))?|(?&city)))"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)(?:района|р-на))?)"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)"
+        R"((?(DEFINE)(?<nm>[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?![\w\-])))"
+        R"((?<city>(?:г\.[ \t\x{a0}]?+|города(?&gap))(?&nm))))")
         + defs);
     const auto read_at = [&](qsizetype at) {
         // Its own word in small letters, as a story writes it.
@@ -4427,9 +4431,10 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|)"
         R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
         R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place))"
-        // A flat's house needs no street before its city in the genitive,
-        // as an operative part writes the unit first: «В КВ. 5 Д. 28 Г. ЛИПЕЦКА».
-        R"(|(?(<flat>)(?<!\d{4})(?=(?&gap)(?:ГОРОДА|Г\.)(?&gap)[А-ЯЁ])|(*FAIL))))"
+        // A flat's house needs no street before its city in the genitive or
+        // its place, as an operative part writes the unit first: «В КВ. 5 Д.
+        // 28 Г. ЛИПЕЦКА», «ИЗ КВ. 5 Д. 28 МКР. СЕВЕРНЫЙ Г. ЛИПЕЦКА».
+        R"(|(?(<flat>)(?<!\d{4})(?:(?=(?&gap)(?:ГОРОДА|Г\.)(?&gap)[А-ЯЁ])|(?&gap)(?&place))|(*FAIL))))"
         // The city after a comma too: «КВ. 103 В Д. 82 ПО УЛИЦЕ ЩОРСА, Г. САСОВО».
         R"((?:,?(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
         + capitals_phrase_defs());
