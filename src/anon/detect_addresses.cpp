@@ -4949,7 +4949,9 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     qsizetype d = n;
     while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
         --d;
-    if (d == n || d == 0 || n - d > 3 || (val.at(d - 1) != u' ' && val.at(d - 1) != QChar(0x00A0)))
+    // The line may wrap before the count too: «ПО УЛ. ЛЕСНОЙ ОКОЛО⏎14 ЧАСОВ».
+    const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0) || c == u'\n' || c == u'\r'; };
+    if (d == n || d == 0 || n - d > 3 || !blank(val.at(d - 1)))
         return n;
     const qsizetype end = start + n;
     const auto counted = count.match_at(text.mid(end, 24), 0);
@@ -4960,7 +4962,6 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     if (counted->group().contains(u'\n') && val.left(d).count(u',') <= 1
         && std::none_of(val.begin(), val.begin() + d, [](QChar c) { return c.isDigit(); }))
         return 0;
-    const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0); };
     while (d > 0 && blank(val.at(d - 1)))
         --d;
     for (int words = 0; words < 3; ++words) {
@@ -5072,7 +5073,7 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
     // So does an area alone in capitals, its number before its unit: «ПЛОЩАДЬ 63 КВ. М».
     if (val.startsWith(u"ПЛОЩАД") && val.size() > 8 && util::one_of(val.at(6), u"ЬИ")) {
         qsizetype d = 7;
-        while (d < val.size() && d < 10 && val.at(d) == u' ')
+        while (d < val.size() && d < 12 && util::one_of(val.at(d), u" \r\n"))
             ++d;
         const qsizetype digits = d;
         while (d < val.size() && d - digits < 7 && val.at(d).isDigit())
