@@ -1559,9 +1559,9 @@ bool may_hold_caps_address(const QString& text)
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
     // Whether a name of three capitals at least opens at `i`, past two
-    // blanks and a quote at most.
+    // blanks (or a line's break) and a quote at most.
     const auto name_at = [&](qsizetype i) {
-        for (int k = 0; k < 2 && i < text.size() && blank(text.at(i)); ++k)
+        for (int k = 0; k < 2 && i < text.size() && (blank(text.at(i)) || text.at(i) == u'\n'); ++k)
             ++i;
         if (i < text.size() && (text.at(i) == u'«' || text.at(i) == u'"'))
             ++i;
