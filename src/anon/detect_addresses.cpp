@@ -4399,7 +4399,7 @@ const QString& capitals_phrase_defs()
         R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // A second word after an adjective, no unit's word nor a district's adjective before its unit.
         R"((?:(?<=ОГО|ЕГО|ОЙ|ЕЙ|ОМ|ЕМ|ЫЙ|ИЙ|АЯ|ОЕ|ЫЕ|ИЕ|ИХ|ЫХ)[ \t\x{a0}])"
-        R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])))"
+        R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])|(?:ПОС|ДЕР|МКР|ХУТ|ПГТ)\.))"
         R"((?![А-ЯЁ\-]++(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ)(?![\w\-]))[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // In capitals no case tells a name's word from the sentence's next
         // one («ПО УЛ. ЛЕСНОЙ СЛЫШАЛИ КРИКИ»): the second word is the name's
@@ -4422,7 +4422,7 @@ const QString& capitals_phrase_defs()
 void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
-        R"((?:(?<flat>(?:КВАРТИР(?:[АЕУЫ]|ОЙ)|КВ\.)(?&n)(?&gap))(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?<flat>(?:КВАРТИР(?:[АЕУЫ]|ОЙ)|КВ\.)(?&n)(?&gap))(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?|Д\.)(?&n))"
         // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
         R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
         R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
@@ -4452,8 +4452,10 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"(\d{6}(?!\d))?)") + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
+        // Or the house's letter with its dot: «В Д. 5 ПО УЛ. ЛЕСНОЙ».
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
-            || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
+            || (text.at(at) != u'К' && text.at(at) != u'Д')
+            || !(text.at(at + 1).isUpper() || (text.at(at) == u'Д' && text.at(at + 1) == u'.')))
             return;
         if (text.at(at) == u'К')
             if (const auto m = units_up.match_at(text, at)) {
@@ -4471,6 +4473,9 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
     for (const qsizetype at : folded.places_of(u"кв."))
         read_at(at);
     for (const qsizetype at : folded.places_of(u"дом"))
+        read_at(at);
+    // The house's letter as written in capitals: one reading of the text.
+    for (qsizetype at = text.indexOf(u"Д."); at >= 0; at = text.indexOf(u"Д.", at + 2))
         read_at(at);
 }
 
