@@ -4570,7 +4570,7 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
 // settlement after a comma, which opens the address found there: «в комнате
 // 213 общежития по ул. Строителей, 104 г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ №
 // 2 ПО УЛ. МИРА, 7», «в комнате 48 в общежитии по ул. …», «комн. 21
-// общежития, г. Галич, …»; and a room named before its flat, as a ruling
+// общежития, г. Галич, …», «комнате 5 общ. № 2 по ул. …»; and a room named before its flat, as a ruling
 // writes a unit first: «в комнате 3 кв. 5 д. 28 …», «КОМНАТОЙ 8 В КВ. 215 …».
 // The room joins it.
 void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
@@ -4579,7 +4579,7 @@ void join_hostel_rooms_before(const QString& text, std::size_t first_found, std:
         R"((?<![\w\-])(?:комнат(?:[аеуы]|ой)|комн\.|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
         R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))");
     static const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))");
-    static const Regex room(room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(R"()?общежити[яеи])")
+    static const Regex room(room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(R"()?общ(?:ежити[яеи]|\.))")
             + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)")
             + QStringLiteral(R"((?:)") + gap + QStringLiteral(R"((?:по|на))") + gap
             + QStringLiteral(R"(|,)") + gap + QStringLiteral(R"()$)"),
@@ -4594,7 +4594,7 @@ void join_hostel_rooms_before(const QString& text, std::size_t first_found, std:
         const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
         const QStringView before = QStringView(text).mid(from, a.start - from);
         const bool flat_first = a.value.startsWith(u"кв", Qt::CaseInsensitive);
-        const Regex* read = before.lastIndexOf(u"бщежити", -1, Qt::CaseInsensitive) >= 0 ? &room
+        const Regex* read = before.lastIndexOf(u"бщ", -1, Qt::CaseInsensitive) >= 0 ? &room
             : flat_first && before.lastIndexOf(u"ком", -1, Qt::CaseInsensitive) >= 0 ? &room_of_flat
             : nullptr;
         if (!read)

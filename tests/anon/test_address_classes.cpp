@@ -1688,6 +1688,8 @@ TEST(AddressClasses, PhrasesInObliqueCases)
             { "проживает в", "пояснила" } },
         { "Адрес: комн. 21 общежития, г. Елец, ул. Лучистая, д. 3; иных нет", "комн. 21 общежития, г. Елец, ул. Лучистая, д. 3",
             { "Адрес:", "иных нет" } },
+        { "проживает в комнате 51 общ. № 2 по ул. Лучистой, д. 12, с 2019 года", "комнате 51 общ. № 2 по ул. Лучистой, д. 12",
+            { "проживает в", "с 2019 года" } },
         // A ruling names the unit first, the city in the genitive after the
         // flat's house with no street, a room before the flat; the ruling's
         // words after it stay in clear.
