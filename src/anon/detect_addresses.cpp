@@ -654,7 +654,7 @@ const Compiled& address_re()
             + sep + QStringLiteral("(?:(?=корп)") + house + sep + QStringLiteral(")?")
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
-            + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
+            + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+(?&wrap))?(?:в(?:\h{1,16}+|\h{0,2}+\r?\n\h{0,16}+))?)?(?:)") + near
             + QStringLiteral(R"(\h{1,16}+)?)")
             + QStringLiteral(
                 R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
@@ -1542,7 +1542,7 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
 // every kind are found in one reading of the text.
 bool may_hold_caps_address(const QString& text)
 {
-    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
+    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД ГОРОДА П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
                                                        u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. "
                                                        u"САДОВОДЧЕСКОЕ САДОВОЕ ДАЧНОЕ ОГОРОДНИЧЕСКОЕ");
@@ -1559,9 +1559,9 @@ bool may_hold_caps_address(const QString& text)
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
     // Whether a name of three capitals at least opens at `i`, past two
-    // blanks and a quote at most.
+    // blanks (or a line's break) and a quote at most.
     const auto name_at = [&](qsizetype i) {
-        for (int k = 0; k < 2 && i < text.size() && blank(text.at(i)); ++k)
+        for (int k = 0; k < 2 && i < text.size() && (blank(text.at(i)) || text.at(i) == u'\n'); ++k)
             ++i;
         if (i < text.size() && (text.at(i) == u'«' || text.at(i) == u'"'))
             ++i;
@@ -2102,10 +2102,10 @@ void add_untyped_streets(
             // A city of two words, its adjective first: «Нижний Новгород».
             R"((?<city>(?:[А-ЯЁ][а-яё]{2,20}+(?<=ий|ый|ой|ие|ые|ая|ое)[ \t\x{a0}])?)"
             R"([А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
-            R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+            R"(,(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
             // A street named by a date or an anniversary: «8 Марта», «40 лет Победы».
             R"((?<street>(?<dated>\d{1,2}+[ \t\x{a0}](?:лет[ \t\x{a0}])?)?[А-ЯЁ][а-яё]{2,30}+)"
-            R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?[ \t\x{a0}]{1,4}+)"
+            R"((?(<dated>)(?:[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)?|(?:-[А-ЯЁ][а-яё]{2,30}+)?))(?<comma>,)?(?:[ \t\x{a0}]{1,4}+|(?<=,)[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+))"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
             R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
             R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))");
@@ -2205,7 +2205,19 @@ void add_untyped_streets(
             continue;
         if (caps)
             ++word_start; // past the word's first capital, as a capitalised word's start is read below
-        const auto [ls, le] = line_around(text, at, 160);
+        auto [ls, le] = line_around(text, at, 160);
+        // A compact address wrapped after a comma goes on from the line
+        // above: «Пенза,⏎Кленовая, 33-187», «Тверь, Герцена,⏎31-254»; so does
+        // one under its label's colon («по адресу:⏎Кленовая 33-187»).
+        if (ls >= 2 && at - ls <= 40) {
+            qsizetype e = ls - 1;
+            if (e > 0 && text.at(e - 1) == u'\r')
+                --e;
+            while (e > 0 && ls - e < 8 && util::one_of(text.at(e - 1), u" \t\u00a0"))
+                --e;
+            if (e > 0 && (text.at(e - 1) == u',' || text.at(e - 1) == u':'))
+                ls = line_around(text, e - 1, 160).first;
+        }
         const QStringView before
             = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
         const bool signed_line = QStringView(text).mid(ls, le - ls).contains(u"__");
@@ -2317,7 +2329,23 @@ void add_untyped_streets(
                 [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0); });
             const bool again = repeated_only || (!signed_line && !resident && !opens_line);
             const bool comma = m.matched(QStringLiteral("comma"));
-            if (again && m.start(QStringLiteral("city")) < 0)
+            // A table's cell or a line holding only a street named in full
+            // before and its house with the flat after a dash is that address
+            // again, with no city: «| Садовая 4-12 |» after «ул. Садовая, д. 4,
+            // кв. 12».
+            const auto alone_in_cell = [&] {
+                qsizetype b = start;
+                while (b > ls && util::one_of(text.at(b - 1), u" \t\u00a0"))
+                    --b;
+                qsizetype e = from + m.end();
+                while (e < le && util::one_of(text.at(e), u" \t\u00a0"))
+                    ++e;
+                return (b == ls || text.at(b - 1) == u'|') && (e >= le || text.at(e) == u'|' || text.at(e) == u'\r');
+            };
+            const bool cell_again = again && m.start(QStringLiteral("city")) < 0 && !caps
+                && !m.matched(QStringLiteral("dated")) && flat_after_dash() && alone_in_cell()
+                && named().contains(stem(street));
+            if (again && m.start(QStringLiteral("city")) < 0 && !cell_again)
                 break;
             // The city may follow the house with its kind: «Ленина 7-3, г. Курск».
             qsizetype city_end = -1;
@@ -2328,7 +2356,7 @@ void add_untyped_streets(
                     city_end = from + m.end() + c->end();
             }
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
-            if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
+            if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n") && !cell_again)
                 break;
             // A house with its flat after a dash, after a residence's word and
             // a city, or on the line under a sender's or recipient's label, is
@@ -4356,13 +4384,28 @@ void add_flats_before_places(const QString& text, const Windows& windows, std::s
         R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края|)"
         R"((?&gap)(?:Республики|Респ\.)(?&gap)[А-ЯЁ][а-яё]{2,30}+(?![\w\-]))?)")
         + defs);
+    // Or the city in the genitive right after the house, or the village or
+    // the quarter by its full word, as a ruling writes the unit first: «из
+    // кв. 12 дома 5 г. Курска», «квартирой 7 дома 3 города Кинешмы Ивановской
+    // области», «квартиры 5 дома 28 деревни Ивановка Липецкого района».
+    static const Regex flat_house_city(QStringLiteral(
+        R"((?:квартир(?:[аеуы]|ой)|кв\.)(?&n)(?&gap)(?:(?:корпус[аеу]?|корп\.)(?&n)(?&gap))?(?:дома|д\.)(?&n)(?<!\d{4})(?&gap))"
+        R"((?:(?:деревни|села|пос[её]лка|хутора|станицы|микрорайона)(?&gap)(?&nm)(?:,?(?&gap)(?&city))?|(?&city)))"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)(?:района|р-на))?)"
+        R"((?:(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ой|ей)(?&gap)(?:области|обл\.)|(?&gap)[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)(?&gap)края)?)"
+        R"((?(DEFINE)(?<nm>[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?(?![\w\-])))"
+        R"((?<city>(?:г\.[ \t\x{a0}]?+|города(?&gap))(?&nm))))")
+        + defs);
     const auto read_at = [&](qsizetype at) {
         // Its own word in small letters, as a story writes it.
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || text.at(at) != u'к')
             return;
         const auto m = flat_house.match_at(text, at);
-        if (!m)
+        if (!m) {
+            if (const auto c = flat_house_city.match_at(text, at))
+                out.push_back(Span { at, c->end(), ADDRESS, text.mid(at, c->end() - at), QStringLiteral("regex:addr") });
             return;
+        }
         const qsizetype after = m->end();
         const auto joined = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
             [after](const Span& a) { return a.category == ADDRESS && a.start == after; });
@@ -4401,7 +4444,7 @@ const QString& capitals_phrase_defs()
         R"((?<name>(?:\d{1,3}+[ \t\x{a0}])?[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // A second word after an adjective, no unit's word nor a district's adjective before its unit.
         R"((?:(?<=ОГО|ЕГО|ОЙ|ЕЙ|ОМ|ЕМ|ЫЙ|ИЙ|АЯ|ОЕ|ЫЕ|ИЕ|ИХ|ЫХ)[ \t\x{a0}])"
-        R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])))"
+        R"((?!(?:СЕЛА|ДЕРЕВНИ|ПОС[ЕЁ]ЛКА|ХУТОРА|СТАНИЦЫ|ГОРОДА|МИКРОРАЙОНА)(?![\w\-])|(?:ПОС|ДЕР|МКР|ХУТ|ПГТ)\.))"
         R"((?![А-ЯЁ\-]++(?&gap)(?:РАЙОНА|Р-НА|ОБЛАСТИ|ОБЛ\.|КРАЯ)(?![\w\-]))[А-ЯЁ][А-ЯЁ\-]{1,30}+(?![\w\-]))"
         // In capitals no case tells a name's word from the sentence's next
         // one («ПО УЛ. ЛЕСНОЙ СЛЫШАЛИ КРИКИ»): the second word is the name's
@@ -4424,7 +4467,7 @@ const QString& capitals_phrase_defs()
 void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
-        R"((?:(?:КВАРТИР[АЕУЫ]|КВ\.)(?&n)(?&gap)(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?)(?&n))"
+        R"((?:(?<flat>(?:КВАРТИР(?:[АЕУЫ]|ОЙ)|КВ\.)(?&n)(?&gap))(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?|Д\.)(?&n))"
         // The house's building after it: «ДОМЕ 5 КОРПУС 2», «ДОМЕ 64, СТР. 3».
         R"((?:,?(?&gap)(?:КОРПУС|КОРП\.|СТРОЕНИЕ|СТР\.)(?&n))?)"
         R"((?:(?&gap)(?:ПО|НА)(?&gap)(?:УЛ\.|УЛИЦЕ|ПР-Т[УЕ]|ПРОСПЕКТ[УЕ]|ПЕР\.|ПЕРЕУЛК[УЕ]|Б-Р[УЕ]|БУЛЬВАР[УЕ])(?&gap))"
@@ -4432,15 +4475,38 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         // a settlement or a mark after them: «УЛ. КАРЛА МАРКСА Г. ТВЕРИ».
         R"((?:[А-ЯЁ]{2,20}+(?<=А|Я)[ \t\x{a0}](?=[А-ЯЁ]{2,30}+(?<=А|Я|ОГО|ЕГО)(?:(?&gap)(?:Г\.|ГОРОДА|С\.|СЕЛА|)"
         R"(Д\.|ДЕРЕВНИ|ПОС\.|ПОС[ЕЁ]ЛКА|В[ \t\x{a0}])|[,.;]|$)))?(?&name))"
-        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place)))"
+        R"((?:(?&gap)(?:В(?&gap))?(?&place))?|(?&gap)В(?&gap)(?&place))"
+        // A flat's house needs no street before its city in the genitive or
+        // its place, as an operative part writes the unit first: «В КВ. 5 Д.
+        // 28 Г. ЛИПЕЦКА», «ИЗ КВ. 5 Д. 28 МКР. СЕВЕРНЫЙ Г. ЛИПЕЦКА».
+        R"(|(?(<flat>)(?<!\d{4})(?:(?=(?&gap)(?:ГОРОДА|Г\.)(?&gap)[А-ЯЁ])|(?&gap)(?&place))|(*FAIL))))"
         // The city after a comma too: «КВ. 103 В Д. 82 ПО УЛИЦЕ ЩОРСА, Г. САСОВО».
         R"((?:,?(?&gap)(?:ГОРОДА|Г\.)(?&gap)(?&name))?)") + capitals_district_region()
         + capitals_phrase_defs());
+    // Or its units from the flat up, each after a comma, as a register's or
+    // a ruling's line writes them: «КВ. 118, Д. 52, УЛ. ЛЕСНАЯ, Г. КУРСК,
+    // КУРСКАЯ ОБЛ., 305000».
+    static const QString comma = QStringLiteral(R"((?:,[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?))");
+    static const Regex units_up(QStringLiteral(R"((?:КВАРТИРА|КВ\.)(?&n))") + comma
+        + QStringLiteral(R"((?:ДОМ|Д\.)(?&n)(?:)") + comma + QStringLiteral(R"((?:КОРПУС|КОРП\.|К\.|СТРОЕНИЕ|СТР\.)(?&n))?)") + comma
+        + QStringLiteral(R"((?:УЛИЦА|УЛ\.|ПРОСПЕКТ|ПР-Т|ПР-КТ|ПЕРЕУЛОК|ПЕР\.|БУЛЬВАР|Б-Р|ПЛОЩАДЬ|ПЛ\.|ШОССЕ|Ш\.|ПРОЕЗД|ПР\.)(?&gap)(?&name))")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:МКР\.|МИКРОРАЙОН)(?&gap)(?&name))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:ГОРОД|Г\.|СЕЛО|С\.|ДЕРЕВНЯ|Д\.|ДЕР\.|ПОС[ЕЁ]ЛОК|ПОС\.|П\.|ПГТ|Р\.П\.|ХУТОР|Х\.|СТАНИЦА|СТ-ЦА)(?&gap)(?&name))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"([А-ЯЁ]{2,30}+(?<=ИЙ|ЫЙ)(?&gap)(?:РАЙОН|Р-Н))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:[А-ЯЁ]{2,30}+(?<=АЯ)(?&gap)(?:ОБЛАСТЬ|ОБЛ\.)|[А-ЯЁ]{2,30}+(?<=ИЙ)(?&gap)КРАЙ|(?:РЕСПУБЛИКА|РЕСП\.)(?&gap)(?&name)))?)")
+        + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"(\d{6}(?!\d))?)") + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
+        // Or the house's letter with its dot: «В Д. 5 ПО УЛ. ЛЕСНОЙ».
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || at + 1 >= text.size()
-            || (text.at(at) != u'К' && text.at(at) != u'Д') || !text.at(at + 1).isUpper())
+            || (text.at(at) != u'К' && text.at(at) != u'Д')
+            || !(text.at(at + 1).isUpper() || (text.at(at) == u'Д' && text.at(at + 1) == u'.')))
             return;
+        if (text.at(at) == u'К')
+            if (const auto m = units_up.match_at(text, at)) {
+                out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
+                return;
+            }
         // A house something happened by is a place: «НА УЛ. МИРА У ДОМА № 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП».
         if (at >= 2 && text.at(at - 1) == u' ' && text.at(at - 2) == u'У' && (at == 2 || !text.at(at - 3).isLetter()))
             return;
@@ -4452,6 +4518,9 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
     for (const qsizetype at : folded.places_of(u"кв."))
         read_at(at);
     for (const qsizetype at : folded.places_of(u"дом"))
+        read_at(at);
+    // The house's letter as written in capitals: one reading of the text.
+    for (qsizetype at = text.indexOf(u"Д."); at >= 0; at = text.indexOf(u"Д.", at + 2))
         read_at(at);
 }
 
@@ -4542,28 +4611,40 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
     drop_marked(out, first_found, gone);
 }
 
-// A hostel's room named before its street after «по» or «на», which opens
-// the address found there: «в комнате 213 общежития по ул. Строителей, 104
-// г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ № 2 ПО УЛ. МИРА, 7». The room joins it.
+// A hostel's room named before its street after «по» or «на», or before its
+// settlement after a comma, which opens the address found there: «в комнате
+// 213 общежития по ул. Строителей, 104 г. Вологды», «В КОМНАТЕ 5 ОБЩЕЖИТИЯ №
+// 2 ПО УЛ. МИРА, 7», «в комнате 48 в общежитии по ул. …», «комн. 21
+// общежития, г. Галич, …», «комнате 5 общ. № 2 по ул. …»; and a room named before its flat, as a ruling
+// writes a unit first: «в комнате 3 кв. 5 д. 28 …», «КОМНАТОЙ 8 В КВ. 215 …».
+// The room joins it.
 void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex room(QStringLiteral(
-        R"((?<![\w\-])(?:комнат[аеуы]|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
-        R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))"
-        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)общежити[яе])"
-        R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
-        R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)(?:по|на)(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)"),
+    static const QString room_no = QStringLiteral(
+        R"((?<![\w\-])(?:комнат(?:[аеуы]|ой)|комн\.|ком\.)(?:[ \t\x{a0}]{0,2}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))"
+        R"((?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/]))");
+    static const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+))");
+    static const Regex room(room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(R"()?общ(?:ежити[яеи]|\.))")
+            + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+№[ \t\x{a0}]{0,2}+\d{1,3}+)?)")
+            + QStringLiteral(R"((?:)") + gap + QStringLiteral(R"((?:по|на))") + gap
+            + QStringLiteral(R"(|,)") + gap + QStringLiteral(R"()$)"),
         Regex::CaseInsensitive);
+    static const Regex room_of_flat(
+        room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(")?$"), Regex::CaseInsensitive);
     constexpr qsizetype kBack = 56; // a room's number, the hostel's word and number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
-        if (a.category != ADDRESS || a.start < 20)
+        if (a.category != ADDRESS || a.start < 6)
             continue;
         const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
         const QStringView before = QStringView(text).mid(from, a.start - from);
-        if (before.lastIndexOf(u"бщежити", -1, Qt::CaseInsensitive) < 0)
+        const bool flat_first = a.value.startsWith(u"кв", Qt::CaseInsensitive);
+        const Regex* read = before.lastIndexOf(u"бщ", -1, Qt::CaseInsensitive) >= 0 ? &room
+            : flat_first && before.lastIndexOf(u"ком", -1, Qt::CaseInsensitive) >= 0 ? &room_of_flat
+            : nullptr;
+        if (!read)
             continue;
-        if (const auto m = room.search(before.toString())) {
+        if (const auto m = read->search(before.toString())) {
             a.start = from + m->start();
             a.value = text.mid(a.start, a.end - a.start);
         }
@@ -4918,7 +4999,9 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     qsizetype d = n;
     while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
         --d;
-    if (d == n || d == 0 || n - d > 3 || (val.at(d - 1) != u' ' && val.at(d - 1) != QChar(0x00A0)))
+    // The line may wrap before the count too: «ПО УЛ. ЛЕСНОЙ ОКОЛО⏎14 ЧАСОВ».
+    const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0) || c == u'\n' || c == u'\r'; };
+    if (d == n || d == 0 || n - d > 3 || !blank(val.at(d - 1)))
         return n;
     const qsizetype end = start + n;
     const auto counted = count.match_at(text.mid(end, 24), 0);
@@ -4929,7 +5012,6 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     if (counted->group().contains(u'\n') && val.left(d).count(u',') <= 1
         && std::none_of(val.begin(), val.begin() + d, [](QChar c) { return c.isDigit(); }))
         return 0;
-    const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0); };
     while (d > 0 && blank(val.at(d - 1)))
         --d;
     for (int words = 0; words < 3; ++words) {
@@ -5037,6 +5119,30 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
                 QStringLiteral(R"(^(?:[,.]\d|[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²)(?![А-ЯЁ\d])))"), false);
             return unit.contains(text.mid(start + d, 12));
         }
+    }
+    // So does an area alone in capitals, its number before its unit: «ПЛОЩАДЬ 63 КВ. М».
+    if (val.startsWith(u"ПЛОЩАД") && val.size() > 8 && util::one_of(val.at(6), u"ЬИ")) {
+        qsizetype d = 7;
+        while (d < val.size() && d < 12 && util::one_of(val.at(d), u" \r\n"))
+            ++d;
+        const qsizetype digits = d;
+        while (d < val.size() && d - digits < 7 && val.at(d).isDigit())
+            ++d;
+        static const util::Regex unit = compile_pattern(
+            QStringLiteral(R"(^(?:[,.]\d{1,2}+)?[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²)(?![А-ЯЁ\d]))"), false);
+        if (d > digits && d > 7 && unit.contains(text.mid(start + d, 16)))
+            return true;
+    }
+    // A year's «г.» is no city: «ДОМ 1978 Г. ПОСТРОЙКИ, КВАРТИРА 5».
+    if (val.size() > 3 && (val.startsWith(u"Г.") || val.startsWith(u"г.")) && start >= 5) {
+        qsizetype b = start;
+        if (b > 0 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0x00A0)))
+            --b;
+        const QStringView year = QStringView(text).mid(b - 4, 4);
+        if (b < start && std::all_of(year.begin(), year.end(), [](QChar c) { return c.isDigit(); })
+            && (year.startsWith(u"19") || year.startsWith(u"20") || year.startsWith(u"18"))
+            && (b - 4 == 0 || !text.at(b - 5).isLetterOrNumber()))
+            return true;
     }
     if (!(val.startsWith(QStringLiteral("площад")) || val.startsWith(QStringLiteral("Площад"))) || val.size() < 7
         || !util::one_of(val.at(6), u"ьи"))
