@@ -3393,6 +3393,25 @@ std::pair<qsizetype, qsizetype> office_before_date(const QString& text, bool asc
     return { e, -1 };
 }
 
+// Whether a foreign passport's number of two Latin capitals and seven
+// digits, a blank, «№» or nothing between, ends at `end`.
+bool latin_series_before(const QString& text, qsizetype end)
+{
+    qsizetype k = end;
+    while (k > 0 && end - k < 7 && text.at(k - 1).isDigit())
+        --k;
+    if (end - k != 7 || (k > 0 && text.at(k - 1).isDigit()))
+        return false;
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    if (k > 0 && blank(k - 1))
+        --k;
+    // «AM № 0123456».
+    if (k > 1 && text.at(k - 1) == u'\u2116' && blank(k - 2))
+        k -= 2;
+    const auto latin = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    return k >= 2 && latin(text.at(k - 1)) && latin(text.at(k - 2)) && (k == 2 || !text.at(k - 3).isLetterOrNumber());
+}
+
 // Where the citizen's words after «паспорт» end («паспорт гражданина РФ»,
 // «паспорт Российской Федерации»), and a bracket closing them; `e` where
 // none follow.
@@ -3762,6 +3781,48 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         }
         if (e == 0)
             continue;
+        // A passport of two Latin capitals and seven digits (an Armenian
+        // one's) names its office by a code of three digits after the date,
+        // a comma or a bracket between («AM0123456, выдан 12.03.2015, 021»,
+        // «…, орган 021», «… (021)»).
+        if (number && latin_series_before(text, end)) {
+            qsizetype i = e;
+            const auto blanks = [&] {
+                while (i < text.size() && i - e < 12 && (text.at(i) == u' ' || text.at(i) == QChar(0xa0)))
+                    ++i;
+            };
+            blanks();
+            if (i + 1 < text.size() && text.at(i) == u'г' && text.at(i + 1) == u'.') {
+                i += 2;
+                blanks();
+            }
+            // After a comma, its «орган» before it or none, or in brackets.
+            const bool bracket = i < text.size() && text.at(i) == u'(';
+            if (i < text.size() && (text.at(i) == u',' || bracket)) {
+                ++i;
+                blanks();
+                for (const QStringView w : { u"органом", u"орган" })
+                    if (!bracket && QStringView(f.folded).mid(i, w.size()) == w && i + w.size() < text.size()
+                        && !text.at(i + w.size()).isLetter()) {
+                        i += w.size();
+                        blanks();
+                        break;
+                    }
+                const qsizetype cs = i;
+                while (i < text.size() && i - cs < 4 && text.at(i).isDigit())
+                    ++i;
+                // No longer number nor a code of parts goes on.
+                const bool ends = bracket ? i < text.size() && text.at(i) == u')'
+                                          : i == text.size()
+                        || !(text.at(i).isLetterOrNumber() || text.at(i) == u'-' || text.at(i) == u'/'
+                            || ((text.at(i) == u'.' || text.at(i) == u',') && i + 1 < text.size()
+                                && text.at(i + 1).isDigit()));
+                if (i - cs == 3 && ends) {
+                    out.push_back(Span { cs, i, MANUAL, text.mid(cs, 3), QStringLiteral("regex:12") });
+                    e = i;
+                }
+            }
+        }
         // Filed with the division code detector's.
         if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
             push_division_code(text, *code, out);

@@ -1820,6 +1820,16 @@ TEST(DocumentClasses, PassportDivisionCodeAndForeignPassportWithNoLabels)
         // Neighbour: «орган» of guardianship after a passport is no office.
         { "паспорт 4510 123456, орган опеки и попечительства согласен", { "4510 123456" },
             { "орган опеки и попечительства согласен" } },
+        // An Armenian passport's office by its code of three digits after
+        // the date: after a comma, «орган» or in brackets; a count and a
+        // date after it stay in clear, and so do three digits after a
+        // passport of another shape.
+        { "паспорт гражданина Республики Армения AR4410236, выдан 03.11.2019 г., 015, действителен до 03.11.2029",
+            { "AR4410236", "03.11.2019", "015" }, { "действителен до 03.11.2029" } },
+        { "паспорт AT 7712345 выдан 14.06.2017 (038); паспорт серия AM № 0231457, дата выдачи 02.02.2016, орган 041.",
+            { "AT 7712345", "14.06.2017", "038", "AM № 0231457", "02.02.2016", "041" }, {} },
+        { "паспорт AM0123456 выдан 12.03.2015, 2 экз.; паспорт 4510 123456 выдан 12.03.2015, 123 листа",
+            { "AM0123456", "12.03.2015", "4510 123456" }, { "2 экз.", "123 листа" } },
     });
 }
 
