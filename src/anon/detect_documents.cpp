@@ -5658,7 +5658,9 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
 // after it and more capitals or digits joined, the token up to its end
 // («медицинская карта № 52-НО/08814», «сертификат № 0224-16-008817»), at
 // most kLongestTail characters of it; a small letter in it (a notary's
-// register number «77/12-н/77») leaves it as read.
+// register number «77/12-н/77») leaves it as read. So a capital glued
+// after its digits, the word ending there («свидетельство о членстве №
+// 104725Б»).
 void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestTail = 24;
@@ -5666,15 +5668,26 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
     const auto part = [](QChar c) {
         return c.isDigit() || (c.isUpper() && c.isLetter()) || c == u'-' || c == u'/';
     };
-    for (Span& s : out) {
-        if (s.source != u"regex:23" || s.category != MANUAL || s.end + 1 >= n
-            || (text.at(s.end) != u'-' && text.at(s.end) != u'/') || !part(text.at(s.end + 1))
-            || text.at(s.end + 1) == u'-' || text.at(s.end + 1) == u'/')
-            continue;
+    const auto after_sign = [&text](const Span& s) {
         qsizetype b = s.start;
         while (b > 0 && b > s.start - 4 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
             --b;
-        if (b == 0 || text.at(b - 1) != u'№')
+        return b > 0 && text.at(b - 1) == u'№';
+    };
+    const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    for (Span& s : out) {
+        if (s.source == u"regex:23" && s.category == MANUAL && s.end < n && s.end > s.start
+            && text.at(s.end - 1).isDigit() && capital(text.at(s.end))) {
+            const qsizetype e = s.end + 1;
+            if ((e == n || !(text.at(e).isLetterOrNumber() || part(text.at(e)))) && after_sign(s)) {
+                s.end = e;
+                s.value = text.mid(s.start, e - s.start);
+            }
+            continue;
+        }
+        if (s.source != u"regex:23" || s.category != MANUAL || s.end + 1 >= n
+            || (text.at(s.end) != u'-' && text.at(s.end) != u'/') || !part(text.at(s.end + 1))
+            || text.at(s.end + 1) == u'-' || text.at(s.end + 1) == u'/' || !after_sign(s))
             continue;
         qsizetype e = s.end;
         while (e < n && e - s.end < kLongestTail && part(text.at(e)))
