@@ -5770,9 +5770,55 @@ void add_foreign_letter_series(const QString& text, std::vector<Span>& out)
     }
 }
 
+// A foreign passport's bare number (two digits and seven) right after a
+// tourist's birth date that follows his name in Latin capitals («PAK
+// DENIS, 12.05.1985, 75 4381902»): the list's passport, no label before it.
+void add_passports_after_tourists_births(const QString& text, std::vector<Span>& out)
+{
+    const qsizetype n = text.size();
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        const Span& s = out[k];
+        if (s.category != BIRTHDATE || s.source != u"regex:30" || s.start == 0)
+            continue;
+        // The name's last letter before the date, past its separator.
+        qsizetype b = s.start;
+        while (b > 0 && s.start - b < 12 && (blank(b - 1) || util::one_of(text.at(b - 1), u",;|\t\u2014\u2013")))
+            --b;
+        if (b == 0 || b == s.start || !(text.at(b - 1) >= u'A' && text.at(b - 1) <= u'Z'))
+            continue;
+        qsizetype i = s.end;
+        while (i < n && i - s.end < 12 && (blank(i) || util::one_of(text.at(i), u",;|\t\u2014\u2013")))
+            ++i;
+        if (i == s.end)
+            continue;
+        const qsizetype v = i;
+        const auto digits = [&](int count) {
+            const qsizetype from = i;
+            while (i < n && i - from < count && text.at(i).isDigit())
+                ++i;
+            return i - from == count;
+        };
+        if (!digits(2))
+            continue;
+        if (i < n && blank(i))
+            ++i;
+        if (i < n && text.at(i) == u'№') {
+            ++i;
+            if (i < n && blank(i))
+                ++i;
+        }
+        if (!digits(7) || (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'-' || text.at(i) == u'/')))
+            continue;
+        out.push_back(Span { v, i, PASSPORT, text.mid(v, i - v), QStringLiteral("regex:13") });
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);
+    add_passports_after_tourists_births(text, out);
     // A Latin «NN» before a number is the list's sign «№№», no series
     // («военный билет NN 2428831»): the number alone.
     for (Span& s : out) {

@@ -1343,6 +1343,13 @@ TEST(DocumentClasses, BareBirthDatesAfterAFullName)
             { "12.05.1960", "01.01.1958" }, { ", паспорт" } },
         { "в интересах несовершеннолетнего Петрова Петра Петровича, 01.01.2012, проживающего с матерью",
             { "01.01.2012" }, { ", проживающего с матерью" } },
+        // A tourist's name in Latin capitals, a foreign passport's number
+        // after the date; a date no passport follows stays an event's.
+        { "Туристы:\n1. MR PAK DENIS 12.05.1985 75 4381902\n2. CHD PAK ALINA-MARIA, 25.08.2021, загранпаспорт "
+          "76 № 0217458\n3. Ребёнок: KIM ROMAN; 14.01.2024; Passport: 76 0217459",
+            { "12.05.1985", "25.08.2021", "14.01.2024" }, {} },
+        { "Рейс RED WINGS 14.07.2025, 10:40; заявка PAK DENIS, 01.03.2024, 7512345 руб.", {},
+            { "14.07.2025", "01.03.2024" } },
         // Events' dates.
         { "Иванов Иван Иванович, 01.03.2024 переданы ключи.", {}, { "01.03.2024 переданы ключи" } },
         { "2) Иванов Иван Иванович — 01.03.2024 переданы ключи", {}, { "01.03.2024 переданы ключи" } },
@@ -1388,6 +1395,13 @@ TEST(DocumentClasses, ForeignPassportsInTablesAndByTheirTitle)
               "     Петров Иван     76 7654321     SU 1402",
                 { "75 1234567", "76 7654321" }, { "SU 1402" } },
             { "Фамилия\tДокумент\tСумма\nИванова\t75 1234567\t12 5000000", { "75 1234567" }, { "12 5000000" } },
+            // A list of tourists with no heading: the bare number after the
+            // birth date that follows a Latin name; a sum or a longer number
+            // after an event's date stays in clear.
+            { "Туристы:\n1. PAK DENIS, 12.05.1985, 75 4381902;\n2. CHD PAK ALINA 25.08.2021 76 № 0217458\n"
+              "заявка PAK DENIS, 01.03.2024, 75 43819021 руб.; KIM ROMAN, 02.03.2024 оплачено 75 4381903",
+                { "12.05.1985", "75 4381902", "25.08.2021", "76 № 0217458" },
+                { "01.03.2024, 75 43819021 руб.", "02.03.2024 оплачено 75 4381903" } },
             // A column headed «Выдан» holds the dates of issue; the next
             // heading after it is no office, the expiry stays.
             { "Турист              Дата рожд.   Паспорт       Выдан       Срок\n"
