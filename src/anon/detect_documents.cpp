@@ -3412,6 +3412,17 @@ bool latin_series_before(const QString& text, qsizetype end)
     return k >= 2 && latin(text.at(k - 1)) && latin(text.at(k - 2)) && (k == 2 || !text.at(k - 3).isLetterOrNumber());
 }
 
+// Whether «Армени…» stands on the line before `end`, kReach characters
+// back at most.
+bool armenian_before(const QString& folded, qsizetype end)
+{
+    constexpr qsizetype kReach = 120;
+    qsizetype from = end;
+    while (from > 0 && end - from < kReach && folded.at(from - 1) != u'\n')
+        --from;
+    return QStringView(folded).mid(from, end - from).contains(u"армени");
+}
+
 // Where the citizen's words after «паспорт» end («паспорт гражданина РФ»,
 // «паспорт Российской Федерации»), and a bracket closing them; `e` where
 // none follow.
@@ -3784,8 +3795,9 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         // A passport of two Latin capitals and seven digits (an Armenian
         // one's) names its office by a code of three digits after the date,
         // a comma or a bracket between («AM0123456, выдан 12.03.2015, 021»,
-        // «…, орган 021», «… (021)»).
-        if (number && latin_series_before(text, end)) {
+        // «…, орган 021», «… (021)»); so does an Armenian identity card,
+        // the state named on its line before the number.
+        if (number && (latin_series_before(text, end) || armenian_before(f.folded, end))) {
             qsizetype i = e;
             const auto blanks = [&] {
                 while (i < text.size() && i - e < 12 && (text.at(i) == u' ' || text.at(i) == QChar(0xa0)))
