@@ -1195,8 +1195,13 @@ Windows passport_windows(const Folded& f, bool)
     // And at a national identity card's words, which other states issue
     // in place of a passport («ID-карта», «идентификационная карта»,
     // «удостоверение личности гражданина Республики Казахстан»).
-    for (const qsizetype at : id_card_places(f))
+    // Read in order with the passport's words: one after the card's would
+    // hide the card's window behind its own match.
+    const std::vector<qsizetype> cards = id_card_places(f);
+    for (const qsizetype at : cards)
         out.emplace_back(at, at);
+    if (!cards.empty())
+        std::sort(out.begin(), out.end());
     const Windows cells = table_cells_under(f, heading);
     if (!cells.empty()) {
         out.insert(out.end(), cells.begin(), cells.end());
