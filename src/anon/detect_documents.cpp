@@ -5788,8 +5788,9 @@ void add_foreign_letter_series(const QString& text, std::vector<Span>& out)
 }
 
 // A foreign passport's bare number (two digits and seven) right after a
-// tourist's birth date that follows his name in Latin capitals («PAK
-// DENIS, 12.05.1985, 75 4381902»): the list's passport, no label before it.
+// birth date that follows a person's name («PAK DENIS, 12.05.1985, 75
+// 4381902», «Пак Алина, 25.08.2021, 76 0217458»): a list's passport, no
+// label before it.
 void add_passports_after_tourists_births(const QString& text, std::vector<Span>& out)
 {
     const qsizetype n = text.size();
@@ -5803,7 +5804,7 @@ void add_passports_after_tourists_births(const QString& text, std::vector<Span>&
         qsizetype b = s.start;
         while (b > 0 && s.start - b < 12 && (blank(b - 1) || util::one_of(text.at(b - 1), u",;|\t\u2014\u2013")))
             --b;
-        if (b == 0 || b == s.start || !(text.at(b - 1) >= u'A' && text.at(b - 1) <= u'Z'))
+        if (b == 0 || b == s.start || !text.at(b - 1).isLetter())
             continue;
         qsizetype i = s.end;
         while (i < n && i - s.end < 12 && (blank(i) || util::one_of(text.at(i), u",;|\t\u2014\u2013")))

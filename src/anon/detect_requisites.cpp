@@ -2670,13 +2670,15 @@ void add_requisite_detectors(DetectorTable& t)
             R"(квартиросъёмщик|квартиросъемщик)(?![а-яё])\)?)?)");
         // A former surname in brackets after the surname: «Рябова (Котова) Анна …».
         const QString maiden = QStringLiteral(R"((?:[ \x{a0}]{1,8}+\([А-ЯЁ][а-яё]{1,30}+\))?)");
-        // A tourist's name in Latin capitals as in his foreign passport,
-        // the passport's number right after the date: a list of tourists,
-        // children among them («ORLOVA ALISA, 25.08.2021, з/п 76 0217458»,
-        // «3. CHD ORLOVA ALISA 25.08.2021 76 0217458»).
+        // A tourist's name in Latin capitals as in his foreign passport, or
+        // his surname and given name, the passport's number right after the
+        // date: a list of tourists, children among them («ORLOVA ALISA,
+        // 25.08.2021, з/п 76 0217458», «3. CHD ORLOVA ALISA 25.08.2021 76
+        // 0217458», «Пак Алина, 25.08.2021, 76 0217458»).
         const QString latin = QStringLiteral(R"([A-Z]{2,30}+(?:-[A-Z]{2,30}+)?)");
-        const QString tourist = latin + QStringLiteral(R"((?:[ \x{a0}]{1,3}+)") + latin
-            + QStringLiteral(R"(){1,3}+(?:[ \x{a0}]{0,3}+[,;|\t—–][ \t\x{a0}]{0,8}+|[ \x{a0}]{1,8}+)(?P<v>)") + date
+        const QString tourist = QStringLiteral("(?:") + latin + QStringLiteral(R"((?:[ \x{a0}]{1,3}+)") + latin
+            + QStringLiteral(R"(){1,3}+|)") + word + QStringLiteral(R"((?:[ \x{a0}]{1,3}+)") + word
+            + QStringLiteral(R"(){1,2}+)(?:[ \x{a0}]{0,3}+[,;|\t—–][ \t\x{a0}]{0,8}+|[ \x{a0}]{1,8}+)(?P<v>)") + date
             + QStringLiteral(R"()(?=(?:[ \x{a0}]{0,3}+[,;|\t—–][ \t\x{a0}]{0,8}+|[ \x{a0}]{1,8}+))")
             + QStringLiteral(R"((?:(?:[Зз]агранпаспорт|з/п|[Пп]аспорт|PASSPORT|[Pp]assport)[ \x{a0}:№]{1,4}+)?)")
             + QStringLiteral(R"(\d{2}[ \x{a0}]?(?:№[ \x{a0}]?)?\d{7}(?!\d)))");
