@@ -3428,6 +3428,56 @@ bool armenian_before(const QString& folded, qsizetype end)
     return QStringView(folded).mid(from, end - from).contains(u"армени");
 }
 
+// An Armenian passport's or identity card's office named by a code of
+// three digits after the date of issue that ends at `e`: after a comma, its
+// «орган» or «подразделение» before it or none, or in brackets
+// («AM0123456, выдан 12.03.2015, 021», «…, орган 021», «… (021)», «… г.
+// подразделением 021»). Masked as the passport's; where the code ends, or `e`.
+qsizetype add_armenian_office_code(const QString& text, const QString& folded, qsizetype e, std::vector<Span>& out)
+{
+    qsizetype i = e;
+    const auto blanks = [&] {
+        for (const qsizetype from = i;
+             i < text.size() && i - from < 8 && (text.at(i) == u' ' || text.at(i) == QChar(0xa0));)
+            ++i;
+    };
+    const auto word = [&] {
+        for (const QStringView w : { u"органом", u"орган", u"подразделением", u"подразделение" })
+            if (QStringView(folded).mid(i, w.size()) == w && i + w.size() < text.size()
+                && !text.at(i + w.size()).isLetter()) {
+                i += w.size();
+                blanks();
+                return true;
+            }
+        return false;
+    };
+    blanks();
+    if (i + 1 < text.size() && text.at(i) == u'г' && text.at(i + 1) == u'.') {
+        i += 2;
+        blanks();
+    }
+    const bool bracket = i < text.size() && text.at(i) == u'(';
+    if (i < text.size() && (text.at(i) == u',' || bracket)) {
+        ++i;
+        blanks();
+        if (!bracket)
+            word();
+    } else if (!word())
+        return e;
+    const qsizetype cs = i;
+    while (i < text.size() && i - cs < 4 && text.at(i).isDigit())
+        ++i;
+    // No longer number nor a code of parts goes on.
+    const bool ends = bracket ? i < text.size() && text.at(i) == u')'
+                              : i == text.size()
+            || !(text.at(i).isLetterOrNumber() || text.at(i) == u'-' || text.at(i) == u'/'
+                || ((text.at(i) == u'.' || text.at(i) == u',') && i + 1 < text.size() && text.at(i + 1).isDigit()));
+    if (i - cs != 3 || !ends)
+        return e;
+    out.push_back(Span { cs, i, MANUAL, text.mid(cs, 3), QStringLiteral("regex:12") });
+    return i;
+}
+
 // Where the citizen's words after «паспорт» end («паспорт гражданина РФ»,
 // «паспорт Российской Федерации»), and a bracket closing them; `e` where
 // none follow.
@@ -3705,7 +3755,8 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                             const qsizetype os = o->start(QStringLiteral("v")), oe = o->end(QStringLiteral("v"));
                             out.push_back(Span { os, oe, MANUAL, text.mid(os, oe - os), QStringLiteral("regex:12") });
                             from = oe;
-                        }
+                        } else if (latin_series_before(text, end) || armenian_before(f.folded, end))
+                            from = add_armenian_office_code(text, f.folded, de, out);
                     }
                 }
         }
@@ -3797,49 +3848,8 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         }
         if (e == 0)
             continue;
-        // A passport of two Latin capitals and seven digits (an Armenian
-        // one's) names its office by a code of three digits after the date,
-        // a comma or a bracket between («AM0123456, выдан 12.03.2015, 021»,
-        // «…, орган 021», «… (021)»); so does an Armenian identity card,
-        // the state named on its line before the number.
-        if (number && (latin_series_before(text, end) || armenian_before(f.folded, end))) {
-            qsizetype i = e;
-            const auto blanks = [&] {
-                while (i < text.size() && i - e < 12 && (text.at(i) == u' ' || text.at(i) == QChar(0xa0)))
-                    ++i;
-            };
-            blanks();
-            if (i + 1 < text.size() && text.at(i) == u'г' && text.at(i + 1) == u'.') {
-                i += 2;
-                blanks();
-            }
-            // After a comma, its «орган» before it or none, or in brackets.
-            const bool bracket = i < text.size() && text.at(i) == u'(';
-            if (i < text.size() && (text.at(i) == u',' || bracket)) {
-                ++i;
-                blanks();
-                for (const QStringView w : { u"органом", u"орган" })
-                    if (!bracket && QStringView(f.folded).mid(i, w.size()) == w && i + w.size() < text.size()
-                        && !text.at(i + w.size()).isLetter()) {
-                        i += w.size();
-                        blanks();
-                        break;
-                    }
-                const qsizetype cs = i;
-                while (i < text.size() && i - cs < 4 && text.at(i).isDigit())
-                    ++i;
-                // No longer number nor a code of parts goes on.
-                const bool ends = bracket ? i < text.size() && text.at(i) == u')'
-                                          : i == text.size()
-                        || !(text.at(i).isLetterOrNumber() || text.at(i) == u'-' || text.at(i) == u'/'
-                            || ((text.at(i) == u'.' || text.at(i) == u',') && i + 1 < text.size()
-                                && text.at(i + 1).isDigit()));
-                if (i - cs == 3 && ends) {
-                    out.push_back(Span { cs, i, MANUAL, text.mid(cs, 3), QStringLiteral("regex:12") });
-                    e = i;
-                }
-            }
-        }
+        if (number && (latin_series_before(text, end) || armenian_before(f.folded, end)))
+            e = add_armenian_office_code(text, f.folded, e, out);
         // Filed with the division code detector's.
         if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
             push_division_code(text, *code, out);
