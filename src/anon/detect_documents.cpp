@@ -1195,8 +1195,13 @@ Windows passport_windows(const Folded& f, bool)
     // And at a national identity card's words, which other states issue
     // in place of a passport («ID-карта», «идентификационная карта»,
     // «удостоверение личности гражданина Республики Казахстан»).
-    for (const qsizetype at : id_card_places(f))
+    // Read in order with the passport's words: one after the card's would
+    // hide the card's window behind its own match.
+    const std::vector<qsizetype> cards = id_card_places(f);
+    for (const qsizetype at : cards)
         out.emplace_back(at, at);
+    if (!cards.empty())
+        std::sort(out.begin(), out.end());
     const Windows cells = table_cells_under(f, heading);
     if (!cells.empty()) {
         out.insert(out.end(), cells.begin(), cells.end());
@@ -3393,6 +3398,86 @@ std::pair<qsizetype, qsizetype> office_before_date(const QString& text, bool asc
     return { e, -1 };
 }
 
+// Whether a foreign passport's number of two Latin capitals and seven
+// digits, a blank, «№» or nothing between, ends at `end`.
+bool latin_series_before(const QString& text, qsizetype end)
+{
+    qsizetype k = end;
+    while (k > 0 && end - k < 7 && text.at(k - 1).isDigit())
+        --k;
+    if (end - k != 7 || (k > 0 && text.at(k - 1).isDigit()))
+        return false;
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    if (k > 0 && blank(k - 1))
+        --k;
+    // «AM № 0123456».
+    if (k > 1 && text.at(k - 1) == u'\u2116' && blank(k - 2))
+        k -= 2;
+    const auto latin = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    return k >= 2 && latin(text.at(k - 1)) && latin(text.at(k - 2)) && (k == 2 || !text.at(k - 3).isLetterOrNumber());
+}
+
+// Whether «Армени…» stands on the line before `end`, kReach characters
+// back at most.
+bool armenian_before(const QString& folded, qsizetype end)
+{
+    constexpr qsizetype kReach = 120;
+    qsizetype from = end;
+    while (from > 0 && end - from < kReach && folded.at(from - 1) != u'\n')
+        --from;
+    return QStringView(folded).mid(from, end - from).contains(u"армени");
+}
+
+// An Armenian passport's or identity card's office named by a code of
+// three digits after the date of issue that ends at `e`: after a comma, its
+// «орган» or «подразделение» before it or none, or in brackets
+// («AM0123456, выдан 12.03.2015, 021», «…, орган 021», «… (021)», «… г.
+// подразделением 021»). Masked as the passport's; where the code ends, or `e`.
+qsizetype add_armenian_office_code(const QString& text, const QString& folded, qsizetype e, std::vector<Span>& out)
+{
+    qsizetype i = e;
+    const auto blanks = [&] {
+        for (const qsizetype from = i;
+             i < text.size() && i - from < 8 && (text.at(i) == u' ' || text.at(i) == QChar(0xa0));)
+            ++i;
+    };
+    const auto word = [&] {
+        for (const QStringView w : { u"органом", u"орган", u"подразделением", u"подразделение" })
+            if (QStringView(folded).mid(i, w.size()) == w && i + w.size() < text.size()
+                && !text.at(i + w.size()).isLetter()) {
+                i += w.size();
+                blanks();
+                return true;
+            }
+        return false;
+    };
+    blanks();
+    if (i + 1 < text.size() && text.at(i) == u'г' && text.at(i + 1) == u'.') {
+        i += 2;
+        blanks();
+    }
+    const bool bracket = i < text.size() && text.at(i) == u'(';
+    if (i < text.size() && (text.at(i) == u',' || bracket)) {
+        ++i;
+        blanks();
+        if (!bracket)
+            word();
+    } else if (!word())
+        return e;
+    const qsizetype cs = i;
+    while (i < text.size() && i - cs < 4 && text.at(i).isDigit())
+        ++i;
+    // No longer number nor a code of parts goes on.
+    const bool ends = bracket ? i < text.size() && text.at(i) == u')'
+                              : i == text.size()
+            || !(text.at(i).isLetterOrNumber() || text.at(i) == u'-' || text.at(i) == u'/'
+                || ((text.at(i) == u'.' || text.at(i) == u',') && i + 1 < text.size() && text.at(i + 1).isDigit()));
+    if (i - cs != 3 || !ends)
+        return e;
+    out.push_back(Span { cs, i, MANUAL, text.mid(cs, 3), QStringLiteral("regex:12") });
+    return i;
+}
+
 // Where the citizen's words after «паспорт» end («паспорт гражданина РФ»,
 // «паспорт Российской Федерации»), and a bracket closing them; `e` where
 // none follow.
@@ -3670,7 +3755,8 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                             const qsizetype os = o->start(QStringLiteral("v")), oe = o->end(QStringLiteral("v"));
                             out.push_back(Span { os, oe, MANUAL, text.mid(os, oe - os), QStringLiteral("regex:12") });
                             from = oe;
-                        }
+                        } else if (latin_series_before(text, end) || armenian_before(f.folded, end))
+                            from = add_armenian_office_code(text, f.folded, de, out);
                     }
                 }
         }
@@ -3762,6 +3848,8 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         }
         if (e == 0)
             continue;
+        if (number && (latin_series_before(text, end) || armenian_before(f.folded, end)))
+            e = add_armenian_office_code(text, f.folded, e, out);
         // Filed with the division code detector's.
         if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
             push_division_code(text, *code, out);
@@ -5599,7 +5687,9 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
 // after it and more capitals or digits joined, the token up to its end
 // («медицинская карта № 52-НО/08814», «сертификат № 0224-16-008817»), at
 // most kLongestTail characters of it; a small letter in it (a notary's
-// register number «77/12-н/77») leaves it as read.
+// register number «77/12-н/77») leaves it as read. So a capital glued
+// after its digits, the word ending there («свидетельство о членстве №
+// 104725Б»).
 void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestTail = 24;
@@ -5607,15 +5697,26 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
     const auto part = [](QChar c) {
         return c.isDigit() || (c.isUpper() && c.isLetter()) || c == u'-' || c == u'/';
     };
-    for (Span& s : out) {
-        if (s.source != u"regex:23" || s.category != MANUAL || s.end + 1 >= n
-            || (text.at(s.end) != u'-' && text.at(s.end) != u'/') || !part(text.at(s.end + 1))
-            || text.at(s.end + 1) == u'-' || text.at(s.end + 1) == u'/')
-            continue;
+    const auto after_sign = [&text](const Span& s) {
         qsizetype b = s.start;
         while (b > 0 && b > s.start - 4 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
             --b;
-        if (b == 0 || text.at(b - 1) != u'№')
+        return b > 0 && text.at(b - 1) == u'№';
+    };
+    const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    for (Span& s : out) {
+        if (s.source == u"regex:23" && s.category == MANUAL && s.end < n && s.end > s.start
+            && text.at(s.end - 1).isDigit() && capital(text.at(s.end))) {
+            const qsizetype e = s.end + 1;
+            if ((e == n || !(text.at(e).isLetterOrNumber() || part(text.at(e)))) && after_sign(s)) {
+                s.end = e;
+                s.value = text.mid(s.start, e - s.start);
+            }
+            continue;
+        }
+        if (s.source != u"regex:23" || s.category != MANUAL || s.end + 1 >= n
+            || (text.at(s.end) != u'-' && text.at(s.end) != u'/') || !part(text.at(s.end + 1))
+            || text.at(s.end + 1) == u'-' || text.at(s.end + 1) == u'/' || !after_sign(s))
             continue;
         qsizetype e = s.end;
         while (e < n && e - s.end < kLongestTail && part(text.at(e)))
@@ -5700,9 +5801,56 @@ void add_foreign_letter_series(const QString& text, std::vector<Span>& out)
     }
 }
 
+// A foreign passport's bare number (two digits and seven) right after a
+// birth date that follows a person's name («PAK DENIS, 12.05.1985, 75
+// 4381902», «Пак Алина, 25.08.2021, 76 0217458»): a list's passport, no
+// label before it.
+void add_passports_after_tourists_births(const QString& text, std::vector<Span>& out)
+{
+    const qsizetype n = text.size();
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        const Span& s = out[k];
+        if (s.category != BIRTHDATE || s.source != u"regex:30" || s.start == 0)
+            continue;
+        // The name's last letter before the date, past its separator.
+        qsizetype b = s.start;
+        while (b > 0 && s.start - b < 12 && (blank(b - 1) || util::one_of(text.at(b - 1), u",;|\t\u2014\u2013")))
+            --b;
+        if (b == 0 || b == s.start || !text.at(b - 1).isLetter())
+            continue;
+        qsizetype i = s.end;
+        while (i < n && i - s.end < 12 && (blank(i) || util::one_of(text.at(i), u",;|\t\u2014\u2013")))
+            ++i;
+        if (i == s.end)
+            continue;
+        const qsizetype v = i;
+        const auto digits = [&](int count) {
+            const qsizetype from = i;
+            while (i < n && i - from < count && text.at(i).isDigit())
+                ++i;
+            return i - from == count;
+        };
+        if (!digits(2))
+            continue;
+        if (i < n && blank(i))
+            ++i;
+        if (i < n && text.at(i) == u'№') {
+            ++i;
+            if (i < n && blank(i))
+                ++i;
+        }
+        if (!digits(7) || (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'-' || text.at(i) == u'/')))
+            continue;
+        out.push_back(Span { v, i, PASSPORT, text.mid(v, i - v), QStringLiteral("regex:13") });
+    }
+}
+
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     extend_numbers_cut_at_their_parts(text, out);
+    add_passports_after_tourists_births(text, out);
     // A Latin «NN» before a number is the list's sign «№№», no series
     // («военный билет NN 2428831»): the number alone.
     for (Span& s : out) {

@@ -2670,6 +2670,18 @@ void add_requisite_detectors(DetectorTable& t)
             R"(квартиросъёмщик|квартиросъемщик)(?![а-яё])\)?)?)");
         // A former surname in brackets after the surname: «Рябова (Котова) Анна …».
         const QString maiden = QStringLiteral(R"((?:[ \x{a0}]{1,8}+\([А-ЯЁ][а-яё]{1,30}+\))?)");
+        // A tourist's name in Latin capitals as in his foreign passport, or
+        // his surname and given name, the passport's number right after the
+        // date: a list of tourists, children among them («ORLOVA ALISA,
+        // 25.08.2021, з/п 76 0217458», «3. CHD ORLOVA ALISA 25.08.2021 76
+        // 0217458», «Пак Алина, 25.08.2021, 76 0217458»).
+        const QString latin = QStringLiteral(R"([A-Z]{2,30}+(?:-[A-Z]{2,30}+)?)");
+        const QString tourist = QStringLiteral("(?:") + latin + QStringLiteral(R"((?:[ \x{a0}]{1,3}+)") + latin
+            + QStringLiteral(R"(){1,3}+|)") + word + QStringLiteral(R"((?:[ \x{a0}]{1,3}+)") + word
+            + QStringLiteral(R"(){1,2}+)(?:[ \x{a0}]{0,3}+[,;|\t—–][ \t\x{a0}]{0,8}+|[ \x{a0}]{1,8}+)(?P<v>)") + date
+            + QStringLiteral(R"()(?=(?:[ \x{a0}]{0,3}+[,;|\t—–][ \t\x{a0}]{0,8}+|[ \x{a0}]{1,8}+))")
+            + QStringLiteral(R"((?:(?:[Зз]агранпаспорт|з/п|[Пп]аспорт|PASSPORT|[Pp]assport)[ \x{a0}:№]{1,4}+)?)")
+            + QStringLiteral(R"(\d{2}[ \x{a0}]?(?:№[ \x{a0}]?)?\d{7}(?!\d)))");
         // A cell's quotes may close the name («"Рябова Анна Ильинична";12.03.1985;»),
         // and a form's blanks stand around the name and the date («___Рябовой
         // Анны Ильиничны___, ___12.03.2019___»).
@@ -2677,7 +2689,7 @@ void add_requisite_detectors(DetectorTable& t)
             QStringLiteral("(?|") + word + maiden + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end
                 + u'|' + particle + u')' + standing
                 + QStringLiteral(R"("?_{0,30}+[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,30}+(?P<v>)")
-                + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
+                + date + u')' + closes + u'|' + tourist + QStringLiteral(R"(|(?P<v>)") + date
                 + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|│┃║\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
