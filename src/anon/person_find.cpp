@@ -4046,6 +4046,33 @@ bool common_word_in_capitals(const Tok& t)
                 [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); }));
 }
 
+// A surname alone in capitals after an operative part's verb that names
+// the party it binds («ПРИЗНАТЬ КАШТАНОВА УТРАТИВШИМ ПРАВО», «ВЗЫСКАТЬ С
+// ОРЛОВОЙ В ПОЛЬЗУ ЗУЕВА», «ОТКАЗАТЬ ЗУЕВОЙ В ИСКЕ»): a word the dictionary
+// marks a surname, or one of a surname's shape it knows as no common word.
+// Initials or a given name after it are the fuller finders'.
+bool surname_after_order_word(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (i == 0 || t.init || t.text.size() < 4 || t.text.at(0).unicode() < 0x400 || !names_detail::all_upper(t.text))
+        return false;
+    static const QSet<QString> orders = word_set(u"ПРИЗНАТЬ ОБЯЗАТЬ ВЫСЕЛИТЬ ВСЕЛИТЬ ОТКАЗАТЬ ПОЛЬЗУ");
+    const Tok& before = toks[i - 1];
+    if (before.init || !adjacent(text, before, t))
+        return false;
+    const bool from
+        = before.text == u"С" && i >= 2 && toks[i - 2].text == u"ВЗЫСКАТЬ" && adjacent(text, toks[i - 2], before);
+    if (!from && !orders.contains(before.text))
+        return false;
+    if (i + 1 < toks.size() && toks[i + 1].init && adjacent(text, t, toks[i + 1], true))
+        return false;
+    const QString word = name_cased(t.text);
+    if (is_role_word(word) || common_word_in_capitals(t))
+        return false;
+    const bool marked = name_roles(word).contains(NameRoles::Surn);
+    return marked || (has_surname_shape(word) && !is_place_word(word) && !name_roles(word).contains(NameRoles::Name));
+}
+
 // A surname at the end of the line above and its two initials opening the
 // line below («Кузнецова⏎М.В.»), or the initials above and the surname below
 // («М.В.⏎Кузнецова»), where neither line holds that person whole: the
@@ -5964,8 +5991,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // noun after it, take them
                 // from a word before that may be one: «с ответчика Волка
                 // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
+                // Nor does a word in capitals the dictionary knows only as a common one after them:
+                // «ПРИЗНАТЬ КАШТАНОВА Д.В. УТРАТИВШИМ ПРАВО».
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
                     && names_detail::in_one_column(toks[j - 1], toks[j]) && surname_slot(text, toks[j])
+                    && !common_word_in_capitals(toks[j])
                     && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     && !(surname_beside(t)
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
@@ -6173,7 +6203,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 ++i;
                 continue;
             }
-            if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
+            if (signed_surname(text, t) || surname_after_role(text, toks, i)
+                || surname_after_order_word(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;
