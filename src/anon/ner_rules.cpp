@@ -38,7 +38,8 @@ struct WordInfo {
     bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
     float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
     float geox_loct = 0;                       // place readings in the prepositional
-    bool person_loct_only = false;             // name part readings, every one in the prepositional
+    bool person_loct_only = false;             // name part readings, every one in the prepositional or
+                                               // the dative, which «в» and «на» never take («в Милане»)
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
     bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
     bool month = false, month_nomn = false;    // a month's name in some reading; in its own dictionary form
@@ -95,7 +96,7 @@ WordInfo analyse_word(const QString& lower)
             info.month_nomn = info.month_nomn || p.word == p.normal_form;
         }
     info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
-        return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct);
+        return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct) || p.tag.has(datv);
     });
     return info;
 }
@@ -1450,9 +1451,10 @@ private:
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
             return false;
-        // After «в» a town named after someone, in the prepositional as its
-        // name parts read only: «в Энгельсе», «во Фрязине»; no one is said to
-        // be in a person.
+        // After «в» a town named after someone, in the prepositional (or the
+        // dative a woman's name shares it with) as its name parts read only:
+        // «в Энгельсе», «во Фрязине», «в Милане»; no one is said to be in a
+        // person.
         static const QStringList in { QStringLiteral("в"), QStringLiteral("во") };
         if (w.geox_loct > 0 && w.person_loct_only && after(toks, seg[0], in))
             return false;

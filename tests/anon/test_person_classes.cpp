@@ -2686,6 +2686,9 @@ TEST(PersonClasses, WordsThatNameNoPerson)
         // person in another case beside it is masked.
         { "Ответчик Зуев Пётр проживает в Энгельсе, склад во Фрязине; Зуеву вручено.",
             { "Зуев Пётр", "Зуеву" }, { "в Энгельсе", "во Фрязине" } },
+        // One whose prepositional a woman's name shares with its dative.
+        { "Сын ответчика учится в Милане, истец жил в Вене; ключи переданы Милане Орловой.",
+            { "Милане Орловой" }, { "в Милане", "в Вене" } },
         // A mall is a building, its name on the next line too; a firm there is one.
         { "в торговом центре «Рио», в ТРЦ «Аура», в торговом центре\n«Марина» этаж 2, в торговом\nцентре «Алёна»; "
           "с компанией\n«Рио-Трейд» заключён договор",
