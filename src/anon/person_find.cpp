@@ -1252,6 +1252,19 @@ bool latin_word(const Tok& t)
     return !t.init && t.cap() && is_latin_letter(t.text.at(0));
 }
 
+// A Lithuanian or Latvian surname in Latin letters by its ending, with or
+// without its diacritics: «Kazlauskienė», «Butkute», «Vasiliauskas»,
+// «Berzins», «Ozoliņa». Asked only beside Latin initials.
+bool baltic_surname_shape(const Tok& t)
+{
+    if (!latin_word(t) || t.text.size() < 6 || !t.text.at(1).isLower())
+        return false;
+    static const std::array<QStringView, 22> endings { u"iene", u"ienė", u"aite", u"aitė", u"yte", u"ytė", u"iute",
+        u"iūtė", u"kute", u"kutė", u"auskas", u"inskas", u"icius", u"ičius", u"aitis", u"enas", u"unas", u"ins",
+        u"iņš", u"ina", u"iņa", u"onis" };
+    return std::any_of(endings.begin(), endings.end(), [&t](QStringView e) { return t.text.endsWith(e); });
+}
+
 // A Latin word whose Cyrillic reading has a Russian surname's shape
 // («Abdulloev», «Bērziņa»).
 bool latin_surname_shape(const Tok& t)
@@ -1340,7 +1353,8 @@ qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks,
     // A title before initials is none («Manager K. Petrov»), asked only
     // where an initial follows.
     if (!latin_word(s) || s.text.size() < 3 || i + 1 >= toks.size() || !latin_initial(text, toks[i + 1])
-        || (latin_name_roles(s.text).empty() && !latin_surname_shape(s)) || is_role_word(s.text))
+        || (latin_name_roles(s.text).empty() && !latin_surname_shape(s) && !baltic_surname_shape(s))
+        || is_role_word(s.text))
         return 0;
     qsizetype end = 0;
     for (std::size_t j = i + 1; j < toks.size() && j - i <= 2 && latin_initial(text, toks[j]); ++j) {
@@ -3563,12 +3577,21 @@ qsizetype latin_initials_before(const QString& text, qsizetype at, qsizetype flo
 {
     qsizetype begin = at;
     qsizetype p = at;
+    // The dot at `d` closes another Latin initial: «S.L.Martynenko».
+    const auto initial_dot = [&text, floor](qsizetype d) {
+        return text.at(d) == u'.' && d - 1 >= floor && text.at(d - 1).isUpper() && text.at(d - 1).unicode() < 0x80
+            && (d - 2 < 0 || !text.at(d - 2).isLetterOrNumber());
+    };
     for (int k = 0; k < 2; ++k) {
         qsizetype q = p;
         while (q > floor && q > p - 2 && (text.at(q - 1) == u' ' || text.at(q - 1) == u'\u00a0'))
             --q;
+        // The last initial may be glued to the surname («J.Berzins»), not
+        // after a dot or a mark of an address («www.A.Com», «@B.Net»).
         if (q - 2 < floor || text.at(q - 1) != u'.' || !text.at(q - 2).isUpper() || text.at(q - 2).unicode() >= 0x80
-            || (q - 3 >= 0 && text.at(q - 3).isLetterOrNumber()) || (k == 0 && q == p))
+            || (q - 3 >= 0
+                && (text.at(q - 3).isLetterOrNumber()
+                    || (q == p && util::one_of(text.at(q - 3), u"./@_\\") && !initial_dot(q - 3)))))
             break;
         begin = p = q - 2;
     }
@@ -6188,7 +6211,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             }
             // A Latin surname after one or two Latin initials: «Свидетель T. Jankauskas».
             if (latin_word(t) && t.text.size() >= 3 && !latin_firm_word(t.text)
-                && (latin_surname_shape(t) || latin_name_roles(t.text).contains(NameRoles::Surn)))
+                && (latin_surname_shape(t) || latin_name_roles(t.text).contains(NameRoles::Surn)
+                    || baltic_surname_shape(t)))
                 if (const qsizetype b = latin_initials_before(text, t.start, la); b < t.start) {
                     out.emplace_back(b, t.end);
                     ++i;

@@ -392,6 +392,9 @@ TEST(PersonClasses, LatinSpellings)
         // annex before a word stays.
         { "Свидетель R. Guseinov пояснил, переводчик T.J. Abdulloeva.", { "R. Guseinov", "T.J. Abdulloeva" },
             { "Свидетель", "пояснил", "переводчик" } },
+        { "Свидетель R. Kazlauskiene пояснила, договор подписан J.Berzins, пациентка Butkute E. и D.Vasiliauskas.",
+            { "R. Kazlauskiene", "J.Berzins", "Butkute E.", "D.Vasiliauskas" }, { "Свидетель", "пояснила", "пациентка" } },
+        { "Подписал S.L.Martynenko, переводчик I. Ozoliņa.", { "S.L.Martynenko", "I. Ozoliņa" }, { "Подписал" } },
         { "Приложение A. Annex. Версия B. Draft.", {}, { "A. Annex", "B. Draft" } },
         // The surname of a person the text names, spelt in Latin letters
         // anywhere: a printout, a ticket. A given name alone in Latin letters
