@@ -1447,6 +1447,12 @@ private:
             && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
             && agrees_as_noun(t.text, toks[seg[0] + 1].text))
             return false;
+        // A given name the dictionary reads as a common word first opens a
+        // sentence before a verb of the person's telling: «Роза показала, что …».
+        if (t.sent_start && w.name > 0 && seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word
+            && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
+            && is_telling_verb(toks[seg[0] + 1].text))
+            return true;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)

@@ -3391,7 +3391,14 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
             && ((!unmarked && persons_prepositions.contains(w.word())) || verb(w.word())))
             return true;
     }
-    return next && !opens_sentence(text, t.start) && verb(next->text);
+    if (!next)
+        return false;
+    // Opening its sentence, a woman's name so known is the person's before a
+    // verb of her telling alone, which no flower or virtue does: «Милана
+    // пояснила, что …», «Роза показала»; «Надежда умирает последней» stays.
+    if (opens_sentence(text, t.start))
+        return unmarked && next->text.endsWith(u"ла") && is_telling_verb(next->text);
+    return verb(next->text);
 }
 
 // A surname alone right after a role word on its line, blanks alone between

@@ -675,6 +675,21 @@ bool has_patronymic_shape(const QString& word)
     return fits(masc, masc_endings) || fits(femn, femn_endings);
 }
 
+bool is_telling_verb(const QString& word)
+{
+    // Asked of the word after a name alone: most are turned away by their size and last letters.
+    if (word.size() < 6 || word.size() > 12 || !(word.endsWith(u"ла") || word.endsWith(u'л')))
+        return false;
+    static const QSet<QString> stems = [] {
+        QSet<QString> w;
+        for (const char* v : { "пояснил", "показал", "сообщил", "заявил", "рассказал", "указал", "подтвердил",
+                 "уточнил", "добавил", "ответил", "возразил" })
+            w.insert(QString::fromUtf8(v));
+        return w;
+    }();
+    return stems.contains(word.endsWith(u'а') ? word.chopped(1) : word);
+}
+
 bool is_citizenship_word(const QString& word)
 {
     static const QSet<QString> words = [] {

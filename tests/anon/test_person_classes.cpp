@@ -351,6 +351,12 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         // Beside a verb alone too.
         { "Передай Мире, что Олег приедет. Затем Рута ушла домой.", { "Мире", "Олег", "Рута" },
             { "Передай ", ", что ", " приедет. Затем ", " ушла домой." } },
+        // Opening a sentence, before a verb of her telling; a word before
+        // another verb, or a thing's before that one, stays.
+        { "Милана пояснила, что деньги не брала. Роза показала, что видела драку. Вера сообщила суду адрес.",
+            { "Милана", "Роза", "Вера" }, { " пояснила, что деньги", " показала, что видела", " сообщила суду" } },
+        { "Надежда умирает последней. Экспертиза показала, что следов нет. Суд указал, что иск подан.", {},
+            { "Надежда умирает", "Экспертиза показала", "Суд указал" } },
         // A woman's name that ends in a consonant, which the guesser reads as
         // a place too; a real place after a word of kinship stays in clear.
         { "Вдовец зовёт супругу Гульнисам, к дочери Шахрибон приходил сын Ташкента не видавший.",
