@@ -4297,6 +4297,46 @@ bool given_name_above_patronymic_below(
     return name_patr({ n, p });
 }
 
+// A given name and a surname with no patronymic, one ending the line above
+// and the other opening the line below, in one letter case, in either order
+// («Переводчик Сергей⏎Зуев», «Доверитель: Рута⏎Казлаускене», «Свидетель
+// Калниньш⏎Андрис»): the given name marked so or known only as a common
+// word, the surname marked so, of a surname's shape or one the dictionary
+// lacks. No other name word beside either on its line but a role, and no
+// role, place, thing or label below.
+bool given_name_and_surname_across(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const std::size_t n = above.size();
+    const Tok& a = above.back();
+    const Tok& b = below.front();
+    if (a.init || b.init || !a.cap() || !b.cap() || a.text.size() < 3 || b.text.size() < 3
+        || a.text.at(0).unicode() < 0x400 || b.text.at(0).unicode() < 0x400
+        || names_detail::all_upper(a.text) != names_detail::all_upper(b.text) || names_detail::all_upper(a.text)
+        || (b.end < text.size() && text.at(b.end) == u':') || requisite_label_at(text, b))
+        return false;
+    if (n >= 2 && !above[n - 2].init && above[n - 2].cap() && adjacent(text, above[n - 2], a)
+        && !is_role_word(above[n - 2].text))
+        return false;
+    if (below.size() >= 2 && (below[1].init || below[1].cap()) && adjacent(text, b, below[1]))
+        return false;
+    const auto given = [](const Tok& t) {
+        const NameRoles roles = name_roles(t.text);
+        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn)) || unmarked_given_name(t.text);
+    };
+    const auto surname = [](const Tok& t) {
+        const NameRoles roles = name_roles(t.text);
+        if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn))
+            return false;
+        if (is_role_word(t.text) || thing_word_of_legal_text(t.text) || lettered_word(t.text)
+            || (is_place_word(t.text) && !roles.contains(NameRoles::Surn)))
+            return false;
+        return surname_word(t) || has_surname_shape(t.text) || !known(t.text);
+    };
+    if (given(a) && surname(b))
+        return unmarked_name_agrees(a.text, b.text);
+    return given(b) && surname(a) && unmarked_name_agrees(b.text, a.text);
+}
+
 } // namespace
 
 namespace {
@@ -4492,7 +4532,7 @@ std::optional<QString> join_name_lines(const QString& text)
         }
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
             || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
-            || name_above_surname_below(text, above, below)) {
+            || name_above_surname_below(text, above, below) || given_name_and_surname_across(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)
