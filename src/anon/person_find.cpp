@@ -4066,12 +4066,16 @@ bool common_word_in_capitals(const Tok& t)
         || !known(t.text))
         return false;
     static const int adjf = Grammemes::id_of("ADJF"), prtf = Grammemes::id_of("PRTF"),
-                     noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+                     noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan"), prts = Grammemes::id_of("PRTS"),
+                     infn = Grammemes::id_of("INFN"), verb = Grammemes::id_of("VERB");
     const std::vector<Parse> readings = morph().parse(util::lower(t.text));
-    // An adjective may be one made a noun too: «ВИНОВНЫМ».
+    // An adjective may be one made a noun too: «ВИНОВНЫМ». A verb's form
+    // goes on the sentence as well: «… С.В. УДОВЛЕТВОРИТЬ», «… К.С. ЗАРЕГИСТРИРОВАН».
     return !readings.empty()
         && (std::any_of(readings.begin(), readings.end(),
-                [](const Parse& r) { return r.tag.has(adjf) || r.tag.has(prtf); })
+                [](const Parse& r) {
+                    return r.tag.has(adjf) || r.tag.has(prtf) || r.tag.has(prts) || r.tag.has(infn) || r.tag.has(verb);
+                })
             || std::all_of(readings.begin(), readings.end(),
                 [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); }));
 }
