@@ -3831,7 +3831,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                     && !opens_sentence(text, (at - 1)->start) && names_a_place_with((at - 1)->text, at->text))
                     continue;
             }
-            if (is_car_make(keep.front().text))
+            // A make that is a woman's given name too goes before her surname,
+            // which no model's name is: «Лада Грачёва», not «Лада Калина».
+            if (is_car_make(keep.front().text)
+                && !(keep.size() >= 2 && name_roles(keep.front().text).contains(NameRoles::Name)
+                    && surname_word(keep[1]) && has_surname_shape(keep[1].text)
+                    && unmarked_name_agrees(keep.front().text, keep[1].text)))
                 continue;
             OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
             if (is_latin_letter(text.at(m.first)))
