@@ -1449,10 +1449,18 @@ private:
             return false;
         // A given name the dictionary reads as a common word first opens a
         // sentence before a verb of the person's telling: «Роза показала, что …».
+        // So it does before «и» and a given name read as one first: «Роза и
+        // Павел проживают вместе».
         if (t.sent_start && w.name > 0 && seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word
-            && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
-            && is_telling_verb(toks[seg[0] + 1].text))
-            return true;
+            && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)) {
+            const Token& next = toks[seg[0] + 1];
+            if (is_telling_verb(next.text))
+                return true;
+            if (next.text == u"и" && seg[0] + 2 < toks.size() && toks[seg[0] + 2].kind == Kind::Word
+                && toks[seg[0] + 2].cap && !toks[seg[0] + 2].upper && only_hspace(chunk, next.end, toks[seg[0] + 2].start)
+                && word_info(toks[seg[0] + 2].text).name >= 0.5f)
+                return true;
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
