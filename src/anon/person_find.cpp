@@ -3390,6 +3390,11 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         if ((first.isLower() || ((w.size == 1 || text.at(w.at + 1).isLower()) && opens_sentence(text, w.at)))
             && ((!unmarked && persons_prepositions.contains(w.word())) || verb(w.word())))
             return true;
+        // After «и» and another given name: «Привет от Олега и Миры».
+        if (unmarked && w.size == 1 && w.lower[0] == u'и' && i >= 2 && toks[i - 1].text == u"и"
+            && !toks[i - 2].init && toks[i - 2].cap() && adjacent(text, toks[i - 2], toks[i - 1])
+            && name_roles(toks[i - 2].text).contains(NameRoles::Name))
+            return true;
     }
     if (!next)
         return false;
