@@ -33,6 +33,7 @@ QSet<QString> word_set(const char16_t* words)
 
 bool requisite_label(const QString& word);
 bool particle_in_capitals(QStringView word);
+bool common_word_in_capitals(const Tok& t);
 
 QString name_cased(const QString& word);
 
@@ -2980,6 +2981,19 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
+        // In capitals, a common word after a preposition is the noun of its
+        // phrase («В ПОЛЬЗУ», «В ОТНОШЕНИИ»), and a verb's form or an
+        // adjective after the name goes on the sentence («… ИВАНОВИЧУ
+        // УДОВЛЕТВОРИТЬ»): neither is the surname.
+        const auto phrase_noun = [&](const Tok& t) {
+            static const QSet<QString> prepositions = word_set(u"В ВО С СО НА К КО О ОБ ОТ ДО ИЗ ЗА ПО У");
+            return i0 > 1 && names_detail::all_upper(t.text) && !toks[i0 - 2].init
+                && prepositions.contains(toks[i0 - 2].text) && adjacent(text, toks[i0 - 2], t)
+                && common_word_in_capitals(t);
+        };
+        const auto sentence_word = [](const Tok& t) {
+            return names_detail::all_upper(t.text) && common_word_in_capitals(t) && !nominative_noun(t.text);
+        };
         const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
             return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
@@ -2989,9 +3003,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         if (prev
             && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
-            && adjacent(text, *prev, toks[i0]))
+            && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
-        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt))
+        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt))
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
