@@ -2987,9 +2987,15 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // УДОВЛЕТВОРИТЬ»): neither is the surname.
         const auto phrase_noun = [&](const Tok& t) {
             static const QSet<QString> prepositions = word_set(u"В ВО С СО НА К КО О ОБ ОТ ДО ИЗ ЗА ПО У");
-            return i0 > 1 && names_detail::all_upper(t.text) && !toks[i0 - 2].init
-                && prepositions.contains(toks[i0 - 2].text) && adjacent(text, toks[i0 - 2], t)
-                && common_word_in_capitals(t);
+            if (i0 < 2 || !names_detail::all_upper(t.text) || toks[i0 - 2].init
+                || !prepositions.contains(toks[i0 - 2].text) || !adjacent(text, toks[i0 - 2], t)
+                || !common_word_in_capitals(t))
+                return false;
+            // An inanimate noun alone: an adjective there is a surname's form («К РЫЖИКОВОЙ ОЛЬГЕ …»).
+            static const int noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+            const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+            return std::all_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); });
         };
         const auto sentence_word = [](const Tok& t) {
             return names_detail::all_upper(t.text) && common_word_in_capitals(t) && !nominative_noun(t.text);
@@ -6089,11 +6095,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // noun after it, take them
                 // from a word before that may be one: «с ответчика Волка
                 // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
-                // Nor does a word in capitals the dictionary knows only as a common one after them:
-                // «ПРИЗНАТЬ КАШТАНОВА Д.В. УТРАТИВШИМ ПРАВО».
+                // Nor does a word in capitals the dictionary knows only as a common one after them
+                // («ПРИЗНАТЬ КАШТАНОВА Д.В. УТРАТИВШИМ ПРАВО»), but an adjective's plural («М.А. СЕДЫХ»).
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
                     && names_detail::in_one_column(toks[j - 1], toks[j]) && surname_slot(text, toks[j])
-                    && !common_word_in_capitals(toks[j])
+                    && !(common_word_in_capitals(toks[j]) && !adjective_plural_surname(name_cased(toks[j].text)))
                     && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     && !(surname_beside(t)
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
