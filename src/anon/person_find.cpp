@@ -3445,9 +3445,14 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     static const QSet<QString> titles = word_set(u"г-н г-на г-ну г-ном г-не г-жа г-жи г-же г-жу г-жой гр-н гр-ка "
                                                  u"господин госпожа господина госпожи господину госпоже господином "
                                                  u"госпожой");
-    const bool title = !role.init && titles.contains(util::lower(role.text));
+    // «гр.» is a citizen's title cut to its letters, the dot between: «гр. Рыжикова».
+    const bool cut_title = !role.init && role.text.size() == 2 && util::lower(role.text) == u"гр"
+        && role.end + 1 < t.start && t.start - role.end <= 3 && text.at(role.end) == u'.'
+        && std::all_of(text.begin() + role.end + 1, text.begin() + t.start, [](QChar c) { return c == u' ' || c == u'\u00a0'; });
+    const bool title = cut_title || (!role.init && titles.contains(util::lower(role.text)));
     // A state's name follows a citizenship word, and a name after it.
-    if (role.init || !adjacent(text, role, t) || (!title && !is_role_word(role.text)) || is_citizenship_word(role.text))
+    if (role.init || !(cut_title || adjacent(text, role, t)) || (!title && !is_role_word(role.text))
+        || is_citizenship_word(role.text))
         return false;
     // In a sentence set in capitals every word is capitalised: a common
     // word there that no name part reads as goes on the sentence («ИСТЕЦ
