@@ -3228,7 +3228,15 @@ bool animate_apposition(const QString& role, const QString& word)
     }();
     const std::vector<Parse> roles = morph().parse(util::lower(role));
     std::vector<Parse> readings = morph().parse(util::lower(word));
-    std::erase_if(readings, [](const Parse& p) { return agent_noun(p.normal_form); });
+    // A trade's word in «-ник» no party's role is named by is a surname as
+    // often as a defined term: «Свидетель Мельник», «истцу Плотнику»; a
+    // word for one by a deed or a tie stays the term («Истец Виновник»).
+    static const QSet<QString> deeds = word_set(u"виновник сообщник пособник соучастник преступник мошенник "
+                                                u"заложник посредник помощник противник родственник сотрудник");
+    std::erase_if(readings, [](const Parse& p) {
+        return agent_noun(p.normal_form)
+            && !(p.normal_form.endsWith(u"ник") && !deeds.contains(p.normal_form) && !is_role_word(p.normal_form));
+    });
     for (const Parse& r : roles)
         if (r.tag.has(sing))
             for (const int c : cases)
