@@ -127,6 +127,9 @@ bool is_citizenship_word(const QString& word);
 // «пояснила», «показал», «сообщила». A name alone opening a sentence
 // before it is a person's («Роза показала, что …»).
 bool is_telling_verb(const QString& word);
+// A preposition of two letters in capitals, which no surname in capitals is
+// («ИЗ», «ОТ», «НА», «ПО»): «ВЫСЕЛИТЬ ЗУЕВА ИЗ ЖИЛОГО ПОМЕЩЕНИЯ».
+bool is_preposition_in_capitals(const QString& word);
 // A word of a state's name after a citizenship word: a place, a form of
 // «Республика», «Федерация», «Королевство»..., or an abbreviation in capitals.
 bool is_state_word(const QString& word);

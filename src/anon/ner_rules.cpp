@@ -1265,16 +1265,8 @@ private:
         // sentence, whatever name the dictionary gives its letters: «ВЫСЕЛИТЬ
         // ЗУЕВА ИЗ ЖИЛОГО ПОМЕЩЕНИЯ».
         if (t.upper && t.text.size() == 2 && i + 1 < toks.size() && toks[i + 1].upper
-            && util::one_of(t.text.at(0), u"ИОДНПЗВСК")) {
-            static const QSet<QString> prepositions = [] {
-                QSet<QString> w;
-                for (const QString& p : QStringLiteral("ИЗ ОТ ДО НА ПО ЗА ОБ ВО СО КО НЕ").split(u' '))
-                    w.insert(p);
-                return w;
-            }();
-            if (prepositions.contains(t.text))
-                return Nameish::No;
-        }
+            && is_preposition_in_capitals(t.text))
+            return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
             return Nameish::Strong;

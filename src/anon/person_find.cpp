@@ -308,6 +308,8 @@ bool bank_name_word(const QString& word)
 // places, makes of cars, quoted names and abbreviations stay out.
 bool surname_slot(const QString& text, const Tok& t)
 {
+    if (t.text.size() == 2 && is_preposition_in_capitals(t.text))
+        return false;
     if (surname_beside(t))
         return true;
     if (requisite_label(t.text) || particle_in_capitals(t.text) || bank_name_word(t.text))
@@ -2366,6 +2368,8 @@ bool no_name_token(const QString& text, const Tok& t)
     if (!t.init) {
         if (!t.cap())
             return false;
+        if (t.text.size() == 2 && is_preposition_in_capitals(t.text))
+            return true;
         if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t)
             || sex_label(text, t))
             return true;

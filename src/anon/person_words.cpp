@@ -690,6 +690,19 @@ bool is_telling_verb(const QString& word)
     return stems.contains(word.endsWith(u'а') ? word.chopped(1) : word);
 }
 
+bool is_preposition_in_capitals(const QString& word)
+{
+    if (word.size() != 2 || !util::one_of(word.at(0), u"ИОДНПЗВСК"))
+        return false;
+    static const QSet<QString> prepositions = [] {
+        QSet<QString> w;
+        for (const char* p : { "ИЗ", "ОТ", "ДО", "НА", "ПО", "ЗА", "ОБ", "ВО", "СО", "КО", "НЕ" })
+            w.insert(QString::fromUtf8(p));
+        return w;
+    }();
+    return prepositions.contains(word);
+}
+
 bool is_citizenship_word(const QString& word)
 {
     static const QSet<QString> words = [] {
