@@ -34,6 +34,7 @@ QSet<QString> word_set(const char16_t* words)
 bool requisite_label(const QString& word);
 bool particle_in_capitals(QStringView word);
 bool common_word_in_capitals(const Tok& t);
+bool sentence_word_in_capitals(const Tok& t);
 
 QString name_cased(const QString& word);
 
@@ -3002,7 +3003,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); });
         };
         const auto sentence_word = [](const Tok& t) {
-            return names_detail::all_upper(t.text) && common_word_in_capitals(t) && !nominative_noun(t.text);
+            return names_detail::all_upper(t.text) && sentence_word_in_capitals(t) && !nominative_noun(t.text);
         };
         const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
             return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
@@ -4125,6 +4126,16 @@ bool common_word_in_capitals(const Tok& t)
                 })
             || std::all_of(readings.begin(), readings.end(),
                 [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); }));
+}
+
+// Such a word no surname's shape nor an adjective's plural makes a surname
+// of: «УТРАТИВШИМ», «УДОВЛЕТВОРИТЬ», not «РЫЖИКОВОЙ», «СЕДЫХ».
+bool sentence_word_in_capitals(const Tok& t)
+{
+    if (!common_word_in_capitals(t))
+        return false;
+    const QString word = name_cased(t.text);
+    return !has_surname_shape(word) && !adjective_plural_surname(word);
 }
 
 // A surname alone in capitals after an operative part's verb that names
@@ -6113,10 +6124,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // from a word before that may be one: «с ответчика Волка
                 // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
                 // Nor does a word in capitals the dictionary knows only as a common one after them
-                // («ПРИЗНАТЬ КАШТАНОВА Д.В. УТРАТИВШИМ ПРАВО»), but an adjective's plural («М.А. СЕДЫХ»).
+                // («ПРИЗНАТЬ КАШТАНОВА Д.В. УТРАТИВШИМ ПРАВО»), but a surname's shape or an adjective's
+                // plural («Н.А. РЫЖИКОВОЙ», «М.А. СЕДЫХ»).
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
                     && names_detail::in_one_column(toks[j - 1], toks[j]) && surname_slot(text, toks[j])
-                    && !(common_word_in_capitals(toks[j]) && !adjective_plural_surname(name_cased(toks[j].text)))
+                    && !sentence_word_in_capitals(toks[j])
                     && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     && !(surname_beside(t)
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
