@@ -1448,10 +1448,12 @@ private:
             const Token& next = toks[seg[0] + 1];
             if (is_telling_verb(next.text))
                 return true;
-            if (next.text == u"и" && seg[0] + 2 < toks.size() && toks[seg[0] + 2].kind == Kind::Word
-                && toks[seg[0] + 2].cap && !toks[seg[0] + 2].upper && only_hspace(chunk, next.end, toks[seg[0] + 2].start)
-                && word_info(toks[seg[0] + 2].text).name >= 0.5f)
-                return true;
+            if (next.text == u"и" && seg[0] + 2 < toks.size()) {
+                const Token& other = toks[seg[0] + 2];
+                if (other.kind == Kind::Word && other.cap && !other.upper && only_hspace(chunk, next.end, other.start)
+                    && word_info(other.text).name >= 0.5f)
+                    return true;
+            }
         }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);

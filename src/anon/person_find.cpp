@@ -3461,7 +3461,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // «гр.» is a citizen's title cut to its letters, the dot between: «гр. Рыжикова».
     const bool cut_title = !role.init && role.text.size() == 2 && util::lower(role.text) == u"гр"
         && role.end + 1 < t.start && t.start - role.end <= 3 && text.at(role.end) == u'.'
-        && std::all_of(text.begin() + role.end + 1, text.begin() + t.start, [](QChar c) { return c == u' ' || c == u'\u00a0'; });
+        && std::all_of(text.begin() + role.end + 1, text.begin() + t.start,
+            [](QChar c) { return c == u' ' || c == u'\u00a0'; });
     const bool title = cut_title || (!role.init && titles.contains(util::lower(role.text)));
     // A state's name follows a citizenship word, and a name after it.
     if (role.init || !(cut_title || adjacent(text, role, t)) || (!title && !is_role_word(role.text))
