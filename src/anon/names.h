@@ -123,6 +123,13 @@ QString surname_nominative_by_shape(const QString& word, const QString& gender, 
 // «гражданин», «гражданке», «подданного»: a word that puts a citizenship
 // before a name.
 bool is_citizenship_word(const QString& word);
+// A verb in the past of a person's telling in court, either gender's:
+// «пояснила», «показал», «сообщила». A name alone opening a sentence
+// before it is a person's («Роза показала, что …»).
+bool is_telling_verb(const QString& word);
+// A preposition of two letters in capitals, which no surname in capitals is
+// («ИЗ», «ОТ», «НА», «ПО»): «ВЫСЕЛИТЬ ЗУЕВА ИЗ ЖИЛОГО ПОМЕЩЕНИЯ».
+bool is_preposition_in_capitals(const QString& word);
 // A word of a state's name after a citizenship word: a place, a form of
 // «Республика», «Федерация», «Королевство»..., or an abbreviation in capitals.
 bool is_state_word(const QString& word);

@@ -38,7 +38,8 @@ struct WordInfo {
     bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
     float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
     float geox_loct = 0;                       // place readings in the prepositional
-    bool person_loct_only = false;             // name part readings, every one in the prepositional
+    bool person_loct_only = false;             // name part readings, every one in the prepositional or
+                                               // the dative, which «в» and «на» never take («в Милане»)
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
     bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
     bool month = false, month_nomn = false;    // a month's name in some reading; in its own dictionary form
@@ -95,7 +96,7 @@ WordInfo analyse_word(const QString& lower)
             info.month_nomn = info.month_nomn || p.word == p.normal_form;
         }
     info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
-        return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct);
+        return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct) || p.tag.has(datv);
     });
     return info;
 }
@@ -1260,6 +1261,12 @@ private:
             for (qsizetype k = 4; k < t.text.size(); ++k)
                 if (t.text.at(k).isUpper() && t.text.at(k - 1).isLower())
                     return Nameish::No;
+        // A preposition in capitals before the word it governs goes on the
+        // sentence, whatever name the dictionary gives its letters: «ВЫСЕЛИТЬ
+        // ЗУЕВА ИЗ ЖИЛОГО ПОМЕЩЕНИЯ».
+        if (t.upper && t.text.size() == 2 && i + 1 < toks.size() && toks[i + 1].upper
+            && is_preposition_in_capitals(t.text))
+            return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
             return Nameish::Strong;
@@ -1432,13 +1439,30 @@ private:
             && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
             && agrees_as_noun(t.text, toks[seg[0] + 1].text))
             return false;
+        // A given name the dictionary reads as a common word first opens a
+        // sentence before a verb of the person's telling: «Роза показала, что …».
+        // So it does before «и» and a given name read as one first: «Роза и
+        // Павел проживают вместе».
+        if (t.sent_start && w.name > 0 && seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word
+            && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)) {
+            const Token& next = toks[seg[0] + 1];
+            if (is_telling_verb(next.text))
+                return true;
+            if (next.text == u"и" && seg[0] + 2 < toks.size()) {
+                const Token& other = toks[seg[0] + 2];
+                if (other.kind == Kind::Word && other.cap && !other.upper && only_hspace(chunk, next.end, other.start)
+                    && word_info(other.text).name >= 0.5f)
+                    return true;
+            }
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
             return false;
-        // After «в» a town named after someone, in the prepositional as its
-        // name parts read only: «в Энгельсе», «во Фрязине»; no one is said to
-        // be in a person.
+        // After «в» a town named after someone, in the prepositional (or the
+        // dative a woman's name shares it with) as its name parts read only:
+        // «в Энгельсе», «во Фрязине», «в Милане»; no one is said to be in a
+        // person.
         static const QStringList in { QStringLiteral("в"), QStringLiteral("во") };
         if (w.geox_loct > 0 && w.person_loct_only && after(toks, seg[0], in))
             return false;

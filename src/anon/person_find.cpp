@@ -33,6 +33,8 @@ QSet<QString> word_set(const char16_t* words)
 
 bool requisite_label(const QString& word);
 bool particle_in_capitals(QStringView word);
+bool common_word_in_capitals(const Tok& t);
+bool sentence_word_in_capitals(const Tok& t);
 
 QString name_cased(const QString& word);
 
@@ -327,6 +329,8 @@ bool verb_in_capitals(const QString& word)
 // places, makes of cars, quoted names and abbreviations stay out.
 bool surname_slot(const QString& text, const Tok& t)
 {
+    if (t.text.size() == 2 && is_preposition_in_capitals(t.text))
+        return false;
     if (surname_beside(t))
         return true;
     if (requisite_label(t.text) || particle_in_capitals(t.text) || bank_name_word(t.text))
@@ -1314,6 +1318,19 @@ bool latin_word(const Tok& t)
     return !t.init && t.cap() && is_latin_letter(t.text.at(0));
 }
 
+// A Lithuanian or Latvian surname in Latin letters by its ending, with or
+// without its diacritics: «Kazlauskienė», «Butkute», «Vasiliauskas»,
+// «Berzins», «Ozoliņa». Asked only beside Latin initials.
+bool baltic_surname_shape(const Tok& t)
+{
+    if (!latin_word(t) || t.text.size() < 6 || !t.text.at(1).isLower())
+        return false;
+    static const std::array<QStringView, 22> endings { u"iene", u"ienė", u"aite", u"aitė", u"yte", u"ytė", u"iute",
+        u"iūtė", u"kute", u"kutė", u"auskas", u"inskas", u"icius", u"ičius", u"aitis", u"enas", u"unas", u"ins",
+        u"iņš", u"ina", u"iņa", u"onis" };
+    return std::any_of(endings.begin(), endings.end(), [&t](QStringView e) { return t.text.endsWith(e); });
+}
+
 // A Latin word whose Cyrillic reading has a Russian surname's shape
 // («Abdulloev», «Bērziņa»).
 bool latin_surname_shape(const Tok& t)
@@ -1402,7 +1419,8 @@ qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks,
     // A title before initials is none («Manager K. Petrov»), asked only
     // where an initial follows.
     if (!latin_word(s) || s.text.size() < 3 || i + 1 >= toks.size() || !latin_initial(text, toks[i + 1])
-        || (latin_name_roles(s.text).empty() && !latin_surname_shape(s)) || is_role_word(s.text))
+        || (latin_name_roles(s.text).empty() && !latin_surname_shape(s) && !baltic_surname_shape(s))
+        || is_role_word(s.text))
         return 0;
     qsizetype end = 0;
     for (std::size_t j = i + 1; j < toks.size() && j - i <= 2 && latin_initial(text, toks[j]); ++j) {
@@ -2442,6 +2460,8 @@ bool no_name_token(const QString& text, const Tok& t)
     if (!t.init) {
         if (!t.cap())
             return false;
+        if (t.text.size() == 2 && is_preposition_in_capitals(t.text))
+            return true;
         if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t)
             || sex_label(text, t))
             return true;
@@ -3176,6 +3196,25 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
+        // In capitals, a common word after a preposition is the noun of its
+        // phrase («В ПОЛЬЗУ», «В ОТНОШЕНИИ»), and a verb's form or an
+        // adjective after the name goes on the sentence («… ИВАНОВИЧУ
+        // УДОВЛЕТВОРИТЬ»): neither is the surname.
+        const auto phrase_noun = [&](const Tok& t) {
+            static const QSet<QString> prepositions = word_set(u"В ВО С СО НА К КО О ОБ ОТ ДО ИЗ ЗА ПО У");
+            if (i0 < 2 || !names_detail::all_upper(t.text) || toks[i0 - 2].init
+                || !prepositions.contains(toks[i0 - 2].text) || !adjacent(text, toks[i0 - 2], t)
+                || !common_word_in_capitals(t))
+                return false;
+            // An inanimate noun alone: an adjective there is a surname's form («К РЫЖИКОВОЙ ОЛЬГЕ …»).
+            static const int noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+            const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+            return std::all_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); });
+        };
+        const auto sentence_word = [](const Tok& t) {
+            return names_detail::all_upper(t.text) && sentence_word_in_capitals(t) && !nominative_noun(t.text);
+        };
         const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
             return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
@@ -3185,9 +3224,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         if (prev
             && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
-            && adjacent(text, *prev, toks[i0]))
+            && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
-        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt))
+        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt))
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
@@ -3404,7 +3443,15 @@ bool animate_apposition(const QString& role, const QString& word)
     }();
     const std::vector<Parse> roles = morph().parse(util::lower(role));
     std::vector<Parse> readings = morph().parse(util::lower(word));
-    std::erase_if(readings, [](const Parse& p) { return agent_noun(p.normal_form); });
+    // A trade's word in «-ник» no party's role is named by is a surname as
+    // often as a defined term: «Свидетель Мельник», «истцу Плотнику»; a
+    // word for one by a deed or a tie stays the term («Истец Виновник»).
+    static const QSet<QString> deeds = word_set(u"виновник сообщник пособник соучастник преступник мошенник "
+                                                u"заложник посредник помощник противник родственник сотрудник");
+    std::erase_if(readings, [](const Parse& p) {
+        return agent_noun(p.normal_form)
+            && !(p.normal_form.endsWith(u"ник") && !deeds.contains(p.normal_form) && !is_role_word(p.normal_form));
+    });
     for (const Parse& r : roles)
         if (r.tag.has(sing))
             for (const int c : cases)
@@ -3586,8 +3633,20 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         if ((first.isLower() || ((w.size == 1 || text.at(w.at + 1).isLower()) && opens_sentence(text, w.at)))
             && ((!unmarked && persons_prepositions.contains(w.word())) || verb(w.word())))
             return true;
+        // After «и» and another given name: «Привет от Олега и Миры».
+        if (unmarked && w.size == 1 && w.lower[0] == u'и' && i >= 2 && toks[i - 1].text == u"и"
+            && !toks[i - 2].init && toks[i - 2].cap() && adjacent(text, toks[i - 2], toks[i - 1])
+            && name_roles(toks[i - 2].text).contains(NameRoles::Name))
+            return true;
     }
-    return next && !opens_sentence(text, t.start) && verb(next->text);
+    if (!next)
+        return false;
+    // Opening its sentence, a woman's name so known is the person's before a
+    // verb of her telling alone, which no flower or virtue does: «Милана
+    // пояснила, что …», «Роза показала»; «Надежда умирает последней» stays.
+    if (opens_sentence(text, t.start))
+        return unmarked && next->text.endsWith(u"ла") && is_telling_verb(next->text);
+    return verb(next->text);
 }
 
 // A surname alone right after a role word on its line, blanks alone between
@@ -3609,9 +3668,15 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     static const QSet<QString> titles = word_set(u"г-н г-на г-ну г-ном г-не г-жа г-жи г-же г-жу г-жой гр-н гр-ка "
                                                  u"господин госпожа господина госпожи господину госпоже господином "
                                                  u"госпожой");
-    const bool title = !role.init && titles.contains(util::lower(role.text));
+    // «гр.» is a citizen's title cut to its letters, the dot between: «гр. Рыжикова».
+    const bool cut_title = !role.init && role.text.size() == 2 && util::lower(role.text) == u"гр"
+        && role.end + 1 < t.start && t.start - role.end <= 3 && text.at(role.end) == u'.'
+        && std::all_of(text.begin() + role.end + 1, text.begin() + t.start,
+            [](QChar c) { return c == u' ' || c == u'\u00a0'; });
+    const bool title = cut_title || (!role.init && titles.contains(util::lower(role.text)));
     // A state's name follows a citizenship word, and a name after it.
-    if (role.init || !adjacent(text, role, t) || (!title && !is_role_word(role.text)) || is_citizenship_word(role.text))
+    if (role.init || !(cut_title || adjacent(text, role, t)) || (!title && !is_role_word(role.text))
+        || is_citizenship_word(role.text))
         return false;
     // In a sentence set in capitals every word is capitalised: a common
     // word there that no name part reads as goes on the sentence («ИСТЕЦ
@@ -3773,12 +3838,21 @@ qsizetype latin_initials_before(const QString& text, qsizetype at, qsizetype flo
 {
     qsizetype begin = at;
     qsizetype p = at;
+    // The dot at `d` closes another Latin initial: «S.L.Martynenko».
+    const auto initial_dot = [&text, floor](qsizetype d) {
+        return text.at(d) == u'.' && d - 1 >= floor && text.at(d - 1).isUpper() && text.at(d - 1).unicode() < 0x80
+            && (d - 2 < 0 || !text.at(d - 2).isLetterOrNumber());
+    };
     for (int k = 0; k < 2; ++k) {
         qsizetype q = p;
         while (q > floor && q > p - 2 && (text.at(q - 1) == u' ' || text.at(q - 1) == u'\u00a0'))
             --q;
+        // The last initial may be glued to the surname («J.Berzins»), not
+        // after a dot or a mark of an address («www.A.Com», «@B.Net»).
         if (q - 2 < floor || text.at(q - 1) != u'.' || !text.at(q - 2).isUpper() || text.at(q - 2).unicode() >= 0x80
-            || (q - 3 >= 0 && text.at(q - 3).isLetterOrNumber()) || (k == 0 && q == p))
+            || (q - 3 >= 0
+                && (text.at(q - 3).isLetterOrNumber()
+                    || (q == p && util::one_of(text.at(q - 3), u"./@_\\") && !initial_dot(q - 3)))))
             break;
         begin = p = q - 2;
     }
@@ -4011,7 +4085,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                     && !opens_sentence(text, (at - 1)->start) && names_a_place_with((at - 1)->text, at->text))
                     continue;
             }
-            if (is_car_make(keep.front().text))
+            // A make that is a woman's given name too goes before her surname,
+            // which no model's name is: «Лада Грачёва», not «Лада Калина».
+            if (is_car_make(keep.front().text)
+                && !(keep.size() >= 2 && name_roles(keep.front().text).contains(NameRoles::Name)
+                    && surname_word(keep[1]) && has_surname_shape(keep[1].text)
+                    && unmarked_name_agrees(keep.front().text, keep[1].text)))
                 continue;
             OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
             if (is_latin_letter(text.at(m.first)))
@@ -4246,14 +4325,55 @@ bool common_word_in_capitals(const Tok& t)
         || !known(t.text))
         return false;
     static const int adjf = Grammemes::id_of("ADJF"), prtf = Grammemes::id_of("PRTF"),
-                     noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+                     noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan"), prts = Grammemes::id_of("PRTS"),
+                     infn = Grammemes::id_of("INFN"), verb = Grammemes::id_of("VERB");
     const std::vector<Parse> readings = morph().parse(util::lower(t.text));
-    // An adjective may be one made a noun too: «ВИНОВНЫМ».
+    // An adjective may be one made a noun too: «ВИНОВНЫМ». A verb's form
+    // goes on the sentence as well: «… С.В. УДОВЛЕТВОРИТЬ», «… К.С. ЗАРЕГИСТРИРОВАН».
     return !readings.empty()
         && (std::any_of(readings.begin(), readings.end(),
-                [](const Parse& r) { return r.tag.has(adjf) || r.tag.has(prtf); })
+                [](const Parse& r) {
+                    return r.tag.has(adjf) || r.tag.has(prtf) || r.tag.has(prts) || r.tag.has(infn) || r.tag.has(verb);
+                })
             || std::all_of(readings.begin(), readings.end(),
                 [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); }));
+}
+
+// Such a word no surname's shape nor an adjective's plural makes a surname
+// of: «УТРАТИВШИМ», «УДОВЛЕТВОРИТЬ», not «РЫЖИКОВОЙ», «СЕДЫХ».
+bool sentence_word_in_capitals(const Tok& t)
+{
+    if (!common_word_in_capitals(t))
+        return false;
+    const QString word = name_cased(t.text);
+    return !has_surname_shape(word) && !adjective_plural_surname(word);
+}
+
+// A surname alone in capitals after an operative part's verb that names
+// the party it binds («ПРИЗНАТЬ КАШТАНОВА УТРАТИВШИМ ПРАВО», «ВЗЫСКАТЬ С
+// ОРЛОВОЙ В ПОЛЬЗУ ЗУЕВА», «ОТКАЗАТЬ ЗУЕВОЙ В ИСКЕ»): a word the dictionary
+// marks a surname, or one of a surname's shape it knows as no common word.
+// Initials or a given name after it are the fuller finders'.
+bool surname_after_order_word(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (i == 0 || t.init || t.text.size() < 4 || t.text.at(0).unicode() < 0x400 || !names_detail::all_upper(t.text))
+        return false;
+    static const QSet<QString> orders = word_set(u"ПРИЗНАТЬ ОБЯЗАТЬ ВЫСЕЛИТЬ ВСЕЛИТЬ ОТКАЗАТЬ ПОЛЬЗУ");
+    const Tok& before = toks[i - 1];
+    if (before.init || !adjacent(text, before, t))
+        return false;
+    const bool from
+        = before.text == u"С" && i >= 2 && toks[i - 2].text == u"ВЗЫСКАТЬ" && adjacent(text, toks[i - 2], before);
+    if (!from && !orders.contains(before.text))
+        return false;
+    if (i + 1 < toks.size() && toks[i + 1].init && adjacent(text, t, toks[i + 1], true))
+        return false;
+    const QString word = name_cased(t.text);
+    if (is_role_word(word) || common_word_in_capitals(t))
+        return false;
+    const bool marked = name_roles(word).contains(NameRoles::Surn);
+    return marked || (has_surname_shape(word) && !is_place_word(word) && !name_roles(word).contains(NameRoles::Name));
 }
 
 // A surname at the end of the line above and its two initials opening the
@@ -4448,6 +4568,46 @@ bool given_name_above_patronymic_below(
     if (!name_roles(n.text).contains(NameRoles::Name) && !given_name_slot(text, above, above.size() - 1))
         return false;
     return name_patr({ n, p });
+}
+
+// A given name and a surname with no patronymic, one ending the line above
+// and the other opening the line below, in one letter case, in either order
+// («Переводчик Сергей⏎Зуев», «Доверитель: Рута⏎Казлаускене», «Свидетель
+// Калниньш⏎Андрис»): the given name marked so or known only as a common
+// word, the surname marked so, of a surname's shape or one the dictionary
+// lacks. No other name word beside either on its line but a role, and no
+// role, place, thing or label below.
+bool given_name_and_surname_across(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const std::size_t n = above.size();
+    const Tok& a = above.back();
+    const Tok& b = below.front();
+    if (a.init || b.init || !a.cap() || !b.cap() || a.text.size() < 3 || b.text.size() < 3
+        || a.text.at(0).unicode() < 0x400 || b.text.at(0).unicode() < 0x400
+        || names_detail::all_upper(a.text) != names_detail::all_upper(b.text) || names_detail::all_upper(a.text)
+        || (b.end < text.size() && text.at(b.end) == u':') || requisite_label_at(text, b))
+        return false;
+    if (n >= 2 && !above[n - 2].init && above[n - 2].cap() && adjacent(text, above[n - 2], a)
+        && !is_role_word(above[n - 2].text))
+        return false;
+    if (below.size() >= 2 && (below[1].init || below[1].cap()) && adjacent(text, b, below[1]))
+        return false;
+    const auto given = [](const Tok& t) {
+        const NameRoles roles = name_roles(t.text);
+        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn)) || unmarked_given_name(t.text);
+    };
+    const auto surname = [](const Tok& t) {
+        const NameRoles roles = name_roles(t.text);
+        if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn))
+            return false;
+        if (is_role_word(t.text) || thing_word_of_legal_text(t.text) || lettered_word(t.text)
+            || (is_place_word(t.text) && !roles.contains(NameRoles::Surn)))
+            return false;
+        return surname_word(t) || has_surname_shape(t.text) || !known(t.text);
+    };
+    if (given(a) && surname(b))
+        return unmarked_name_agrees(a.text, b.text);
+    return given(b) && surname(a) && unmarked_name_agrees(b.text, a.text);
 }
 
 } // namespace
@@ -4645,7 +4805,7 @@ std::optional<QString> join_name_lines(const QString& text)
         }
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
             || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
-            || name_above_surname_below(text, above, below)) {
+            || name_above_surname_below(text, above, below) || given_name_and_surname_across(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)
@@ -6180,8 +6340,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // noun after it, take them
                 // from a word before that may be one: «с ответчика Волка
                 // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
+                // Nor does a word in capitals the dictionary knows only as a common one after them
+                // («ПРИЗНАТЬ КАШТАНОВА Д.В. УТРАТИВШИМ ПРАВО»), but a surname's shape or an adjective's
+                // plural («Н.А. РЫЖИКОВОЙ», «М.А. СЕДЫХ»).
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
                     && names_detail::in_one_column(toks[j - 1], toks[j]) && surname_slot(text, toks[j])
+                    && !sentence_word_in_capitals(toks[j])
                     && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     && !(surname_beside(t)
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
@@ -6374,7 +6538,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             }
             // A Latin surname after one or two Latin initials: «Свидетель T. Jankauskas».
             if (latin_word(t) && t.text.size() >= 3 && !latin_firm_word(t.text)
-                && (latin_surname_shape(t) || latin_name_roles(t.text).contains(NameRoles::Surn)))
+                && (latin_surname_shape(t) || latin_name_roles(t.text).contains(NameRoles::Surn)
+                    || baltic_surname_shape(t)))
                 if (const qsizetype b = latin_initials_before(text, t.start, la); b < t.start) {
                     out.emplace_back(b, t.end);
                     ++i;
@@ -6389,7 +6554,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 ++i;
                 continue;
             }
-            if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
+            if (signed_surname(text, t) || surname_after_role(text, toks, i)
+                || surname_after_order_word(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;

@@ -675,6 +675,34 @@ bool has_patronymic_shape(const QString& word)
     return fits(masc, masc_endings) || fits(femn, femn_endings);
 }
 
+bool is_telling_verb(const QString& word)
+{
+    // Asked of the word after a name alone: most are turned away by their size and last letters.
+    if (word.size() < 6 || word.size() > 12 || !(word.endsWith(u"ла") || word.endsWith(u'л')))
+        return false;
+    static const QSet<QString> stems = [] {
+        QSet<QString> w;
+        for (const char* v : { "пояснил", "показал", "сообщил", "заявил", "рассказал", "указал", "подтвердил",
+                 "уточнил", "добавил", "ответил", "возразил" })
+            w.insert(QString::fromUtf8(v));
+        return w;
+    }();
+    return stems.contains(word.endsWith(u'а') ? word.chopped(1) : word);
+}
+
+bool is_preposition_in_capitals(const QString& word)
+{
+    if (word.size() != 2 || !util::one_of(word.at(0), u"ИОДНПЗВСК"))
+        return false;
+    static const QSet<QString> prepositions = [] {
+        QSet<QString> w;
+        for (const char* p : { "ИЗ", "ОТ", "ДО", "НА", "ПО", "ЗА", "ОБ", "ВО", "СО", "КО", "НЕ" })
+            w.insert(QString::fromUtf8(p));
+        return w;
+    }();
+    return prepositions.contains(word);
+}
+
 bool is_citizenship_word(const QString& word)
 {
     static const QSet<QString> words = [] {
