@@ -3206,11 +3206,15 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 || !prepositions.contains(toks[i0 - 2].text) || !adjacent(text, toks[i0 - 2], t)
                 || !common_word_in_capitals(t))
                 return false;
-            // An inanimate noun alone: an adjective there is a surname's form («К РЫЖИКОВОЙ ОЛЬГЕ …»).
-            static const int noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan");
+            // An inanimate noun alone: an adjective there is a surname's form («К РЫЖИКОВОЙ ОЛЬГЕ …»),
+            // and so is a town's name of a surname's shape («С ЛЫТКАРИНА ПАВЛА ПЕТРОВИЧА»).
+            static const int noun = Grammemes::id_of("NOUN"), inan = Grammemes::id_of("inan"),
+                             geox = Grammemes::id_of("Geox");
             const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+            const bool town = std::any_of(readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(geox); });
             return std::all_of(readings.begin(), readings.end(),
-                [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); });
+                       [](const Parse& r) { return r.tag.has(noun) && r.tag.has(inan); })
+                && !(town && has_surname_shape(name_cased(t.text)));
         };
         const auto sentence_word = [](const Tok& t) {
             return names_detail::all_upper(t.text) && sentence_word_in_capitals(t) && !nominative_noun(t.text);
