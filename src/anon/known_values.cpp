@@ -773,7 +773,7 @@ bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
 // in capitals («ВЫПИСКА ИЗ ДОМОВОЙ КНИГИ» beside ООО «УК «Домовой»»): not in
 // quotes, its line holding no small letter and other words beside it, it is
 // the heading's word, no firm.
-bool common_word_in_capitals(const QString& text, qsizetype s, qsizetype e)
+bool heading_word_in_capitals(const QString& text, qsizetype s, qsizetype e)
 {
     constexpr qsizetype kLongestLine = 160;
     if ((s > 0 && util::one_of(text.at(s - 1), u"«\"“„")) || (e < text.size() && util::one_of(text.at(e), u"»\"”")))
@@ -956,7 +956,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     if (outranked(s, end) || (e.category == ORG && brand_before(text, s)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
-                                && !common_word_in_capitals(text, s, end)
+                                && !heading_word_in_capitals(text, s, end)
                                 && !(short_form == 2
                                     && (common_word_in_cell(text, s, end) || inside_other_quotes(text, s)))
                                         : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)

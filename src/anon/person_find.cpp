@@ -1549,11 +1549,6 @@ bool signed_surname(const QString& text, const Tok& t)
     return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(adjf); });
 }
 
-// Two or three capitalised Latin words after a role word, one of them a
-// name part or a surname by its Cyrillic reading or written with Latin
-// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
-// «на имя», where a card or a ticket names its holder, in capitals too
-// («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
 // Whether the words right before token `i` say that a name is spelt in
 // Latin letters after them, a colon or a dash perhaps between: «Фамилия и
 // имя латинскими буквами: …», «в латинской транскрипции …», «латиницей — …».
@@ -1577,6 +1572,11 @@ bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, st
         && util::lower(toks[i - 2].text).startsWith(u"латинск") && adjacent(text, toks[i - 2], w);
 }
 
+// Two or three capitalised Latin words after a role word, one of them a
+// name part or a surname by its Cyrillic reading or written with Latin
+// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
+// «на имя», where a card or a ticket names its holder, in capitals too
+// («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     if (i == 0 || toks[i - 1].init)
