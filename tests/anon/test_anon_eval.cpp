@@ -1571,3 +1571,22 @@ TEST(AnonQuality, UnseenDocumentsZZJ)
 {
     unseen_documents("anon_docs_unseen_zzj.jsonl", { 0.985, 0.98, 0.99, 0.99, 8 }, 40);
 }
+
+// One more readable set, papers heavy in persons' addresses, the numbers of
+// their papers and persons named in every way: co-owners' meeting on a
+// former collective farm's land with its register of participants, an
+// application to the register of the peoples of the North with the clan
+// community's certificate, a private detective's contract and report on a
+// debtor, a beekeeper's claim against a farmer over poisoned bees, an
+// exchange of a house for a flat with a minor's share, an agreement founding
+// a peasant farm with its head's registration form, a village assembly
+// electing its elder, and a guardianship authority's leave to change a
+// child's surname with the father's telegram; beside them cadastral numbers,
+// firms' codes, bodies', a club's and a meeting place's addresses and streets
+// named after persons that stay in clear (ZZK). First measurement: 97.2 %
+// (387 of 398) of values fully masked, persons 0.982, addresses 0.986,
+// document numbers 0.978, 18 masks on no value, none running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZK)
+{
+    unseen_documents("anon_docs_unseen_zzk.jsonl", { 0.967, 0.977, 0.981, 0.973, 20 });
+}
