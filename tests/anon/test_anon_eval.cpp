@@ -1581,12 +1581,13 @@ TEST(AnonQuality, UnseenDocumentsZZJ)
 // exchange of a house for a flat with a minor's share, an agreement founding
 // a peasant farm with its head's registration form, a village assembly
 // electing its elder, and a guardianship authority's leave to change a
-// child's surname with the father's telegram; beside them cadastral numbers,
-// firms' codes, bodies', a club's and a meeting place's addresses and streets
-// named after persons that stay in clear (ZZK). First measurement: 97.2 %
-// (387 of 398) of values fully masked, persons 0.982, addresses 0.986,
-// document numbers 0.978, 18 masks on no value, none running on past a value.
+// child's surname with the father's telegram; beside them bodies', a club's
+// and a meeting place's addresses and streets named after persons that stay
+// in clear (ZZK). First measurement, with cadastral numbers and firms' codes
+// marked as in every other set: 97.3 % (396 of 407) of values fully masked,
+// persons 0.982, addresses 0.986, document numbers 0.978, 9 masks on no
+// value, none running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZK)
 {
-    unseen_documents("anon_docs_unseen_zzk.jsonl", { 0.967, 0.977, 0.981, 0.973, 20 });
+    unseen_documents("anon_docs_unseen_zzk.jsonl", { 0.968, 0.977, 0.981, 0.973, 11 });
 }
