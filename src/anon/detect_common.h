@@ -523,6 +523,7 @@ struct Folded {
     {
         if (!runs) {
             runs.emplace();
+            runs->reserve(8); // a sentence's few, at once
             const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
             const qsizetype n = text.size();
             for (qsizetype i = 0; i < n;) {

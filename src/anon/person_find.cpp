@@ -3938,6 +3938,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                     continue;
             }
             std::vector<Tok> keep;
+            keep.reserve(group.size());
             // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)
                 if (names_detail::is_name_tok(t) && !requisite_label_at(text, t))
