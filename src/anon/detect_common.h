@@ -118,6 +118,9 @@ public:
     {
         std::vector<char> found(words_.size(), 0);
         std::size_t left = words_.size();
+        // A sentence holds a few of the words: room for them at once.
+        if (listed && listed->capacity() < 16)
+            listed->reserve(16);
         scan(text, [&](std::size_t word, const char16_t*) {
             if (!found[word]) {
                 found[word] = 1;
@@ -258,6 +261,8 @@ public:
     {
         Found out;
         out.at.assign(groups_, 0);
+        // A text holds a few of the groups: room for them at once.
+        out.places.reserve(8);
         words_.each_in(text, [&](std::size_t word, qsizetype at) {
             const std::size_t g = group_of_[word];
             if (out.at[g] == 0) {
@@ -518,6 +523,7 @@ struct Folded {
     {
         if (!runs) {
             runs.emplace();
+            runs->reserve(8); // a sentence's few, at once
             const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
             const qsizetype n = text.size();
             for (qsizetype i = 0; i < n;) {

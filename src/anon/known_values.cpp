@@ -888,6 +888,11 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // order of the spans is the last tie-break of the choice.
     // entry, form's place, form; and the form's short-name kind for that entry
     std::vector<std::tuple<int, int, int, char>> order;
+    std::size_t owned = 0; // one for each owner of a form found
+    for (const auto& [id, hits] : found)
+        if (!hits.empty())
+            owned += k.owners[id].size();
+    order.reserve(owned);
     for (const auto& [id, hits] : found)
         if (!hits.empty())
             for (const KnownForms::Owner& o : k.owners[id])
@@ -898,7 +903,13 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // cut into mentions once, in text order, so that a line's tokens are
     // read once for all its mentions.
     // A form many persons share is taken once.
+    // As many places, and spans, as matches at most: a long text's hundreds
+    // of thousands are not moved again at each doubling.
+    std::size_t matches = 0;
+    for (const auto& [id, hits] : found)
+        matches += hits.size();
     std::vector<OffsetPair> places;
+    places.reserve(matches);
     for (const auto& [id, hits] : found)
         if (std::any_of(k.owners[id].begin(), k.owners[id].end(), [&entries](const KnownForms::Owner& owner) {
                 return entries[static_cast<std::size_t>(owner.entry)]->category == PERSON;
@@ -916,11 +927,6 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // A span repeated by another entry's form (a surname shared by many
     // persons) is given once, where it first comes.
     std::vector<Span> out;
-    // As many spans as matches, as a rule: a long text's hundreds of
-    // thousands are not moved again at each doubling.
-    std::size_t matches = 0;
-    for (const auto& [id, hits] : found)
-        matches += hits.size();
     out.reserve(matches);
     const QString source = QStringLiteral("known");
     std::vector<char> place_given(places.size(), 0);

@@ -2989,6 +2989,9 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
 {
     b = std::min(b, text.size());
     std::vector<Tok> out;
+    // A word and its blank take six characters or more: room for a line's
+    // tokens at once, not a move of them all at each doubling.
+    out.reserve(static_cast<std::size_t>(std::max<qsizetype>(b - a, 0) / 6 + 1));
     const auto at = [&text](qsizetype i) { return text.at(i).unicode(); };
     // An initial, a letter and its dot with no letter before, ending at `e`.
     // Nor a digit: a house's letter ends its sentence («д. 32Б. Шубин О.Р.»).
@@ -3072,6 +3075,7 @@ bool is_name_tok(const Tok& t)
 std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks)
 {
     std::vector<std::vector<Tok>> groups(1);
+    groups.back().reserve(toks.size());
     for (const Tok& t : toks) {
         auto& cur = groups.back();
         const bool has_word = std::any_of(cur.begin(), cur.end(), [](const Tok& x) { return !x.init; });
@@ -3934,6 +3938,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                     continue;
             }
             std::vector<Tok> keep;
+            keep.reserve(group.size());
             // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)
                 if (names_detail::is_name_tok(t) && !requisite_label_at(text, t))

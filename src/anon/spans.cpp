@@ -166,6 +166,9 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
     // (start, place among the kept) of each kept span.
     std::vector<std::pair<qsizetype, std::size_t>> kept;
     std::vector<std::size_t> kept_index;
+    // Most spans are kept: room for all, not a move at each doubling.
+    kept.reserve(spans.size());
+    kept_index.reserve(spans.size());
     // Spans of a text of ordinary length: the characters the chosen ones
     // cover, marked one by one, answer each test without a search. Empty or
     // reversed spans and far offsets take the ordered set.
