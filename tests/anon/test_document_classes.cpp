@@ -5578,10 +5578,17 @@ TEST(DocumentClasses, PassportIssuesInCellsAndSnilsUnderItsLongLabel)
 // A licence to buy a weapon by its series in capitals or with its small
 // letter, «серии» or «№» before the number or none; a firm's licences
 // (a medical one's hyphenated number, a secrecy one's longer series) stay
-// in clear.
+// in clear. A private detective's licence, a person's own, by its kind of
+// work: its number with its letters or none.
 TEST(DocumentClasses, WeaponLicencesBySeries)
 {
     expect_rows({
+        { "частный детектив, лицензия на\nосуществление частной детективной (сыскной) деятельности № ЛЧД 74-002915 "
+          "от 02.02.2020, выданная Управлением Росгвардии",
+            { "ЛЧД 74-002915" }, { "от 02.02.2020, выданная Управлением Росгвардии" } },
+        { "имеет лицензию частного детектива № 5381, ИНН", { "5381" }, { "ИНН" } },
+        { "лицензия на частную охранную деятельность № 74-002915 выдана ООО «Щит»", {}, { "74-002915" } },
+        { "детективное агентство без лицензии, договор № 74-002915", {}, { "74-002915" } },
         { "лицензия ЛОА № 1234567", { "ЛОА", "1234567" }, { "лицензия" } },
         { "лицензия серии ЛГА 0123456 от 12.03.2012", { "ЛГА", "0123456" }, { "серии" } },
         { "по лицензии ЛОа 1234567, выданной ОЛРР", { "ЛОа", "1234567" }, {} },
