@@ -694,9 +694,10 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
     }
 }
 
-// Whether a street's or a city's word stands right before `s`: the name
-// there is the street's or the city's («ул. Мира», «г. Самара», «в городе
-// Чехове»), whoever else bears it.
+// Whether a street's, a city's or a village's word stands right before `s`:
+// the name there is the street's or the settlement's («ул. Мира», «г.
+// Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»), whoever
+// else bears it.
 bool after_place_word(const QString& text, qsizetype s)
 {
     static const QSet<QString> street_words { QStringLiteral("ул"), QStringLiteral("улица"), QStringLiteral("улицы"),
@@ -709,7 +710,17 @@ bool after_place_word(const QString& text, qsizetype s)
         QStringLiteral("мкр"), QStringLiteral("микрорайон"), QStringLiteral("тупик"), QStringLiteral("аллея"),
         QStringLiteral("им"), QStringLiteral("имени"), QStringLiteral("г"), QStringLiteral("гор"),
         QStringLiteral("город"), QStringLiteral("города"), QStringLiteral("городе"), QStringLiteral("городу"),
-        QStringLiteral("городом") };
+        QStringLiteral("городом"), QStringLiteral("дер"), QStringLiteral("деревня"), QStringLiteral("деревни"),
+        QStringLiteral("деревне"), QStringLiteral("деревню"), QStringLiteral("село"), QStringLiteral("села"),
+        QStringLiteral("селе"), QStringLiteral("селом"), QStringLiteral("пос"), QStringLiteral("посёлок"),
+        QStringLiteral("поселок"), QStringLiteral("посёлка"), QStringLiteral("поселка"), QStringLiteral("посёлке"),
+        QStringLiteral("поселке"), QStringLiteral("хутор"), QStringLiteral("хутора"), QStringLiteral("хуторе"),
+        QStringLiteral("станица"), QStringLiteral("станицы"), QStringLiteral("станице"), QStringLiteral("аул"),
+        QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт") };
+    // A village's letter only small and with its dot: «с Ивановым» is a
+    // preposition, «И.П. Стройресурс» an initial.
+    static const QSet<QString> village_letters { QStringLiteral("д"), QStringLiteral("с"), QStringLiteral("п"),
+        QStringLiteral("х") };
     qsizetype i = s;
     while (i > 0 && s - i < 8 && (gap_char(text.at(i - 1)) || text.at(i - 1) == u'.'))
         --i;
@@ -717,7 +728,11 @@ bool after_place_word(const QString& text, qsizetype s)
     while (i > 0 && end - i < 12 && (text.at(i - 1).isLetter() || text.at(i - 1) == u'-'))
         --i;
     // None of the words is longer than ten letters.
-    return i < end && end - i <= 10 && street_words.contains(util::lower(text.mid(i, end - i)));
+    if (i == end || end - i > 10)
+        return false;
+    const QString word = util::lower(text.mid(i, end - i));
+    return street_words.contains(word)
+        || (end < text.size() && text.at(end) == u'.' && text.at(i).isLower() && village_letters.contains(word));
 }
 
 // Whether a firm's short name found at [s, e) is written as itself: not the
