@@ -435,7 +435,10 @@ TEST(PersonClasses, LatinSpellings)
             { "Фамилия и имя латинскими буквами:", "Дата рождения" } },
         { "(паспорт выдан в Анкаре, в латинской транскрипции KAYA BURAK), живёт у брата", { "KAYA BURAK" },
             { "в латинской транскрипции", "живёт у брата" } },
+        { "адрес: Samarqand sh., 12-4, в латинской транскрипции\nYULDASHEV SARDOR), выслушав", { "YULDASHEV SARDOR" },
+            { "в латинской транскрипции", "выслушав" } },
         { "Адрес латинскими буквами: N/A, иных сведений нет", {}, { "N/A", "иных сведений нет" } },
+        { "в латинской транскрипции\n\nSTATUS ACTIVE", {}, { "STATUS ACTIVE" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
         { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
