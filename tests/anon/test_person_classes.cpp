@@ -387,6 +387,20 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
     });
 }
 
+// A telegram's capitals with no stops: a surname by its ending and two
+// initials without dots. A district's letters, a street's name before its
+// house and the same words in a text with its stops stay in clear.
+TEST(PersonClasses, TelegramsInitialsWithoutDots)
+{
+    check({
+        { "ПОДПИСЬ ЗАВЕРЕНА НОТАРИУСОМ КАРИМОВОЙ Д Ш ТЧК ВСТРЕЧАЙТЕ ЗПТ САФИН Р Р", { "КАРИМОВОЙ Д Ш", "САФИН Р Р" },
+            { "ТЧК ВСТРЕЧАЙТЕ" } },
+        { "ВЫЕЗЖАЮ ТЧК АДРЕС САМАРКАНД СИАБСКИЙ Р-Н УЛ ЧЕРНЫШЕВСКОГО 8 ТЧК", {},
+            { "СИАБСКИЙ Р-Н", "ЧЕРНЫШЕВСКОГО 8" } },
+    });
+    check({ { "В КОМНАТЕ ИВАНОВ В А СКАЗАЛ", {}, { "ИВАНОВ В А" } } });
+}
+
 // Latin spellings without brackets: a Latin surname with initials or a given
 // name at a signature or after a slash, a Latin name before its Cyrillic
 // spelling in brackets, and Latin letters beyond ASCII. A Latin spelling of
