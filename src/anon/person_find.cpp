@@ -1141,6 +1141,27 @@ qsizetype surname_after_initials_and_particle(const QString& text, qsizetype a, 
     return e;
 }
 
+// The end of the line above the one that `at` opens, its trailing blanks
+// left out, read back over blanks within `reach` and twice that; -1 where
+// `at` opens no line.
+qsizetype end_of_line_above(const QString& text, qsizetype at, qsizetype reach)
+{
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
+    };
+    qsizetype p = at;
+    while (p > 0 && at - p < reach && blank(p - 1))
+        --p;
+    if (p == 0 || text.at(p - 1) != u'\n')
+        return -1;
+    --p;
+    if (p > 0 && text.at(p - 1) == u'\r')
+        --p;
+    while (p > 0 && at - p < 2 * reach && blank(p - 1))
+        --p;
+    return p;
+}
+
 // A scan's text layer breaks a line between a name's two initials: the first
 // closes the line above, the second opens the mention («понятых Ивлева В.Т.
 // и В.⏎А. Тена»). A mention opening with one initial before its surname
@@ -1154,16 +1175,9 @@ qsizetype wrapped_initial_before(const QString& text, qsizetype at)
     const auto blank = [&text](qsizetype i) {
         return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
     };
-    qsizetype p = at;
-    while (p > 0 && at - p < 40 && blank(p - 1))
-        --p;
-    if (p == 0 || text.at(p - 1) != u'\n')
+    const qsizetype p = end_of_line_above(text, at, 40);
+    if (p < 0)
         return at;
-    --p;
-    if (p > 0 && text.at(p - 1) == u'\r')
-        --p;
-    while (p > 0 && at - p < 80 && blank(p - 1))
-        --p;
     // The initial before the break stands after a blank, no word glued to it,
     // nor a number, an abbreviation or a word that a letter names a part of
     // before it («д. 5 А.», «лит. А.», «корпус Б.»).
@@ -1577,14 +1591,9 @@ bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, st
 // blanks and one line break, a word or two.
 bool latin_spelling_above(const QString& text, qsizetype start)
 {
-    qsizetype k = start;
-    while (k > 0 && start - k < 16 && util::one_of(text.at(k - 1), u" \t\u00a0"))
-        --k;
-    if (k == 0 || text.at(k - 1) != u'\n')
+    qsizetype k = end_of_line_above(text, start, 16);
+    if (k < 0)
         return false;
-    --k;
-    if (k > 0 && text.at(k - 1) == u'\r')
-        --k;
     const qsizetype stop = std::max<qsizetype>(0, k - 40);
     while (k > stop && util::one_of(text.at(k - 1), u" \t\u00a0:—–-"))
         --k;
