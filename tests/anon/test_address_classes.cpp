@@ -2619,6 +2619,17 @@ TEST(AddressClasses, CapitalsWithoutDotsAfterALabelOrAPostcode)
     expect_no_address({
         { "ПРИ ЭТОМ Г КАЗАНЬ, УЛ ПАВЛЮХИНА, Д 108Б БЫЛ ЗАКРЫТ", { "Г КАЗАНЬ, УЛ ПАВЛЮХИНА" } },
     });
+    // A telegram's, after its word with no colon and no commas, abroad too,
+    // its flat on the next line; only where «ТЧК» stands for its stops.
+    expect_found({
+        { "ПОДПИСЬ ЗАВЕРЕНА ТЧК АДРЕС ДУШАНБЕ ШОХМАНСУРСКИЙ Р-Н УЛ АЙНИ 48\nКВ 7= САФАРОВ",
+            "ДУШАНБЕ ШОХМАНСУРСКИЙ Р-Н УЛ АЙНИ 48\nКВ 7", { "САФАРОВ" } },
+        { "ВЫЕХАЛ ТЧК НОВЫЙ АДРЕС БИШКЕК УЛ ТОКТОГУЛА 12 ТЧК ЖДУ", "БИШКЕК УЛ ТОКТОГУЛА 12", { "ТЧК ЖДУ" } },
+    });
+    expect_no_address({
+        { "АДРЕС ПРЕЖНИЙ ТЧК ЖДУ ПО УЛ 5 ДНЕЙ", { "УЛ 5 ДНЕЙ" } },
+        { "АДРЕС БИШКЕК УЛ ТОКТОГУЛА 12 КВ 5 ВСТРЕЧАЙТЕ", { "БИШКЕК УЛ ТОКТОГУЛА 12" } },
+    });
 }
 
 // Units from the flat up in capitals, each after a comma, as a ruling's
