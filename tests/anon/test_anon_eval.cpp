@@ -1591,10 +1591,10 @@ TEST(AnonQuality, UnseenDocumentsZZJ)
 // detective's licence, an apiary's passport, a self-propelled machine's
 // plate, a name in Latin letters on the line under «в латинской
 // транскрипции», a telegram's initials without dots and its address in
-// capitals with no commas; a firm's short name
-// after a village's word, a meeting place's and a body's office's address,
-// a passport's issuer met again after a permit to stay, a settlement met
-// again as a landmark in clear): 99.8 % (406 of 407), persons 0.994,
+// capitals with no commas; a firm's short name after a village's word, a
+// meeting place's and a body's office's address, a passport's issuer met
+// again after a permit to stay, a settlement met again as a landmark in
+// clear): 99.8 % (406 of 407), persons 0.994,
 // addresses 1.000, document numbers 1.000, no mask on no value, none
 // running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZK)
