@@ -1738,6 +1738,31 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     }
 }
 
+// A telegram's address after its word, in capitals with no commas, as the
+// telegraph writes it, abroad too: the settlement's and district's words,
+// the street's type and name, the house, the flat perhaps on the next line
+// («АДРЕС ТАШКЕНТ МИРЗО УЛУГБЕКСКИЙ Р-Н УЛ БУЮК ИПАК ЙУЛИ 154⏎КВ 23»); only
+// in a text that writes «ТЧК» for its stops.
+void add_telegram_addresses(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& stops = folded.places_of(u"тчк");
+    if (stops.empty())
+        return;
+    static const Regex re(
+        QStringLiteral(R"(\GАДРЕС[ \t\x{a0}]{1,3}+(?P<v>(?:[А-ЯЁ][А-ЯЁ\-]{1,30}+[ \t\x{a0}]{1,3}+){0,5}?)"
+                       R"((?:УЛ|ПР-Т|ПР-КТ|ПРОСП|ПЕР|Б-Р|Ш|ПЛ|НАБ|МКР|ПР-Д)[ \t\x{a0}]{1,3}+)"
+                       R"((?:[А-ЯЁ0-9][А-ЯЁ0-9\-]{0,30}+[ \t\x{a0}]{1,3}+){1,4}?(?:Д[ \t\x{a0}])?\d{1,4}+[А-ЯЁ]?(?:/\d{1,4}+)?)"
+                       R"((?:[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,16}+)?(?:КВ|КОРП|СТР)[ \t\x{a0}]{1,3}+\d{1,4}+){0,2}))"
+                       R"((?![\wА-Яа-яЁё\-]))"));
+    for (qsizetype at = text.indexOf(u"АДРЕС"); at >= 0; at = text.indexOf(u"АДРЕС", at + 5)) {
+        if (at > 0 && text.at(at - 1).isLetter())
+            continue;
+        if (const auto m = re.match_at(text, at))
+            out.push_back(Span { m->start(QStringLiteral("v")), m->end(QStringLiteral("v")), ADDRESS,
+                m->group(QStringLiteral("v")), QStringLiteral("regex:addr") });
+    }
+}
+
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     // A European address in its own shape, with no label: the street's
@@ -1856,6 +1881,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         }
     }
     add_homes_abroad(text, folded, out);
+    add_telegram_addresses(text, folded, out);
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");

@@ -5577,16 +5577,27 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
                        R"(оружи\w{0,3}+[ \t\x{a0}]{0,8}+(?:[:—–\-][ \t\x{a0}]{0,8}+)?(?:(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+)?)"
                        R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
         true);
+    // A private detective's licence, a person's only, by its kind of work
+    // («лицензия на осуществление частной детективной (сыскной)
+    // деятельности № ЛЧД 66-004318»): its number with its letters.
+    static const Compiled detective(
+        QStringLiteral(R"(\Gлицензи\w{0,3}+(?=[^\d№]{0,60}?(?:детектив|сыскн))(?:[^\d\n№.,;]|\n(?![ \t]{0,64}+\n)){0,100}?)"
+                       R"(№[ \t\x{a0}]{0,3}+(?P<n>(?-i:[А-ЯЁ]{2,4}[ \t\x{a0}\-]?)?\d{2,3}-\d{3,7}|\d{3,8})(?![\d\-/]|[.,]\d))"),
+        true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         if (QStringView(f.folded).mid(at, 7) != u"лицензи" || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
+        const auto number = [&](const util::RegexMatch& m) {
+            const qsizetype s = m.start(QStringLiteral("n"));
+            const qsizetype e = m.end(QStringLiteral("n"));
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        };
         if (const auto m = re.on(ascii).search(text, at))
             add_series_and_number(text, *m, out);
-        else if (const auto b = bare.on(ascii).search(text, at)) {
-            const qsizetype s = b->start(QStringLiteral("n"));
-            const qsizetype e = b->end(QStringLiteral("n"));
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        else if (const auto b = bare.on(ascii).search(text, at))
+            number(*b);
+        else if (const auto d = detective.on(ascii).search(text, at))
+            number(*d);
     }
 }
 

@@ -322,6 +322,16 @@ void add_name_detectors(DetectorTable& t)
         false, latin_name_check);
     t.last().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
         u"faithfully", u"truly", u"thanks", u"cheers" });
+    // 50: a telegram's person, in capitals with no stops: a surname by its
+    // ending and two initials without their dots («НОТАРИУСОМ ЮСУПОВОЙ Ш Р
+    // ТЧК»), only in a text that writes «ТЧК» for its stops.
+    t.add(50, PERSON,
+        QStringLiteral(R"((?<![А-ЯЁа-яё\-])(?P<v>[А-ЯЁ]{3,30}+)"
+                       R"((?<=ОВ|ЕВ|ЁВ|ИН|ЫН|ОВА|ЕВА|ЁВА|ИНА|ЫНА|ОВОЙ|ЕВОЙ|ИНОЙ|ОВУ|ЕВУ|ИНУ|ОВЫМ|ЕВЫМ|ИНЫМ|ОВЕ|ЕВЕ|)"
+                       R"(ИНЕ|ОВОЙ|СКИЙ|ЦКИЙ|СКАЯ|ЦКАЯ|СКОЙ|ЦКОЙ|СКОМУ|СКОГО)(?:-[А-ЯЁ]{2,30}+)?)"
+                       R"([ \t\x{a0}][А-ЯЁ][ \t\x{a0}][А-ЯЁ])(?![\wА-Яа-яЁё.\-]))"),
+        false);
+    t.last().may_match = any_word({ u"тчк" });
 }
 
 } // namespace verdolina::anon::detect

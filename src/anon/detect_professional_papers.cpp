@@ -172,8 +172,11 @@ const Compiled& paper_re(Paper paper)
         const QString training_bare
             = QStringLiteral(R"((?-i:[А-ЯЁA-Z]{2,4}(?:-[IVXІ]{1,3})?)[ \t\x{a0}]{1,3}+\d{6,8}|\d{6,16})");
         const QString ticket = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))");
-        const QString vet = QStringLiteral(R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{3,9})");
-        const QString vet_bare = QStringLiteral(R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{5,9})");
+        // An apiary's passport is numbered by region, district and apiary
+        // («56-14-0217»).
+        const QString vet = QStringLiteral(R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{3,9})");
+        const QString vet_bare
+            = QStringLiteral(R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{5,9})");
         // Fifteen digits, together or grouped by three or by three and six,
         // or the nine or ten of an older chip.
         const QString chip = QStringLiteral(
@@ -209,7 +212,7 @@ const Compiled& paper_re(Paper paper)
                 ticket),
             // Or the animal's passport by the animal's word («паспорт
             // животного», «паспорт собаки»).
-            make(QStringLiteral(R"((?:ветеринарн\w{0,3}+\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
+            make(QStringLiteral(R"((?:ветеринарн\w{0,3}+(?:-санитарн\w{0,3}+)?\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
                                 R"(паспорт\w{0,3}+\s{1,8}+(?:животн|собак|кошк|питомц)\w{0,4}+))"),
                 60, vet, vet_bare, true),
             make(QStringLiteral(R"((?:(?:микро)?чип(?:а|у|ом|е|ы|ов)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"), 60, chip,

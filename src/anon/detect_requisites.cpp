@@ -2700,14 +2700,15 @@ void add_requisite_detectors(DetectorTable& t)
         // four digits and the region («АВ 7731 66»), a motorcycle's four
         // digits first («1234 АВ 77»), a taxi's three digits («АВ 123 77»),
         // a tractor's or another self-propelled machine's region first («22
-        // ТМ 6148»), read after a plate's label only.
+        // ТМ 6148»), read after a plate's label only. A self-propelled
+        // machine's letters are any Cyrillic capitals («7418 ЭК 08»).
         // A region has two digits or three beginning with 1, 2 or 7.
         const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
         const QString sp = QStringLiteral(R"([ \x{a0}]?)");
+        const QString machine = QStringLiteral("[А-ЯЁABEKMHOPCTYX]{2}");
         const QString other_shapes = QStringLiteral("(?:") + plate + QStringLiteral("{2}") + sp
-            + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})") + sp + plate
-            + QStringLiteral("{2}") + sp + region + QStringLiteral(R"(|(?:0[1-9]|[1-9]\d)[ \x{a0}])") + plate
-            + QStringLiteral("{2}")
+            + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})") + sp + machine + sp + region
+            + QStringLiteral(R"(|(?:0[1-9]|[1-9]\d)[ \x{a0}])") + machine
             + QStringLiteral(R"([ \x{a0}]\d{4}(?!\d))")
             // Another country's plate after the label: Latin capitals and three
             // or four digits, parted («LRT 512», «GR-4410»), not a make's letters

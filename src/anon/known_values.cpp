@@ -575,6 +575,44 @@ bool issuer_tail_again(const QString& text, qsizetype s)
     return i == 0 || util::one_of(text.at(i - 1), u"\n|│");
 }
 
+// Whether a form names a body that issues a person's papers («МВД по
+// Республике Калмыкия», «ОУФМС России по …»).
+bool papers_issuer(const QString& form)
+{
+    static const util::Regex body(QStringLiteral(R"((?<![А-ЯЁ])(?:[ОУ]?МВД|[ОУ]?УФМС|ОВД|[ОУ]ВМ|ГУВМ)(?![А-ЯЁ]))"));
+    return form.size() >= 3 && body.contains(form);
+}
+
+// Such an issuer met again gives a foreigner's permit to stay there («вид на
+// жительство … выдан МВД по …»), no paper of the person's name: its
+// label stands on the line or the one before, no passport's after it.
+bool issuer_of_stay_permit(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kReach = 80;
+    const qsizetype from = std::max<qsizetype>(0, s - kReach);
+    const QString before = util::lower(text.mid(from, s - from));
+    const qsizetype permit = std::max({ before.lastIndexOf(QStringLiteral("жительств")),
+        before.lastIndexOf(QStringLiteral("внж")), before.lastIndexOf(QStringLiteral("временное проживание")) });
+    return permit >= 0 && before.indexOf(QStringLiteral("паспорт"), permit) < 0
+        && before.indexOf(QStringLiteral("выда"), permit) >= 0;
+}
+
+// Whether a settlement of an address met again, no house's number in it,
+// is named as a landmark at `s`: after a distance or a direction («в 140 км
+// к северо-востоку от п. Тура», «севернее д. Лужки»), no one's home there.
+bool landmark_at(const QString& text, qsizetype s, const QString& form)
+{
+    if (std::any_of(form.begin(), form.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    static const util::Regex direction(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё\-])(?:км|(?:северо-|юго-)?(?:север|юг|восток|запад)[а-яё]{0,4}+|)"
+                       R"((?:северн|южн|восточн|западн)(?:ее|ей))[ \t\x{a0}]{1,3}+(?:от[ \t\x{a0}]{1,3}+)?$)"),
+        util::Regex::CaseInsensitive);
+    constexpr qsizetype kReach = 24;
+    const qsizetype from = std::max<qsizetype>(0, s - kReach);
+    return direction.contains(text.mid(from, s - from));
+}
+
 // Whether a form is a paper's series alone, split off its number: four
 // digits at most, blanks between («45 09», «6521»).
 bool series_alone(const QString& form)
@@ -694,9 +732,10 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
     }
 }
 
-// Whether a street's or a city's word stands right before `s`: the name
-// there is the street's or the city's («ул. Мира», «г. Самара», «в городе
-// Чехове»), whoever else bears it.
+// Whether a street's, a city's or a village's word stands right before `s`:
+// the name there is the street's or the settlement's («ул. Мира», «г.
+// Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»), whoever
+// else bears it.
 bool after_place_word(const QString& text, qsizetype s)
 {
     static const QSet<QString> street_words { QStringLiteral("ул"), QStringLiteral("улица"), QStringLiteral("улицы"),
@@ -709,7 +748,17 @@ bool after_place_word(const QString& text, qsizetype s)
         QStringLiteral("мкр"), QStringLiteral("микрорайон"), QStringLiteral("тупик"), QStringLiteral("аллея"),
         QStringLiteral("им"), QStringLiteral("имени"), QStringLiteral("г"), QStringLiteral("гор"),
         QStringLiteral("город"), QStringLiteral("города"), QStringLiteral("городе"), QStringLiteral("городу"),
-        QStringLiteral("городом") };
+        QStringLiteral("городом"), QStringLiteral("дер"), QStringLiteral("деревня"), QStringLiteral("деревни"),
+        QStringLiteral("деревне"), QStringLiteral("деревню"), QStringLiteral("село"), QStringLiteral("села"),
+        QStringLiteral("селе"), QStringLiteral("селом"), QStringLiteral("пос"), QStringLiteral("посёлок"),
+        QStringLiteral("поселок"), QStringLiteral("посёлка"), QStringLiteral("поселка"), QStringLiteral("посёлке"),
+        QStringLiteral("поселке"), QStringLiteral("хутор"), QStringLiteral("хутора"), QStringLiteral("хуторе"),
+        QStringLiteral("станица"), QStringLiteral("станицы"), QStringLiteral("станице"), QStringLiteral("аул"),
+        QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт") };
+    // A village's letter only small and with its dot: «с Ивановым» is a
+    // preposition, «И.П. Стройресурс» an initial.
+    static const QSet<QString> village_letters { QStringLiteral("д"), QStringLiteral("с"), QStringLiteral("п"),
+        QStringLiteral("х") };
     qsizetype i = s;
     while (i > 0 && s - i < 8 && (gap_char(text.at(i - 1)) || text.at(i - 1) == u'.'))
         --i;
@@ -717,7 +766,11 @@ bool after_place_word(const QString& text, qsizetype s)
     while (i > 0 && end - i < 12 && (text.at(i - 1).isLetter() || text.at(i - 1) == u'-'))
         --i;
     // None of the words is longer than ten letters.
-    return i < end && end - i <= 10 && street_words.contains(util::lower(text.mid(i, end - i)));
+    if (i == end || end - i > 10)
+        return false;
+    const QString word = util::lower(text.mid(i, end - i));
+    return street_words.contains(word)
+        || (end < text.size() && text.at(end) == u'.' && text.at(i).isLower() && village_letters.contains(word));
 }
 
 // Whether a firm's short name found at [s, e) is written as itself: not the
@@ -959,7 +1012,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                         firm = begun;
                 }
                 for (const auto& [s, end] : found.at(id))
-                    if (outranked(s, end) || (e.category == ORG && brand_before(text, s)))
+                    if (outranked(s, end) || (e.category == ORG && brand_before(text, s))
+                        || (e.category == ADDRESS && landmark_at(text, s, k.forms[id].text)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
                                 && !heading_word_in_capitals(text, s, end)
@@ -970,6 +1024,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                                                                         || issue_date_again(text, s))
                                                   && (e.category != MANUAL || !issuer_tail_alone(k.forms[id].text)
                                                       || issuer_tail_again(text, s))
+                                                  && (e.category != MANUAL || !papers_issuer(k.forms[id].text)
+                                                      || !issuer_of_stay_permit(text, s))
                                                   && ((e.category != PASSPORT && e.category != MANUAL)
                                                       || !series_alone(k.forms[id].text) || series_again(text, s, end)))
                         out.push_back(

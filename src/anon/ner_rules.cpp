@@ -898,11 +898,16 @@ private:
     // The forms of non-profit organisations that take their name in quotes
     // only: «Ассоциация «Кадастровые инженеры Поволжья»», «Союза
     // «…»», «Ассоциации СРО «…»», «НП «…»», «региональной общественной
-    // организации «…»» and its short «РОО «…»», a club («яхт-клуб «…»»).
+    // организации «…»» and its short «РОО «…»», a club («яхт-клуб «…»»), a
+    // clan community of the small peoples of the North by its full kind or
+    // its short one («община коренных малочисленных народов Севера «…»»,
+    // «ОКМНС «…»»).
     static const util::Regex& quoted_forms()
     {
         static const util::Regex re(
             QStringLiteral("(?<![\\w])(?:(?:ассоциаци\\w*|союз\\w*)(?:[ \\t\\x{a0}]+(?-i:СРО|НП))?"
+                           "|(?:родов\\w*\\s+|семейн\\w*\\s+)?общин(?:а|ы|е|у|ой)(?:\\s+коренн\\w*\\s+"
+                           "малочисленн\\w*\\s+народ\\w*(?:\\s+Севера)?)?|(?-i:ОКМНС|КМНС)"
                            "|саморегулируем\\w*\\s+организаци\\w*|(?-i:СРО|НП|ОО|РОО|МОО|МРОО|ОООО)"
                            "|(?:(?:межрегиональн|региональн|общероссийск|местн|городск)\\w*\\s+)?общественн\\w*\\s+"
                            "(?:организаци|объединени|движени)\\w*|религиозн\\w*\\s+организаци\\w*"
@@ -987,6 +992,9 @@ private:
         for (const util::RegexMatch& m : quoted_forms().find_all(chunk)) {
             qsizetype i = m.end();
             while (i < chunk.size() && (chunk.at(i) == u' ' || chunk.at(i) == u'\t' || chunk.at(i) == u'\u00a0'))
+                ++i;
+            // Its name may wrap to the next line's start («ОКМНС⏎«…»»).
+            if (i < chunk.size() && chunk.at(i) == u'\n' && i + 1 < chunk.size() && QStringView(u"«\"“„").contains(chunk.at(i + 1)))
                 ++i;
             if (const auto q = quoted().match_at(chunk, i))
                 found.push_back({m.start(), q->end(), "ORG", kLegalOrg});

@@ -1141,6 +1141,27 @@ qsizetype surname_after_initials_and_particle(const QString& text, qsizetype a, 
     return e;
 }
 
+// The end of the line above the one that `at` opens, its trailing blanks
+// left out, read back over blanks within `reach` and twice that; -1 where
+// `at` opens no line.
+qsizetype end_of_line_above(const QString& text, qsizetype at, qsizetype reach)
+{
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
+    };
+    qsizetype p = at;
+    while (p > 0 && at - p < reach && blank(p - 1))
+        --p;
+    if (p == 0 || text.at(p - 1) != u'\n')
+        return -1;
+    --p;
+    if (p > 0 && text.at(p - 1) == u'\r')
+        --p;
+    while (p > 0 && at - p < 2 * reach && blank(p - 1))
+        --p;
+    return p;
+}
+
 // A scan's text layer breaks a line between a name's two initials: the first
 // closes the line above, the second opens the mention («понятых Ивлева В.Т.
 // и В.⏎А. Тена»). A mention opening with one initial before its surname
@@ -1154,16 +1175,9 @@ qsizetype wrapped_initial_before(const QString& text, qsizetype at)
     const auto blank = [&text](qsizetype i) {
         return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0';
     };
-    qsizetype p = at;
-    while (p > 0 && at - p < 40 && blank(p - 1))
-        --p;
-    if (p == 0 || text.at(p - 1) != u'\n')
+    const qsizetype p = end_of_line_above(text, at, 40);
+    if (p < 0)
         return at;
-    --p;
-    if (p > 0 && text.at(p - 1) == u'\r')
-        --p;
-    while (p > 0 && at - p < 80 && blank(p - 1))
-        --p;
     // The initial before the break stands after a blank, no word glued to it,
     // nor a number, an abbreviation or a word that a letter names a part of
     // before it («д. 5 А.», «лит. А.», «корпус Б.»).
@@ -1572,6 +1586,32 @@ bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, st
         && util::lower(toks[i - 2].text).startsWith(u"латинск") && adjacent(text, toks[i - 2], w);
 }
 
+// The same words ending the line above a line's first token at `start`
+// («в латинской транскрипции⏎TOSHMATOV BAKHTIYOR»), read back over its
+// blanks and one line break, a word or two.
+bool latin_spelling_above(const QString& text, qsizetype start)
+{
+    qsizetype k = end_of_line_above(text, start, 16);
+    if (k < 0)
+        return false;
+    const qsizetype stop = std::max<qsizetype>(0, k - 40);
+    while (k > stop && util::one_of(text.at(k - 1), u" \t\u00a0:—–-"))
+        --k;
+    const auto word_before = [&text, stop](qsizetype& at) {
+        const qsizetype end = at;
+        while (at > stop && text.at(at - 1).isLetter())
+            --at;
+        return util::lower(text.mid(at, end - at));
+    };
+    const QString word = word_before(k);
+    if (word == u"латиницей")
+        return true;
+    if (!(word == u"буквами" || word == u"транскрипции" || word == u"написании") || k == 0 || text.at(k - 1) != u' ')
+        return false;
+    --k;
+    return word_before(k).startsWith(u"латинск");
+}
+
 // Two or three capitalised Latin words after a role word, one of them a
 // name part or a surname by its Cyrillic reading or written with Latin
 // diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
@@ -1579,18 +1619,22 @@ bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, st
 // («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    if (i == 0 || toks[i - 1].init)
+    if (i == 0) {
+        // The words may end the line above: then the name alone opens this one.
+        if (toks.size() < 2 || !latin_spelling_above(text, toks[0].start))
+            return i - 1;
+    } else if (toks[i - 1].init)
         return i - 1;
     // After the words that say a name is spelt in Latin letters the words
     // are that name, in capitals too: «CHEBOTAREVA KSENIIA».
-    const bool spelt = latin_spelling_before(text, toks, i);
+    const bool spelt = i == 0 || latin_spelling_before(text, toks, i);
     if (!spelt && !adjacent(text, toks[i - 1], toks[i]))
         return i - 1;
     const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
         && adjacent(text, toks[i - 2], toks[i - 1]);
     // After a citizen's word the Latin words are a foreigner's name,
     // whatever the marks know of them: «иностранного гражданина Zhang Wei».
-    const bool citizen = !toks[i - 1].cap() && is_citizenship_word(toks[i - 1].text);
+    const bool citizen = i > 0 && !toks[i - 1].cap() && is_citizenship_word(toks[i - 1].text);
     if (!holder && !citizen && !spelt && !is_role_word(toks[i - 1].text))
         return i - 1;
     // A car's make and model after its owner's role: «автомобилю истца Toyota Camry».

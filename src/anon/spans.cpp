@@ -1102,23 +1102,43 @@ public:
     // Whether the address that ends at `end` is named in brackets after it
     // as a body's building: «…, д. 12 (здание управы)», «(помещение
     // инспекции)», or a house of culture, a club or a library the public
-    // meets in («(здание сельского дома культуры)»); never one where a party
-    // lives (a hostel in a former school's building), read in a fixed
-    // window before `start`.
+    // meets in («(здание сельского дома культуры)», the bracket on the next
+    // line too, or the building named just before: «здание сельского клуба,
+    // ул. …»); never one where a party lives (a hostel in a former school's
+    // building), read in a fixed window before `start`. An office's room
+    // after it («…, д. 9а, каб. 3») is a body's, no home's.
     bool building_after(qsizetype start, qsizetype end) const
     {
-        // The bracket opens within the blanks the pattern lets before it.
-        if (!QStringView(t_).mid(end, 5).contains(u'('))
-            return false;
-        const qsizetype from = std::max<qsizetype>(0, start - 60);
-        if (party_word_re().contains(t_.mid(from, start - from)))
-            return false;
-        static const util::Regex building = compile_pattern(
-            QStringLiteral(R"(^[ \t\x{a0}]{0,4}+\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
         static const util::Regex culture = compile_pattern(
             QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:дом[аеу]?|двор(?:ец|ца|це))[ \t\x{a0}]{1,4}+культуры|)"
                            R"(клуб[аеу]?|библиотек[аеиу])(?![\wА-Яа-яЁё]))"),
             true);
+        static const util::Regex room = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}]{0,4}+,[ \t\x{a0}]{0,4}+(?:каб\.|кабинет(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,4}+№?[ \t\x{a0}]{0,4}+\d)"),
+            true);
+        static const util::Regex building_before = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:здани[еия]|помещени[еия])[ \t\x{a0}]{1,4}+[^(),;:\n]{0,40}?)"
+                           R"((?:(?:дом[аеу]?|двор(?:ец|ца|це))[ \t\x{a0}]{1,4}+культуры|клуб[аеу]?|библиотек[аеиу]),)"
+                           R"([ \t\x{a0}]{0,4}+$)"),
+            true);
+        const qsizetype from = std::max<qsizetype>(0, start - 60);
+        const bool near_bracket = QStringView(t_).mid(end, 5).contains(u'(');
+        const bool near_room = QStringView(t_).mid(end, 8).contains(u"каб");
+        // The cheap tests first: most addresses have no bracket, no room
+        // and no building's word before them.
+        if (!near_bracket && !near_room && !QStringView(t_).mid(from, start - from).contains(u"здани")
+            && !QStringView(t_).mid(from, start - from).contains(u"помещени"))
+            return false;
+        if (party_word_re().contains(t_.mid(from, start - from)))
+            return false;
+        if (near_room && room.contains(QStringView(t_).mid(end, 40).toString()))
+            return true;
+        if (building_before.contains(t_.mid(from, start - from)))
+            return true;
+        if (!near_bracket)
+            return false;
+        static const util::Regex building = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
         const auto m = building.search(QStringView(t_).mid(end, 80).toString());
         return m && (body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end())));
     }

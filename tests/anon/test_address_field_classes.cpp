@@ -154,6 +154,13 @@ TEST(AddressFieldClasses, LoneCitiesHeadingsAndPricesStayInClear)
         // A place of birth written field by field on a form's blanks.
         { "6. Место рождения: обл. __ТВЕРСКАЯ__ район __КИМРСКИЙ__ нас. пункт __ФЁДОРОВКА__\n7. Пол: __жен.__", {},
             { "ТВЕРСКАЯ", "КИМРСКИЙ", "ФЁДОРОВКА" } },
+        // A settlement of a field met again as a landmark, after a distance
+        // or a direction; where one lives it is the address again.
+        { "населённый пункт:       п. Хатанга\nулица:                  ул. Советская\n"
+          "Зимой семья живёт в п. Хатанга. Угодья в 60 км к югу от п. Хатанга, севернее п. Хатанга и в 5 км от "
+          "п. Хатанга.",
+            { "п. Хатанга", "ул. Советская", "п. Хатанга" },
+            { "к югу от п. Хатанга", "севернее п. Хатанга", "5 км от п. Хатанга" } },
     });
 }
 

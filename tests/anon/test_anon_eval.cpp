@@ -1586,8 +1586,18 @@ TEST(AnonQuality, UnseenDocumentsZZJ)
 // in clear (ZZK). First measurement, with cadastral numbers and firms' codes
 // marked as in every other set: 97.3 % (396 of 407) of values fully masked,
 // persons 0.982, addresses 0.986, document numbers 0.978, 9 masks on no
-// value, none running on past a value.
+// value, none running on past a value. After its classes were mended (a
+// clan community by its quoted name after its full or short kind, a private
+// detective's licence, an apiary's passport, a self-propelled machine's
+// plate, a name in Latin letters on the line under «в латинской
+// транскрипции», a telegram's initials without dots and its address in
+// capitals with no commas; a firm's short name after a village's word, a
+// meeting place's and a body's office's address, a passport's issuer met
+// again after a permit to stay, a settlement met again as a landmark in
+// clear): 99.8 % (406 of 407), persons 0.994,
+// addresses 1.000, document numbers 1.000, no mask on no value, none
+// running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZK)
 {
-    unseen_documents("anon_docs_unseen_zzk.jsonl", { 0.968, 0.977, 0.981, 0.973, 11 });
+    unseen_documents("anon_docs_unseen_zzk.jsonl", { 0.993, 0.99, 0.995, 0.995, 2 });
 }

@@ -253,6 +253,13 @@ TEST(DocumentClasses, PassportRequisitesAcrossLines)
         // A blank line ends the requisites.
         { "паспорт 45 12 345678 выдан ОВД района Марьино\n\nСуд установил", { "ОВД района Марьино" },
             { "Суд установил" } },
+        // A passport's issuer met again is the issuer of a foreigner's
+        // permit to stay there, a passport's still after «паспорт».
+        { "Документ: паспорт, серия и номер 7915 402719\nкем выдан МВД ПО РЕСПУБЛИКЕ АДЫГЕЯ\n\nМуж — гражданин Армении, вид на жительство "
+          "83 № 0714385\nвыдан МВД по Республике Адыгея 11.11.2022. Его сын, паспорт 7920 112233, выдан МВД по "
+          "Республике Адыгея 01.03.2021.",
+            { "МВД ПО РЕСПУБЛИКЕ АДЫГЕЯ", "83 № 0714385", "7920 112233", "МВД по Республике Адыгея 01.03.2021" },
+            { "выдан МВД по Республике Адыгея 11.11.2022" } },
     });
 }
 
@@ -5578,10 +5585,17 @@ TEST(DocumentClasses, PassportIssuesInCellsAndSnilsUnderItsLongLabel)
 // A licence to buy a weapon by its series in capitals or with its small
 // letter, «серии» or «№» before the number or none; a firm's licences
 // (a medical one's hyphenated number, a secrecy one's longer series) stay
-// in clear.
+// in clear. A private detective's licence, a person's own, by its kind of
+// work: its number with its letters or none.
 TEST(DocumentClasses, WeaponLicencesBySeries)
 {
     expect_rows({
+        { "частный детектив, лицензия на\nосуществление частной детективной (сыскной) деятельности № ЛЧД 74-002915 "
+          "от 02.02.2020, выданная Управлением Росгвардии",
+            { "ЛЧД 74-002915" }, { "от 02.02.2020, выданная Управлением Росгвардии" } },
+        { "имеет лицензию частного детектива № 5381, ИНН", { "5381" }, { "ИНН" } },
+        { "лицензия на частную охранную деятельность № 74-002915 выдана ООО «Щит»", {}, { "74-002915" } },
+        { "детективное агентство без лицензии, договор № 74-002915", {}, { "74-002915" } },
         { "лицензия ЛОА № 1234567", { "ЛОА", "1234567" }, { "лицензия" } },
         { "лицензия серии ЛГА 0123456 от 12.03.2012", { "ЛГА", "0123456" }, { "серии" } },
         { "по лицензии ЛОа 1234567, выданной ОЛРР", { "ЛОа", "1234567" }, {} },

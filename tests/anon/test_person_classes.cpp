@@ -387,6 +387,20 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
     });
 }
 
+// A telegram's capitals with no stops: a surname by its ending and two
+// initials without dots. A district's letters, a street's name before its
+// house and the same words in a text with its stops stay in clear.
+TEST(PersonClasses, TelegramsInitialsWithoutDots)
+{
+    check({
+        { "ПОДПИСЬ ЗАВЕРЕНА НОТАРИУСОМ КАРИМОВОЙ Д Ш ТЧК ВСТРЕЧАЙТЕ ЗПТ САФИН Р Р", { "КАРИМОВОЙ Д Ш", "САФИН Р Р" },
+            { "ТЧК ВСТРЕЧАЙТЕ" } },
+        { "ВЫЕЗЖАЮ ТЧК СИАБСКИЙ Р-Н ОСТАВИЛ ТЧК ДОМ НА ЧЕРНЫШЕВСКОГО 8 ПРОДАН", {},
+            { "СИАБСКИЙ Р-Н", "ЧЕРНЫШЕВСКОГО 8" } },
+    });
+    check({ { "В КОМНАТЕ ИВАНОВ В А СКАЗАЛ", {}, { "ИВАНОВ В А" } } });
+}
+
 // Latin spellings without brackets: a Latin surname with initials or a given
 // name at a signature or after a slash, a Latin name before its Cyrillic
 // spelling in brackets, and Latin letters beyond ASCII. A Latin spelling of
@@ -435,7 +449,10 @@ TEST(PersonClasses, LatinSpellings)
             { "Фамилия и имя латинскими буквами:", "Дата рождения" } },
         { "(паспорт выдан в Анкаре, в латинской транскрипции KAYA BURAK), живёт у брата", { "KAYA BURAK" },
             { "в латинской транскрипции", "живёт у брата" } },
+        { "адрес: Samarqand sh., 12-4, в латинской транскрипции\nYULDASHEV SARDOR), выслушав", { "YULDASHEV SARDOR" },
+            { "в латинской транскрипции", "выслушав" } },
         { "Адрес латинскими буквами: N/A, иных сведений нет", {}, { "N/A", "иных сведений нет" } },
+        { "в латинской транскрипции\n\nSTATUS ACTIVE", {}, { "STATUS ACTIVE" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
         { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
