@@ -700,6 +700,36 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
            });
 }
 
+// A town's name before a given name alone in the same oblique case is the
+// person's surname («привлечь Самару Олега», «жалобу Костромы Алексея»);
+// after a preposition of place, or in the nominative, it is the town («в
+// Самару Олега отвёз», «Самара Олег»). «от» and «с» name a person as often.
+bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
+{
+    if (town.init || given.init || !town.cap() || town.text.size() < 4 || town.text.at(0).unicode() < 0x400
+        || names_detail::all_upper(town.text) || opens_sentence(text, town.start) || !is_place_word(town.text))
+        return false;
+    if (town.start > 0 && util::one_of(text.at(town.start - 1), u"«\"“„"))
+        return false;
+    if (const auto [b, e] = word_before(text, town.start); b < e) {
+        const QString before = util::lower(text.mid(b, e - b));
+        if (before != u"от" && before != u"с" && before != u"со" && after_preposition(text, town.start))
+            return false;
+    }
+    static const int geox = Grammemes::id_of("Geox"), sing = Grammemes::id_of("sing"), name = Grammemes::id_of("Name"),
+                     nomn = Grammemes::id_of("nomn");
+    static const std::array<int, 4> cases { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
+        Grammemes::id_of("accs"), Grammemes::id_of("ablt") };
+    const std::vector<Parse> towns = morph().parse(util::lower(town.text));
+    const std::vector<Parse> names = morph().parse(util::lower(given.text));
+    return std::any_of(cases.begin(), cases.end(), [&](int kase) {
+        return std::any_of(towns.begin(), towns.end(),
+                   [&](const Parse& p) { return p.tag.has(geox) && p.tag.has(sing) && p.tag.has(kase) && !p.tag.has(nomn); })
+            && std::any_of(names.begin(), names.end(),
+                [&](const Parse& p) { return p.tag.has(name) && p.tag.has(kase) && !p.tag.has(nomn); });
+    });
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
@@ -3227,7 +3257,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // the name's oblique case.
         if (prev
             && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
-                || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
+                || (full && agreeing_noun_surname(text, *prev, rs[0].case_))
+                || (!full && i0 == i1 && town_surname_before(text, *prev, toks[i0])))
             && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
         if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt))
