@@ -3458,6 +3458,40 @@ bool agent_noun(const QString& lower)
     return std::any_of(suffixes.begin(), suffixes.end(), [&lower](QStringView s) { return lower.endsWith(s); });
 }
 
+// An agent's noun that a capital makes a defined term, not a surname. A
+// trade's word in «-ник» no party's role is named by is a surname as often
+// as a defined term: «Свидетель Мельник», «истцу Плотнику»; a word for one
+// by a deed or a tie stays the term («Истец Виновник»).
+bool agent_term(const QString& lower)
+{
+    static const QSet<QString> deeds = word_set(u"виновник сообщник пособник соучастник преступник мошенник "
+                                                u"заложник посредник помощник противник родственник сотрудник");
+    return agent_noun(lower) && !(lower.endsWith(u"ник") && !deeds.contains(lower) && !is_role_word(lower));
+}
+
+// A word for an animal or a trade in its nominative singular, no agent's
+// term, place, body or name part, nor a word for anyone at all
+// («Мужчина», «Человек»).
+bool animate_surname_noun(const QString& word)
+{
+    static const QSet<QString> anyone = word_set(u"мужчина женщина человек мальчик девочка девушка парень юноша "
+                                                 u"старик старушка ребенок ребёнок подросток");
+    static const int noun = Grammemes::id_of("NOUN"), anim = Grammemes::id_of("anim"), sing = Grammemes::id_of("sing"),
+                     nomn = Grammemes::id_of("nomn"), geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"),
+                     abbr = Grammemes::id_of("Abbr"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
+    const QString lower = util::lower(word);
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(readings.begin(), readings.end(),
+               [&](const Parse& p) {
+                   return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(sing) && p.tag.has(nomn)
+                       && p.normal_form == lower;
+               })
+        && std::none_of(readings.begin(), readings.end(), [&](const Parse& p) {
+               return p.tag.has(geox) || p.tag.has(orgn) || p.tag.has(abbr) || p.tag.has(name) || p.tag.has(patr)
+                   || agent_term(p.normal_form) || anyone.contains(p.normal_form);
+           });
+}
+
 // A surname that is a word for an animal or a trade («Волк», «Сова»,
 // «Кузнец») set beside a party's role as its apposition: the animate noun in
 // the role's own case and number («с ответчика Волка», «свидетелю Сове»), or
@@ -3478,15 +3512,7 @@ bool animate_apposition(const QString& role, const QString& word)
     }();
     const std::vector<Parse> roles = morph().parse(util::lower(role));
     std::vector<Parse> readings = morph().parse(util::lower(word));
-    // A trade's word in «-ник» no party's role is named by is a surname as
-    // often as a defined term: «Свидетель Мельник», «истцу Плотнику»; a
-    // word for one by a deed or a tie stays the term («Истец Виновник»).
-    static const QSet<QString> deeds = word_set(u"виновник сообщник пособник соучастник преступник мошенник "
-                                                u"заложник посредник помощник противник родственник сотрудник");
-    std::erase_if(readings, [](const Parse& p) {
-        return agent_noun(p.normal_form)
-            && !(p.normal_form.endsWith(u"ник") && !deeds.contains(p.normal_form) && !is_role_word(p.normal_form));
-    });
+    std::erase_if(readings, [](const Parse& p) { return agent_term(p.normal_form); });
     for (const Parse& r : roles)
         if (r.tag.has(sing))
             for (const int c : cases)
@@ -3628,6 +3654,14 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         && (text.at(q - 1).isLower() || (text.at(q - 1).isUpper() && (q == 1 || !text.at(q - 2).isLetter())));
     if (!small_before && !(next && !next->init && !next->cap()))
         return false;
+    // A word for an animal or a trade with its capital inside a sentence,
+    // right before a verb of telling, is the teller's surname: «Допрошенный
+    // Бондарь пояснил», «В суде Кузнец показал». A sentence that opens with
+    // it may tell of the trade («Кузнец показал, как …»).
+    if (next && !next->init && !next->cap() && is_telling_verb(next->text) && !opens_sentence(text, t.start)
+        && !names_detail::all_upper(t.text) && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        && !(t.end < text.size() && text.at(t.end) == u'-') && !is_role_word(t.text) && animate_surname_noun(t.text))
+        return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes
     // so beside a verb alone: «Передай Мире, что …», «Затем Рута ушла».

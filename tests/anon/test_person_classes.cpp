@@ -2862,3 +2862,20 @@ TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
         { "Кострома Алексей оставил за спиной.", {}, { "Кострома" } },
     });
 }
+
+// A word for an animal or a trade with its capital inside a sentence,
+// before a verb of telling, is the teller's surname; opening a sentence, in
+// small letters or as an agent's defined term it stays the word.
+TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
+{
+    check({
+        { "Допрошенный Бондарь пояснил, что был дома. В суде Кузнец показала, что Ткач сообщил ей о краже.",
+            { "Бондарь", "Кузнец", "Ткач" }, { "Допрошенный", "пояснил", "показала" } },
+        { "Затем Волк заявил, что уходит.", { "Волк" }, { "Затем", "заявил" } },
+        { "Кузнец показал, как ковать подкову. Затем бондарь пояснил, что бочка течёт.", {},
+            { "Кузнец показал", "бондарь пояснил" } },
+        { "В ответе Перевозчик указал, что груз утрачен, а Страховщик сообщил об отказе; Опрошенный Мужчина "
+          "пояснил, что не видел.",
+            {}, { "Перевозчик указал", "Страховщик сообщил", "Мужчина" } },
+    });
+}
