@@ -4418,6 +4418,17 @@ bool sentence_word_in_capitals(const Tok& t)
     return !has_surname_shape(word) && !adjective_plural_surname(word);
 }
 
+// A word in capitals the dictionary marks a surname, or one of a surname's
+// shape it knows as no common word, place or given name; no role.
+bool lone_surname_in_capitals(const Tok& t)
+{
+    const QString word = name_cased(t.text);
+    if (is_role_word(word) || common_word_in_capitals(t))
+        return false;
+    const bool marked = name_roles(word).contains(NameRoles::Surn);
+    return marked || (has_surname_shape(word) && !is_place_word(word) && !name_roles(word).contains(NameRoles::Name));
+}
+
 // A surname alone in capitals after an operative part's verb that names
 // the party it binds («ПРИЗНАТЬ КАШТАНОВА УТРАТИВШИМ ПРАВО», «ВЗЫСКАТЬ С
 // ОРЛОВОЙ В ПОЛЬЗУ ЗУЕВА», «ОТКАЗАТЬ ЗУЕВОЙ В ИСКЕ»): a word the dictionary
@@ -4438,11 +4449,34 @@ bool surname_after_order_word(const QString& text, const std::vector<Tok>& toks,
         return false;
     if (i + 1 < toks.size() && toks[i + 1].init && adjacent(text, t, toks[i + 1], true))
         return false;
-    const QString word = name_cased(t.text);
-    if (is_role_word(word) || common_word_in_capitals(t))
+    return lone_surname_in_capitals(t);
+}
+
+// A surname alone in capitals before the verb's form in capitals that it
+// is the subject of: «КАШТАНОВА ЗАРЕГИСТРИРОВАНА ПО АДРЕСУ», «ЛЕВЧУК
+// ОБЯЗАН», «ЗУЕВА ПРОЖИВАЕТ». A body's or a paper's word before its verb
+// («ДОГОВОР РАСТОРГНУТ») is none.
+bool surname_before_verb_in_capitals(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (i + 1 >= toks.size() || t.init || t.text.size() < 4 || t.text.at(0).unicode() < 0x400
+        || !names_detail::all_upper(t.text))
         return false;
-    const bool marked = name_roles(word).contains(NameRoles::Surn);
-    return marked || (has_surname_shape(word) && !is_place_word(word) && !name_roles(word).contains(NameRoles::Name));
+    const Tok& verb = toks[i + 1];
+    if (verb.init || verb.text.size() < 5 || !names_detail::all_upper(verb.text) || !adjacent(text, t, verb))
+        return false;
+    if (i > 0 && toks[i - 1].init && adjacent(text, toks[i - 1], t, true))
+        return false;
+    const QString lower = util::lower(verb.text);
+    if (!known(lower))
+        return false;
+    static const int infn = Grammemes::id_of("INFN"), prts = Grammemes::id_of("PRTS"), adjs = Grammemes::id_of("ADJS"),
+                     verb_id = Grammemes::id_of("VERB");
+    const std::vector<Parse> readings = morph().parse(lower);
+    return !readings.empty()
+        && std::all_of(readings.begin(), readings.end(),
+            [](const Parse& r) { return r.tag.has(infn) || r.tag.has(prts) || r.tag.has(adjs) || r.tag.has(verb_id); })
+        && lone_surname_in_capitals(t);
 }
 
 // A surname at the end of the line above and its two initials opening the
@@ -6624,7 +6658,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 continue;
             }
             if (signed_surname(text, t) || surname_after_role(text, toks, i)
-                || surname_after_order_word(text, toks, i)) {
+                || surname_after_order_word(text, toks, i) || surname_before_verb_in_capitals(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;
