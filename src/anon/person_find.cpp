@@ -3252,16 +3252,29 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
             return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
+        // Across a run of four blanks or more, a word that ends or begins
+        // another given name and patronymic is that person's, in a column of
+        // its own: «Иван Петрович      Татьяна Олеговна» names two persons.
+        const auto column_before = [&] {
+            return i0 >= 2 && !in_one_column(*prev, toks[i0]) && patronymic_tok(*prev) && !toks[i0 - 2].init
+                && adjacent(text, toks[i0 - 2], *prev) && in_one_column(toks[i0 - 2], *prev)
+                && name_roles(toks[i0 - 2].text).contains(NameRoles::Name);
+        };
+        const auto column_after = [&] {
+            return i1 + 2 < n && !in_one_column(toks[i1], *nxt) && !nxt->init && patronymic_tok(toks[i1 + 2])
+                && adjacent(text, *nxt, toks[i1 + 2]) && in_one_column(*nxt, toks[i1 + 2]);
+        };
         // A noun opening the sentence that the person finder found to be
         // the surname here (confirmed_openings) is one again; so is one in
         // the name's oblique case.
-        if (prev
+        if (prev && !column_before()
             && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_))
                 || (!full && i0 == i1 && town_surname_before(text, *prev, toks[i0])))
             && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
-        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt))
+        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt)
+            && !column_after())
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».

@@ -2893,3 +2893,18 @@ TEST(PersonClasses, SurnameInCapitalsBeforeItsVerb)
             {}, { "ДОГОВОР", "РЕШЕНИЕ", "ПУШКИНО", "ОБЩЕСТВО", "ИСТЕЦ", "СТОРОНЫ", "ЦЕНТРАЛЬНАЯ" } },
     });
 }
+
+// A given name and patronymic in each of two columns set by blanks are two
+// persons: neither column's word is the other's surname. A surname alone
+// in its column beside a given name and patronymic is still the person's.
+TEST(PersonClasses, GivenNamesAndPatronymicsInTwoColumns)
+{
+    check({
+        // The blanks between the columns stay as written, in no mask.
+        { "Имя, отчество           Иван Петрович                       Татьяна Олеговна\nДата рождения",
+            { "Иван Петрович", "Татьяна Олеговна" }, { "                       " } },
+        { "Имя, отчество           Ваге Гарникович                       Мира Львовна", { "Ваге Гарникович", "Мира Львовна" },
+            { "                       " } },
+        { "Фамилия, имя            Петрович      Татьяна Олеговна", { "Петрович      Татьяна Олеговна" }, {} },
+    });
+}
