@@ -4708,13 +4708,18 @@ bool given_name_and_surname_across(const QString& text, const std::vector<Tok>& 
         return false;
     if (below.size() >= 2 && (below[1].init || below[1].cap()) && adjacent(text, b, below[1]))
         return false;
-    const auto given = [](const Tok& t) {
+    // A Lithuanian wife's surname in «-ене» («Казлаускене») the dictionary
+    // lacks and guesses to be a given name's prepositional.
+    const auto wife_surname
+        = [](const Tok& t) { return t.text.size() >= 8 && t.text.endsWith(u"ене") && !known(t.text); };
+    const auto given = [&wife_surname](const Tok& t) {
         const NameRoles roles = name_roles(t.text);
-        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn)) || unmarked_given_name(t.text);
+        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn) && !wife_surname(t))
+            || unmarked_given_name(t.text);
     };
-    const auto surname = [](const Tok& t) {
+    const auto surname = [&wife_surname](const Tok& t) {
         const NameRoles roles = name_roles(t.text);
-        if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn))
+        if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn) && !wife_surname(t))
             return false;
         if (is_role_word(t.text) || thing_word_of_legal_text(t.text) || lettered_word(t.text)
             || (is_place_word(t.text) && !roles.contains(NameRoles::Surn)))
