@@ -730,6 +730,62 @@ bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
     });
 }
 
+qsizetype with_prefix(const QString& text, qsizetype a);
+
+// A capitalised word after a European surname's particle in small letters,
+// or in capitals inside a sentence, is the surname whatever it reads as:
+// «Ван дер Мерве Питер», «фон Мекк Надежда», «Де Вито Анна».
+bool particle_surname(const QString& text, const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 2 || names_detail::all_upper(t.text) || is_role_word(t.text)
+        || is_place_word(t.text))
+        return false;
+    const qsizetype at = with_prefix(text, t.start);
+    if (at == t.start)
+        return false;
+    // The particle right before the word.
+    qsizetype p = t.start;
+    while (p > at && !text.at(p - 1).isLetter())
+        --p;
+    qsizetype q = p;
+    while (q > at && text.at(q - 1).isLetter())
+        --q;
+    return text.at(q).isLower() || !opens_sentence(text, q);
+}
+
+// A European surname that opens with its particle in capitals, one or two
+// more in small letters perhaps after it, and a given name after the
+// surname alone: «Ван дер Мерве Питер», «Де Вито Анна». The index of the
+// given name, or `i` when none begins at `i`.
+std::size_t particle_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || t.text.size() < 2 || t.text.size() > 3 || !t.cap() || names_detail::all_upper(t.text)
+        || i + 2 >= toks.size())
+        return i;
+    static const QSet<QString> particles = word_set(u"ван фон де ди дю ле ла дер ден");
+    if (!particles.contains(util::lower(t.text)))
+        return i;
+    std::size_t k = i + 1;
+    while (k < toks.size() && k - i <= 2 && !toks[k].init && !toks[k].cap() && particles.contains(toks[k].text)
+        && adjacent(text, toks[k - 1], toks[k]))
+        ++k;
+    if (k + 1 >= toks.size())
+        return i;
+    const Tok& surname = toks[k];
+    const Tok& name = toks[k + 1];
+    if (surname.init || !surname.cap() || surname.text.size() < 2 || names_detail::all_upper(surname.text)
+        || !adjacent(text, toks[k - 1], surname) || is_role_word(surname.text) || is_place_word(surname.text)
+        || name.init || !name.cap() || !adjacent(text, surname, name) || name.start - surname.end >= 4
+        || !name_roles(name.text).contains(NameRoles::Name) || name_roles(name.text).contains(NameRoles::Patr))
+        return i;
+    // A surname after the given name is its own, the words before a
+    // place's or a theatre's name: «в Ла Скала Анна Нетребко».
+    if (k + 2 < toks.size() && (toks[k + 2].init || toks[k + 2].cap()) && adjacent(text, name, toks[k + 2], true))
+        return i;
+    return k + 1;
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
@@ -3270,7 +3326,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         if (prev && !column_before()
             && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_))
-                || (!full && i0 == i1 && town_surname_before(text, *prev, toks[i0])))
+                || (!full && i0 == i1 && town_surname_before(text, *prev, toks[i0]))
+                || particle_surname(text, *prev))
             && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
         if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt)
@@ -6390,6 +6447,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             if (surname_before_said_former(text, t)) {
                 out.emplace_back(t.start, t.end);
                 ++i;
+                continue;
+            }
+            if (const std::size_t j = particle_name(text, toks, i); j > i) {
+                out.push_back(widened(text, { t.start, toks[j].end }));
+                i = j + 1;
                 continue;
             }
             if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {

@@ -2911,3 +2911,16 @@ TEST(PersonClasses, GivenNamesAndPatronymicsInTwoColumns)
         { "Фамилия, имя            Петрович      Татьяна Олеговна", { "Петрович      Татьяна Олеговна" }, {} },
     });
 }
+
+// A European surname opening with its particle in capitals, before a given
+// name, is the person's whole; a given name with a surname of its own after
+// it leaves the particle's words to the place they name.
+TEST(PersonClasses, SurnameOpeningWithItsParticle)
+{
+    check({
+        { "Заявитель Ван дер Мерве Питер, гражданин ЮАР. Свидетель Де Вито Анна пояснила.",
+            { "Ван дер Мерве Питер", "Де Вито Анна" }, { "Заявитель ", "гражданин ЮАР", " пояснила" } },
+        { "5   Ван дер Мерве Питер           ул. Озёрная, д. 1/2", { "Ван дер Мерве Питер" }, { "5   " } },
+        { "Пела в театре Ла Скала Анна Нетребко.", { "Анна Нетребко" }, { "Ла Скала" } },
+    });
+}
