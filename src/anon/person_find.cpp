@@ -271,6 +271,7 @@ bool closes_its_cell(const QString& text, qsizetype at)
 
 bool lettered_word(const QString& word);
 bool thing_word_of_legal_text(const QString& word);
+bool agent_term(const QString& lower);
 
 // A word of three or four letters in capitals that the dictionary reads as
 // a noun and never as an abbreviation or a body's name, nor a word a letter
@@ -1348,8 +1349,30 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
             return at;
     }
     const QString word = text.mid(b, e - b);
+    // A common noun after the dash is the second part of a surname of the
+    // commonest shape in the nominative before it, where a verb of telling
+    // follows: «Лебедев — Кумач пояснил». An agent's term is none
+    // («Иванов — Перевозчик пояснил»), nor a body's word before another verb
+    // («Орлов — Суд отклонил»).
+    const auto noun_part = [&] {
+        if (!forward || k == j || !text.at(k).isLower())
+            return false;
+        qsizetype v = k;
+        while (v < text.size() && text.at(v).isLetter() && v - k <= 12)
+            ++v;
+        if (!is_telling_verb(text.mid(k, v - k)))
+            return false;
+        qsizetype w = at;
+        while (w > 0 && letter(text.at(w - 1)) && at - w <= 24)
+            --w;
+        const QString first = text.mid(w, at - w);
+        static const std::array<QStringView, 6> nominatives { u"ов", u"ев", u"ин", u"ова", u"ева", u"ина" };
+        return w < at && text.at(w).isUpper() && has_surname_shape(first)
+            && std::any_of(nominatives.begin(), nominatives.end(), [&first](QStringView n) { return first.endsWith(n); })
+            && nominative_noun(word) && !agent_term(util::lower(word));
+    };
     if (is_role_word(word) || thing_word_of_legal_text(word) || is_car_make(word) || kinship_word(util::lower(word))
-        || !may_be_surname(word)
+        || (!may_be_surname(word) && !noun_part())
         || (is_place_word(word) && !has_surname_shape(word) && !name_roles(word).contains(NameRoles::Surn)))
         return at;
     return j;
