@@ -720,6 +720,14 @@ bool after_place_word(const QString& text, qsizetype s)
     return i < end && end - i <= 10 && street_words.contains(util::lower(text.mid(i, end - i)));
 }
 
+// Whether a person's form is a surname and one initial: «Бурак В.».
+bool surname_with_one_initial(const QString& form)
+{
+    const qsizetype n = form.size();
+    return n >= 5 && form.at(n - 1) == u'.' && form.at(n - 2).isUpper() && form.at(n - 3) == u' '
+        && form.indexOf(u' ') == n - 3 && form.at(0).isUpper() && form.at(1).isLower();
+}
+
 // Whether a firm's short name found at [s, e) is written as itself: not the
 // part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
 // name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
@@ -988,6 +996,12 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             if (place_given[at])
                 continue;
             place_given[at] = 1;
+            // A surname with one initial met again is the person's whatever
+            // else its word reads as («Бурак В.» after «Бураком Витольдом»),
+            // though the cut turns a common word before an initial away.
+            if (cuts[at].empty() && surname_with_one_initial(k.forms[id].text) && text.at(s).isUpper()
+                && !outranked(s, end) && !after_place_word(text, s))
+                out.push_back(Span { s, end, PERSON, text.mid(s, end - s), source });
             for (const auto& [ps, pe] : cuts[at])
                 // A person's surname alone after a street's or a city's word
                 // is the street's or the city's («г. Чехове» beside Чехов А.П.).

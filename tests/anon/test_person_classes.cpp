@@ -2928,3 +2928,20 @@ TEST(PersonClasses, SurnameOpeningWithItsParticle)
         { "Пела в театре Ла Скала Анна Нетребко.", { "Анна Нетребко" }, { "Ла Скала" } },
     });
 }
+
+// A common noun before a given name alone in its oblique case is that
+// person's surname, filed as one and restored as written; the surname with
+// the given name's initial alone met again is the same person.
+TEST(PersonClasses, CommonNounSurnameWithOneInitialLater)
+{
+    expect_one_key("ссорится с соседом Бураком Витольдом; Бурак В. от подписи отказался.",
+        { "Бураком Витольдом", "Бурак В." }, { "ссорится с соседом", "от подписи" });
+    expect_one_key("Договор подписан Шелестовым Корнеем Ильичом. Позднее Шелестов К. отказался.",
+        { "Шелестовым Корнеем Ильичом", "Шелестов К." }, { "Позднее" });
+    const char* t = "Спор с соседом Бураком Витольдом разрешён.";
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const AnonResult r = anon.analyze(q(t), { .save = false });
+    EXPECT_NE(r.text, q(t));
+    EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
+}
