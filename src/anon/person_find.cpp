@@ -738,11 +738,10 @@ qsizetype with_prefix(const QString& text, qsizetype a);
 // «Ван дер Мерве Питер», «фон Мекк Надежда», «Де Вито Анна».
 bool particle_surname(const QString& text, const Tok& t)
 {
-    if (t.init || !t.cap() || t.text.size() < 2 || names_detail::all_upper(t.text) || is_role_word(t.text)
-        || is_place_word(t.text))
+    if (t.init || !t.cap() || t.text.size() < 2 || names_detail::all_upper(t.text))
         return false;
     const qsizetype at = with_prefix(text, t.start);
-    if (at == t.start)
+    if (at == t.start || is_role_word(t.text) || is_place_word(t.text))
         return false;
     // The particle right before the word.
     qsizetype p = t.start;
