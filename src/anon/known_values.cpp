@@ -720,12 +720,19 @@ bool after_place_word(const QString& text, qsizetype s)
     return i < end && end - i <= 10 && street_words.contains(util::lower(text.mid(i, end - i)));
 }
 
-// Whether a person's form is a surname and one initial: «Бурак В.».
-bool surname_with_one_initial(const QString& form)
+// Whether a person's form is a surname and its initials after it: «Бурак
+// В.», «Ковш В.С.», «Ковш В. С.».
+bool surname_with_initials(const QString& form)
 {
-    const qsizetype n = form.size();
-    return n >= 5 && form.at(n - 1) == u'.' && form.at(n - 2).isUpper() && form.at(n - 3) == u' '
-        && form.indexOf(u' ') == n - 3 && form.at(0).isUpper() && form.at(1).isLower();
+    const qsizetype blank = form.indexOf(u' ');
+    if (blank < 2 || !form.at(0).isUpper() || !form.at(1).isLower())
+        return false;
+    const QStringView rest = QStringView(form).sliced(blank + 1);
+    const auto initial = [](QStringView r, qsizetype at) {
+        return r.size() >= at + 2 && r.at(at).isUpper() && r.at(at + 1) == u'.';
+    };
+    return (rest.size() == 2 && initial(rest, 0)) || (rest.size() == 4 && initial(rest, 0) && initial(rest, 2))
+        || (rest.size() == 5 && initial(rest, 0) && rest.at(2) == u' ' && initial(rest, 3));
 }
 
 // Whether a firm's short name found at [s, e) is written as itself: not the
@@ -996,10 +1003,10 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             if (place_given[at])
                 continue;
             place_given[at] = 1;
-            // A surname with one initial met again is the person's whatever
+            // A surname with initials met again is the person's whatever
             // else its word reads as («Бурак В.» after «Бураком Витольдом»),
-            // though the cut turns a common word before an initial away.
-            if (cuts[at].empty() && surname_with_one_initial(k.forms[id].text) && text.at(s).isUpper()
+            // though the cut turns a common word before initials away.
+            if (cuts[at].empty() && surname_with_initials(k.forms[id].text) && text.at(s).isUpper()
                 && !outranked(s, end) && !after_place_word(text, s))
                 out.push_back(Span { s, end, PERSON, text.mid(s, end - s), source });
             for (const auto& [ps, pe] : cuts[at])

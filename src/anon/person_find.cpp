@@ -2704,7 +2704,18 @@ std::vector<char> confirmed_openings(
             if (t.init || !t.cap())
                 continue;
             const auto it = by_form.constFind(util::lower(t.text));
-            if (it == by_form.constEnd() || opens_sentence(text, t.start))
+            if (it == by_form.constEnd())
+                continue;
+            // The noun again before the initial of the given name after it,
+            // at a sentence's start too: «Бурак Витольд Сергеевич явился.
+            // Бурак В. отказался».
+            if (i + 1 < toks.size() && toks[i + 1].init && adjacent(text, toks[i], toks[i + 1], true)) {
+                for (const std::size_t k : *it)
+                    if (text.at(out[openings[k].mention].first) == toks[i + 1].text.at(0))
+                        confirmed[k] = 1;
+                continue;
+            }
+            if (opens_sentence(text, t.start))
                 continue;
             if (!in_mention(t)
                 && !(i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t) && is_role_word(toks[i - 1].text)))
