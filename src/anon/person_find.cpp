@@ -4798,18 +4798,25 @@ bool given_name_and_surname_across(const QString& text, const std::vector<Tok>& 
         return false;
     if (below.size() >= 2 && (below[1].init || below[1].cap()) && adjacent(text, b, below[1]))
         return false;
-    // A Lithuanian wife's surname in «-ене» («Казлаускене») the dictionary
-    // lacks and guesses to be a given name's prepositional.
-    const auto wife_surname
-        = [](const Tok& t) { return t.text.size() >= 8 && t.text.endsWith(u"ене") && !known(t.text); };
-    const auto given = [&wife_surname](const Tok& t) {
+    // A Lithuanian woman's surname the dictionary lacks, a wife's in «-ене»
+    // («Казлаускене») or a daughter's in «-уте», «-юте», «-ите» («Шимкуте»):
+    // it guesses a given name's, a place's or a verb's form in it.
+    const auto lithuanian_surname = [](const Tok& t) {
+        static const std::array<QStringView, 4> endings { u"ене", u"уте", u"юте", u"ите" };
+        return t.text.size() >= 7
+            && std::any_of(endings.begin(), endings.end(), [&t](QStringView e) { return t.text.endsWith(e); })
+            && !known(t.text);
+    };
+    const auto given = [&lithuanian_surname](const Tok& t) {
         const NameRoles roles = name_roles(t.text);
-        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn) && !wife_surname(t))
+        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn) && !lithuanian_surname(t))
             || unmarked_given_name(t.text);
     };
-    const auto surname = [&wife_surname](const Tok& t) {
+    const auto surname = [&lithuanian_surname](const Tok& t) {
+        if (lithuanian_surname(t))
+            return true;
         const NameRoles roles = name_roles(t.text);
-        if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn) && !wife_surname(t))
+        if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn))
             return false;
         if (is_role_word(t.text) || thing_word_of_legal_text(t.text) || lettered_word(t.text)
             || (is_place_word(t.text) && !roles.contains(NameRoles::Surn)))
