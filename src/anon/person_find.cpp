@@ -1348,27 +1348,49 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
             return at;
     }
     const QString word = text.mid(b, e - b);
-    // A common noun after the dash is the second part of a surname of the
-    // commonest shape in the nominative before it, where a verb of telling
-    // follows: «Лебедев — Кумач пояснил». An agent's term is none
-    // («Иванов — Перевозчик пояснил»), nor a body's word before another verb
-    // («Орлов — Суд отклонил»).
+    // A common noun after the dash is the second part of a surname of a
+    // surname's shape before it in the same oblique case, or in its
+    // nominative after a woman's, which keeps a man's noun undeclined
+    // («Лебедевым — Кумачом», «с Лебедевой — Кумач»). Two nominatives a dash
+    // joins as often as a predicate its subject: they are one surname only
+    // after a party's role or before a verb of telling («истец Лебедев —
+    // Кумач», «Лебедев — Кумач пояснил»; not «Орлов — Суд отклонил»). An
+    // agent's term is none («Иванов — Перевозчик»).
     const auto noun_part = [&] {
-        if (!forward || k == j || !text.at(k).isLower())
-            return false;
-        qsizetype v = k;
-        while (v < text.size() && text.at(v).isLetter() && v - k <= 12)
-            ++v;
-        if (!is_telling_verb(text.mid(k, v - k)))
+        if (!forward || (k != j && text.at(k).isUpper()) || agent_term(util::lower(word)))
             return false;
         qsizetype w = at;
         while (w > 0 && letter(text.at(w - 1)) && at - w <= 24)
             --w;
         const QString first = text.mid(w, at - w);
-        static const std::array<QStringView, 6> nominatives { u"ов", u"ев", u"ин", u"ова", u"ева", u"ина" };
-        return w < at && text.at(w).isUpper() && has_surname_shape(first)
-            && std::any_of(nominatives.begin(), nominatives.end(), [&first](QStringView n) { return first.endsWith(n); })
-            && nominative_noun(word) && !agent_term(util::lower(word));
+        if (w == at || !text.at(w).isUpper() || !has_surname_shape(first))
+            return false;
+        static const int surn = Grammemes::id_of("Surn"), noun = Grammemes::id_of("NOUN"),
+                         sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn"), femn = Grammemes::id_of("femn");
+        static const std::array<int, 4> obliques { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
+            Grammemes::id_of("ablt"), Grammemes::id_of("loct") };
+        const std::vector<Parse> firsts = morph().parse(util::lower(first));
+        const std::vector<Parse> nouns = morph().parse(util::lower(word));
+        const auto noun_in = [&nouns](int kase) {
+            return std::any_of(nouns.begin(), nouns.end(),
+                [kase](const Parse& p) { return !p.predicted && p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); });
+        };
+        for (const int kase : obliques)
+            for (const Parse& p : firsts)
+                if (p.tag.has(surn) && p.tag.has(kase) && (noun_in(kase) || (p.tag.has(femn) && noun_in(nomn))))
+                    return true;
+        const bool nominative_pair = noun_in(nomn) && std::any_of(firsts.begin(), firsts.end(), [](const Parse& p) {
+            return p.tag.has(surn) && p.tag.has(nomn);
+        });
+        if (!nominative_pair)
+            return false;
+        qsizetype v = k;
+        while (v < text.size() && text.at(v).isLetter() && v - k <= 12)
+            ++v;
+        if (k != j && is_telling_verb(text.mid(k, v - k)))
+            return true;
+        const OffsetPair role = word_before(text, w);
+        return role.first < role.second && is_role_word(text.mid(role.first, role.second - role.first));
     };
     if (is_role_word(word) || thing_word_of_legal_text(word) || is_car_make(word) || kinship_word(util::lower(word))
         || (!may_be_surname(word) && !noun_part())

@@ -256,10 +256,13 @@ TEST(PersonClasses, IndeclinableAndShortSurnames)
             { "Гамильтона – Монтгомери", "Бонч — Бруевич Ян Ильич" }, { "Взыскать с", "5000 рублей", "Истец", "пояснил" } },
         { "Свидетели: Петров Иван — Сидорова Анна. Подпись: Ларионов — Председатель. Ракитин — Москва.",
             { "Петров Иван", "Сидорова Анна", "Ларионов", "Ракитин" }, { "] — [", "— Председатель", "— Москва" } },
-        // A common noun as the second part before a verb of telling; a body's
-        // word before another verb stays.
+        // A common noun as the second part in the first's oblique case (in
+        // its nominative after a woman's), and in the nominative after a role
+        // or before a verb of telling; a body's word before another verb stays.
         { "Свидетель Лебедев — Кумач пояснил, что Ларионова — Бондарь показала. Орлов — Суд отклонил.",
             { "Лебедев — Кумач", "Ларионова — Бондарь", "Орлов" }, { "Свидетель", " пояснил", "— Суд отклонил" } },
+        { "Взыскать с гражданки Лебедевой — Кумач долг. Иск Лебедевым — Кумачом подан; истец Лебедев — Кумач, ответчик.",
+            { "Лебедевой — Кумач", "Лебедевым — Кумачом", "Лебедев — Кумач" }, { "с гражданки", " долг", " подан", "истец " } },
         // A full name before a dash and an address is whole: the address's
         // first word is no part of a double surname.
         { "Направить копии: Волков Егор Сергеевич – Конаковский район, с. Ивановское, ул. Зелёная, д. 14.",
