@@ -3549,7 +3549,8 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     qsizetype i = t.start;
     while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
         --i;
-    return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
+    return (i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u','))
+        || short_adjective_surname(text, t.start, t.end);
 }
 
 // A party's or a participant's role in a case, by which a court names a

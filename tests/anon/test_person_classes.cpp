@@ -2957,3 +2957,17 @@ TEST(PersonClasses, CommonNounSurnameWithOneInitialLater)
     EXPECT_NE(r.text, q(t));
     EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
 }
+
+// A surname of the commonest shape that the dictionary reads only as a
+// short adjective is the person's before a verb of telling or a participle
+// of what the person is, at a sentence's start too; a short adjective
+// before anything else stays.
+TEST(PersonClasses, ShortAdjectiveSurnameBeforeItsVerb)
+{
+    check({
+        { "Каштанова зарегистрирована по адресу: г. Тула. Каштанова пояснила, что долг вернула.",
+            { "Каштанова" }, { "зарегистрирована", "пояснила" } },
+        { "Готова пояснить, что долг вернула. Здорова и трудоспособна. Сурова была кара.", {},
+            { "Готова", "Здорова", "Сурова" } },
+    });
+}
