@@ -272,6 +272,7 @@ bool closes_its_cell(const QString& text, qsizetype at)
 bool lettered_word(const QString& word);
 bool thing_word_of_legal_text(const QString& word);
 bool agent_term(const QString& lower);
+bool animate_surname_noun(const QString& word);
 
 // A word of three or four letters in capitals that the dictionary reads as
 // a noun and never as an abbreviation or a body's name, nor a word a letter
@@ -4599,10 +4600,20 @@ bool surname_before_verb_in_capitals(const QString& text, const std::vector<Tok>
     static const int infn = Grammemes::id_of("INFN"), prts = Grammemes::id_of("PRTS"), adjs = Grammemes::id_of("ADJS"),
                      verb_id = Grammemes::id_of("VERB");
     const std::vector<Parse> readings = morph().parse(lower);
-    return !readings.empty()
-        && std::all_of(readings.begin(), readings.end(),
-            [](const Parse& r) { return r.tag.has(infn) || r.tag.has(prts) || r.tag.has(adjs) || r.tag.has(verb_id); })
-        && lone_surname_in_capitals(t);
+    if (readings.empty() || !std::all_of(readings.begin(), readings.end(), [](const Parse& r) {
+            return r.tag.has(infn) || r.tag.has(prts) || r.tag.has(adjs) || r.tag.has(verb_id);
+        }))
+        return false;
+    if (lone_surname_in_capitals(t))
+        return true;
+    // A word for a trade or an animal is one too before a participle of what
+    // the person is or a verb of telling («БОНДАРЬ ЗАРЕГИСТРИРОВАН», «КОВАЛЬ
+    // ПОЯСНИЛ»); a word of kinship is the kin («СЫН ЗАРЕГИСТРИРОВАН»).
+    const QString word = name_cased(t.text);
+    const bool participle
+        = std::all_of(readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(prts) || r.tag.has(adjs); });
+    return (participle || is_telling_verb(lower)) && !is_role_word(word) && !kinship_word(util::lower(word))
+        && animate_surname_noun(word);
 }
 
 // A surname at the end of the line above and its two initials opening the
