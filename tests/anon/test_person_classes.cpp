@@ -1238,7 +1238,7 @@ TEST(PersonClasses, RestoredSurnamesKeepTheirLetters)
     for (const char* t : { "Выдать Карасёву Ивану Петровичу копию. Карасёв Иван Петрович не явился.",
              "Передать ключи Зиме Ольге Николаевне. Зима Ольга Николаевна подписала акт.",
              "Взыскать с Королёва Артёма Семёновича долг. Королёву Артёму Семёновичу направить копию.",
-             "Договор подписан Кривых Петром Ивановичем." }) {
+             "Договор подписан Кривых Петром Ивановичем.", "Спор с соседом Бураком Витольдом разрешён." }) {
         AnonStore store(1);
         Anonymizer anon(store);
         const AnonResult r = anon.analyze(q(t), { .save = false });
@@ -2947,20 +2947,14 @@ TEST(PersonClasses, SurnameOpeningWithItsParticle)
 }
 
 // A common noun before a given name alone in its oblique case is that
-// person's surname, filed as one and restored as written; the surname with
-// the given name's initial alone met again is the same person.
+// person's surname, filed as one; the surname with the given name's initial
+// alone met again is the same person.
 TEST(PersonClasses, CommonNounSurnameWithOneInitialLater)
 {
     expect_one_key("ссорится с соседом Бураком Витольдом; Бурак В. от подписи отказался.",
         { "Бураком Витольдом", "Бурак В." }, { "ссорится с соседом", "от подписи" });
     expect_one_key("Договор подписан Шелестовым Корнеем Ильичом. Позднее Шелестов К. отказался.",
         { "Шелестовым Корнеем Ильичом", "Шелестов К." }, { "Позднее" });
-    const char* t = "Спор с соседом Бураком Витольдом разрешён.";
-    AnonStore store(1);
-    Anonymizer anon(store);
-    const AnonResult r = anon.analyze(q(t), { .save = false });
-    EXPECT_NE(r.text, q(t));
-    EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
 }
 
 // A surname of the commonest shape that the dictionary reads only as a
