@@ -2702,8 +2702,43 @@ std::vector<char> confirmed_openings(
     };
     std::vector<char> confirmed(openings.size(), 0);
     QHash<QString, std::vector<std::size_t>> by_form; // the openings still unsure, by their nouns' forms
+    // An intransitive verb right after the name, «не» perhaps between, takes
+    // no object: the thing's noun before the name is its surname («Бурак
+    // Витольд Сергеевич явился», «Ковш Нина Ильинична проживает»), as a
+    // paper's before a verb that takes one is not («Договор Иван Петрович
+    // подписал»). An animate noun may be the person's description
+    // («Пенсионерка Мария Ивановна проживает»).
+    const auto before_intransitive = [&](const NounOpening& o) {
+        static const int verb = Grammemes::id_of("VERB"), intr = Grammemes::id_of("intr"),
+                         inan = Grammemes::id_of("inan");
+        qsizetype b = out[o.mention].second;
+        const auto next_word = [&] {
+            while (b < text.size() && blank(b))
+                ++b;
+            qsizetype e = b;
+            while (e < text.size() && text.at(e).isLower() && e - b <= 20)
+                ++e;
+            const QString w = text.mid(b, e - b);
+            b = e;
+            return w;
+        };
+        if (b >= text.size() || !blank(b))
+            return false;
+        QString w = next_word();
+        if (w == u"не")
+            w = next_word();
+        if (w.size() < 3 || (b < text.size() && text.at(b).isLetter()))
+            return false;
+        const std::vector<Parse> verbs = morph().parse(w);
+        static const int noun = Grammemes::id_of("NOUN");
+        const std::vector<Parse> nouns = morph().parse(util::lower(o.noun.text));
+        return !verbs.empty()
+            && std::all_of(verbs.begin(), verbs.end(), [](const Parse& p) { return p.tag.has(verb) && p.tag.has(intr); })
+            && std::any_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(noun); })
+            && std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return !p.tag.has(noun) || p.tag.has(inan); });
+    };
     for (std::size_t k = 0; k < openings.size(); ++k) {
-        confirmed[k] = alone(openings[k]);
+        confirmed[k] = alone(openings[k]) || before_intransitive(openings[k]);
         if (!confirmed[k])
             for (const QString& f : singular_forms(openings[k].noun.text))
                 by_form[f].push_back(k);
