@@ -794,6 +794,18 @@ bool unknown_given_name(const Tok& t)
         && !is_role_word(t.text) && !names_detail::all_upper(t.text);
 }
 
+// A word the dictionary reads only as an abbreviation, written with its
+// capital alone: «Нато», not «НАТО».
+bool abbreviation_in_small_letters(const QString& word)
+{
+    if (word.size() < 3 || word.size() > 5 || !word.at(1).isLower())
+        return false;
+    static const int abbr = Grammemes::id_of("Abbr");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return !readings.empty()
+        && std::all_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted && p.tag.has(abbr); });
+}
+
 // Any capitalised word before a patronymic is the given name where a
 // surname stands before it or no sentence opens with it («Гвоздецкая Мирра
 // Львовна»); one the dictionary lacks, anywhere. In capitals, where an
@@ -820,8 +832,10 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
     const auto after_surname
         = [&] { return i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]); };
     // So is a woman's name the dictionary knows only as a common word or a
-    // place: «Милана Ильинична», «допросить Милану Олеговну».
-    if (unknown_given_name(t) || unmarked_given_name(t.text))
+    // place: «Милана Ильинична», «допросить Милану Олеговну»; and one it
+    // knows only as an abbreviation, which no one writes in small letters:
+    // «Нато Георгиевна».
+    if (unknown_given_name(t) || unmarked_given_name(t.text) || abbreviation_in_small_letters(t.text))
         return true;
     if (is_place_word(t.text))
         return after_surname();

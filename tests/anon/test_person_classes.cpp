@@ -155,6 +155,10 @@ TEST(PersonClasses, GivenNameBetweenMaskedParts)
         { "Как пояснила Вида Степановна, ключи она не брала.", { "Вида Степановна" }, { "Как пояснила", "ключи" } },
         { "Милана Ильинична пояснила. Прошу допросить Милану Олеговну в качестве свидетеля.",
             { "Милана Ильинична", "Милану Олеговну" }, { "пояснила", "Прошу допросить", "в качестве свидетеля" } },
+        // One the dictionary knows only as an abbreviation, written with its
+        // capital alone; the abbreviation in capitals stays.
+        { "Нато Георгиевна пояснила. Вступление в НАТО Грузии обсуждалось.", { "Нато Георгиевна" },
+            { "пояснила", "в НАТО Грузии" } },
         // A surname of a patronymic's shape before the given name keeps the
         // word before it in clear.
         { "Справка выдана Фомичу Ярославу Олеговичу в том, что он работает. Документы Фомича Ярослава Олеговича "
