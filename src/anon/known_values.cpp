@@ -735,6 +735,22 @@ bool surname_with_initials(const QString& form)
         || (rest.size() == 5 && initial(rest, 0) && rest.at(2) == u' ' && initial(rest, 3));
 }
 
+// Whether the word at [s, e) is a town's name right after «в», «во», «из»
+// or «изо», which a person's name hardly follows.
+bool town_after_preposition(const QString& text, qsizetype s, qsizetype e)
+{
+    qsizetype i = s;
+    while (i > 0 && s - i < 4 && gap_char(text.at(i - 1)))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 4 && text.at(i - 1).isLetter())
+        --i;
+    if (i == end || end - i > 3 || i == s || (i > 0 && text.at(i - 1).isLetterOrNumber()))
+        return false;
+    const QString before = util::lower(text.mid(i, end - i));
+    return (before == u"в" || before == u"во" || before == u"из" || before == u"изо") && is_place_word(text.mid(s, e - s));
+}
+
 // Whether a firm's short name found at [s, e) is written as itself: not the
 // part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
 // name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
@@ -1011,10 +1027,13 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 out.push_back(Span { s, end, PERSON, text.mid(s, end - s), source });
             for (const auto& [ps, pe] : cuts[at])
                 // A person's surname alone after a street's or a city's word
-                // is the street's or the city's («г. Чехове» beside Чехов А.П.).
+                // is the street's or the city's («г. Чехове» beside Чехов А.П.),
+                // and one that is a town's name after «в» or «из» the town's
+                // («уехал в Самару» beside Самара Олег).
                 if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
                         return c.isSpace();
-                    }) && after_place_word(text, ps)) && !negation_particle_at(text, ps))
+                    }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)))
+                    && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }
