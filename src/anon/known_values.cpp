@@ -773,6 +773,37 @@ bool after_place_word(const QString& text, qsizetype s)
         || (end < text.size() && text.at(end) == u'.' && text.at(i).isLower() && village_letters.contains(word));
 }
 
+// Whether a person's form is a surname and its initials after it: «Бурак
+// В.», «Ковш В.С.», «Ковш В. С.».
+bool surname_with_initials(const QString& form)
+{
+    const qsizetype blank = form.indexOf(u' ');
+    if (blank < 2 || !form.at(0).isUpper() || !form.at(1).isLower())
+        return false;
+    const QStringView rest = QStringView(form).sliced(blank + 1);
+    const auto initial = [](QStringView r, qsizetype at) {
+        return r.size() >= at + 2 && r.at(at).isUpper() && r.at(at + 1) == u'.';
+    };
+    return (rest.size() == 2 && initial(rest, 0)) || (rest.size() == 4 && initial(rest, 0) && initial(rest, 2))
+        || (rest.size() == 5 && initial(rest, 0) && rest.at(2) == u' ' && initial(rest, 3));
+}
+
+// Whether the word at [s, e) is a town's name right after «в», «во», «из»
+// or «изо», which a person's name hardly follows.
+bool town_after_preposition(const QString& text, qsizetype s, qsizetype e)
+{
+    qsizetype i = s;
+    while (i > 0 && s - i < 4 && gap_char(text.at(i - 1)))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 4 && text.at(i - 1).isLetter())
+        --i;
+    if (i == end || end - i > 3 || i == s || (i > 0 && text.at(i - 1).isLetterOrNumber()))
+        return false;
+    const QString before = util::lower(text.mid(i, end - i));
+    return (before == u"в" || before == u"во" || before == u"из" || before == u"изо") && is_place_word(text.mid(s, e - s));
+}
+
 // Whether a firm's short name found at [s, e) is written as itself: not the
 // part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
 // name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
@@ -1050,12 +1081,21 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             if (place_given[at])
                 continue;
             place_given[at] = 1;
+            // A surname with initials met again is the person's whatever
+            // else its word reads as («Бурак В.» after «Бураком Витольдом»),
+            // though the cut turns a common word before initials away.
+            if (cuts[at].empty() && surname_with_initials(k.forms[id].text) && text.at(s).isUpper()
+                && !outranked(s, end) && !after_place_word(text, s))
+                out.push_back(Span { s, end, PERSON, text.mid(s, end - s), source });
             for (const auto& [ps, pe] : cuts[at])
                 // A person's surname alone after a street's or a city's word
-                // is the street's or the city's («г. Чехове» beside Чехов А.П.).
+                // is the street's or the city's («г. Чехове» beside Чехов А.П.),
+                // and one that is a town's name after «в» or «из» the town's
+                // («уехал в Самару» beside Самара Олег).
                 if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
                         return c.isSpace();
-                    }) && after_place_word(text, ps)) && !negation_particle_at(text, ps))
+                    }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)))
+                    && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }

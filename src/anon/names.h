@@ -127,6 +127,11 @@ bool is_citizenship_word(const QString& word);
 // «пояснила», «показал», «сообщила». A name alone opening a sentence
 // before it is a person's («Роза показала, что …»).
 bool is_telling_verb(const QString& word);
+// The word at [start, end) of `text` has a surname's shape and the
+// dictionary reads it only as a short adjective, and a verb of telling or a
+// participle of what a person is follows it: «Каштанова пояснила»,
+// «Каштанова зарегистрирована». It is the surname, at a sentence's start too.
+bool short_adjective_surname(const QString& text, qsizetype start, qsizetype end);
 // A preposition of two letters in capitals, which no surname in capitals is
 // («ИЗ», «ОТ», «НА», «ПО»): «ВЫСЕЛИТЬ ЗУЕВА ИЗ ЖИЛОГО ПОМЕЩЕНИЯ».
 bool is_preposition_in_capitals(const QString& word);

@@ -1463,6 +1463,12 @@ private:
                     return true;
             }
         }
+        // So does a surname of the commonest shape the dictionary reads only
+        // as a short adjective, before a verb of telling or a participle of
+        // what the person is: «Каштанова пояснила», «Каштанова
+        // зарегистрирована по адресу».
+        if (t.sent_start && w.person == 0 && surname_shaped(t.text) && short_adjective_surname(chunk, t.start, t.end))
+            return true;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)

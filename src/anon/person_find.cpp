@@ -271,6 +271,8 @@ bool closes_its_cell(const QString& text, qsizetype at)
 
 bool lettered_word(const QString& word);
 bool thing_word_of_legal_text(const QString& word);
+bool agent_term(const QString& lower);
+bool animate_surname_noun(const QString& word);
 
 // A word of three or four letters in capitals that the dictionary reads as
 // a noun and never as an abbreviation or a body's name, nor a word a letter
@@ -700,11 +702,108 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
            });
 }
 
+// A town's name before a given name alone in the same oblique case is the
+// person's surname («привлечь Самару Олега», «жалобу Костромы Алексея»);
+// after a preposition of place, or in the nominative, it is the town («в
+// Самару Олега отвёз», «Самара Олег»). «от» and «с» name a person as often.
+bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
+{
+    if (town.init || given.init || !town.cap() || town.text.size() < 4 || town.text.at(0).unicode() < 0x400
+        || names_detail::all_upper(town.text) || opens_sentence(text, town.start) || !is_place_word(town.text))
+        return false;
+    if (town.start > 0 && util::one_of(text.at(town.start - 1), u"«\"“„"))
+        return false;
+    if (const auto [b, e] = word_before(text, town.start); b < e) {
+        const QString before = util::lower(text.mid(b, e - b));
+        if (before != u"от" && before != u"с" && before != u"со" && after_preposition(text, town.start))
+            return false;
+    }
+    static const int geox = Grammemes::id_of("Geox"), sing = Grammemes::id_of("sing"), name = Grammemes::id_of("Name"),
+                     nomn = Grammemes::id_of("nomn");
+    static const std::array<int, 4> cases { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
+        Grammemes::id_of("accs"), Grammemes::id_of("ablt") };
+    const std::vector<Parse> towns = morph().parse(util::lower(town.text));
+    const std::vector<Parse> names = morph().parse(util::lower(given.text));
+    return std::any_of(cases.begin(), cases.end(), [&](int kase) {
+        return std::any_of(towns.begin(), towns.end(),
+                   [&](const Parse& p) { return p.tag.has(geox) && p.tag.has(sing) && p.tag.has(kase) && !p.tag.has(nomn); })
+            && std::any_of(names.begin(), names.end(),
+                [&](const Parse& p) { return p.tag.has(name) && p.tag.has(kase) && !p.tag.has(nomn); });
+    });
+}
+
+qsizetype with_prefix(const QString& text, qsizetype a);
+
+// A capitalised word after a European surname's particle in small letters,
+// or in capitals inside a sentence, is the surname whatever it reads as:
+// «Ван дер Мерве Питер», «фон Мекк Надежда», «Де Вито Анна».
+bool particle_surname(const QString& text, const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 2 || names_detail::all_upper(t.text))
+        return false;
+    const qsizetype at = with_prefix(text, t.start);
+    if (at == t.start || is_role_word(t.text) || is_place_word(t.text))
+        return false;
+    // The particle right before the word.
+    qsizetype p = t.start;
+    while (p > at && !text.at(p - 1).isLetter())
+        --p;
+    qsizetype q = p;
+    while (q > at && text.at(q - 1).isLetter())
+        --q;
+    return text.at(q).isLower() || !opens_sentence(text, q);
+}
+
+// A European surname that opens with its particle in capitals, one or two
+// more in small letters perhaps after it, and a given name after the
+// surname alone: «Ван дер Мерве Питер», «Де Вито Анна». The index of the
+// given name, or `i` when none begins at `i`.
+std::size_t particle_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || t.text.size() < 2 || t.text.size() > 3 || !t.cap() || names_detail::all_upper(t.text)
+        || i + 2 >= toks.size())
+        return i;
+    static const QSet<QString> particles = word_set(u"ван фон де ди дю ле ла дер ден");
+    if (!particles.contains(util::lower(t.text)))
+        return i;
+    std::size_t k = i + 1;
+    while (k < toks.size() && k - i <= 2 && !toks[k].init && !toks[k].cap() && particles.contains(toks[k].text)
+        && adjacent(text, toks[k - 1], toks[k]))
+        ++k;
+    if (k + 1 >= toks.size())
+        return i;
+    const Tok& surname = toks[k];
+    const Tok& name = toks[k + 1];
+    if (surname.init || !surname.cap() || surname.text.size() < 2 || names_detail::all_upper(surname.text)
+        || !adjacent(text, toks[k - 1], surname) || is_role_word(surname.text) || is_place_word(surname.text)
+        || name.init || !name.cap() || !adjacent(text, surname, name) || name.start - surname.end >= 4
+        || !name_roles(name.text).contains(NameRoles::Name) || name_roles(name.text).contains(NameRoles::Patr))
+        return i;
+    // A surname after the given name is its own, the words before a
+    // place's or a theatre's name: «в Ла Скала Анна Нетребко».
+    if (k + 2 < toks.size() && (toks[k + 2].init || toks[k + 2].cap()) && adjacent(text, name, toks[k + 2], true))
+        return i;
+    return k + 1;
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
     return !t.init && t.cap() && t.text.size() >= 2 && t.text.at(0).unicode() >= 0x80 && !known(t.text)
         && !is_role_word(t.text) && !names_detail::all_upper(t.text);
+}
+
+// A word the dictionary reads only as an abbreviation, written with its
+// capital alone: «Нато», not «НАТО».
+bool abbreviation_in_small_letters(const QString& word)
+{
+    if (word.size() < 3 || word.size() > 5 || !word.at(1).isLower())
+        return false;
+    static const int abbr = Grammemes::id_of("Abbr");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return !readings.empty()
+        && std::all_of(readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted && p.tag.has(abbr); });
 }
 
 // Any capitalised word before a patronymic is the given name where a
@@ -733,8 +832,10 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
     const auto after_surname
         = [&] { return i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]); };
     // So is a woman's name the dictionary knows only as a common word or a
-    // place: «Милана Ильинична», «допросить Милану Олеговну».
-    if (unknown_given_name(t) || unmarked_given_name(t.text))
+    // place: «Милана Ильинична», «допросить Милану Олеговну»; and one it
+    // knows only as an abbreviation, which no one writes in small letters:
+    // «Нато Георгиевна».
+    if (unknown_given_name(t) || unmarked_given_name(t.text) || abbreviation_in_small_letters(t.text))
         return true;
     if (is_place_word(t.text))
         return after_surname();
@@ -1276,8 +1377,52 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
             return at;
     }
     const QString word = text.mid(b, e - b);
+    // A common noun after the dash is the second part of a surname of a
+    // surname's shape before it in the same oblique case, or in its
+    // nominative after a woman's, which keeps a man's noun undeclined
+    // («Лебедевым — Кумачом», «с Лебедевой — Кумач»). Two nominatives a dash
+    // joins as often as a predicate its subject: they are one surname only
+    // after a party's role or before a verb of telling («истец Лебедев —
+    // Кумач», «Лебедев — Кумач пояснил»; not «Орлов — Суд отклонил»). An
+    // agent's term is none («Иванов — Перевозчик»).
+    const auto noun_part = [&] {
+        if (!forward || (k != j && text.at(k).isUpper()) || agent_term(util::lower(word)))
+            return false;
+        qsizetype w = at;
+        while (w > 0 && letter(text.at(w - 1)) && at - w <= 24)
+            --w;
+        const QString first = text.mid(w, at - w);
+        if (w == at || !text.at(w).isUpper() || !has_surname_shape(first))
+            return false;
+        static const int surn = Grammemes::id_of("Surn"), noun = Grammemes::id_of("NOUN"),
+                         sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn"), femn = Grammemes::id_of("femn");
+        static const std::array<int, 4> obliques { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
+            Grammemes::id_of("ablt"), Grammemes::id_of("loct") };
+        const std::vector<Parse> firsts = morph().parse(util::lower(first));
+        const std::vector<Parse> nouns = morph().parse(util::lower(word));
+        const auto noun_in = [&nouns](int kase) {
+            return std::any_of(nouns.begin(), nouns.end(),
+                [kase](const Parse& p) { return !p.predicted && p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); });
+        };
+        for (const int kase : obliques)
+            for (const Parse& p : firsts)
+                if (p.tag.has(surn) && p.tag.has(kase) && (noun_in(kase) || (p.tag.has(femn) && noun_in(nomn))))
+                    return true;
+        const bool nominative_pair = noun_in(nomn) && std::any_of(firsts.begin(), firsts.end(), [](const Parse& p) {
+            return p.tag.has(surn) && p.tag.has(nomn);
+        });
+        if (!nominative_pair)
+            return false;
+        qsizetype v = k;
+        while (v < text.size() && text.at(v).isLetter() && v - k <= 12)
+            ++v;
+        if (k != j && is_telling_verb(text.mid(k, v - k)))
+            return true;
+        const OffsetPair role = word_before(text, w);
+        return role.first < role.second && is_role_word(text.mid(role.first, role.second - role.first));
+    };
     if (is_role_word(word) || thing_word_of_legal_text(word) || is_car_make(word) || kinship_word(util::lower(word))
-        || !may_be_surname(word)
+        || (!may_be_surname(word) && !noun_part())
         || (is_place_word(word) && !has_surname_shape(word) && !name_roles(word).contains(NameRoles::Surn)))
         return at;
     return j;
@@ -2615,8 +2760,43 @@ std::vector<char> confirmed_openings(
     };
     std::vector<char> confirmed(openings.size(), 0);
     QHash<QString, std::vector<std::size_t>> by_form; // the openings still unsure, by their nouns' forms
+    // An intransitive verb right after the name, «не» perhaps between, takes
+    // no object: the thing's noun before the name is its surname («Бурак
+    // Витольд Сергеевич явился», «Ковш Нина Ильинична проживает»), as a
+    // paper's before a verb that takes one is not («Договор Иван Петрович
+    // подписал»). An animate noun may be the person's description
+    // («Пенсионерка Мария Ивановна проживает»).
+    const auto before_intransitive = [&](const NounOpening& o) {
+        static const int verb = Grammemes::id_of("VERB"), intr = Grammemes::id_of("intr"),
+                         inan = Grammemes::id_of("inan");
+        qsizetype b = out[o.mention].second;
+        const auto next_word = [&] {
+            while (b < text.size() && blank(b))
+                ++b;
+            qsizetype e = b;
+            while (e < text.size() && text.at(e).isLower() && e - b <= 20)
+                ++e;
+            const QString w = text.mid(b, e - b);
+            b = e;
+            return w;
+        };
+        if (b >= text.size() || !blank(b))
+            return false;
+        QString w = next_word();
+        if (w == u"не")
+            w = next_word();
+        if (w.size() < 3 || (b < text.size() && text.at(b).isLetter()))
+            return false;
+        const std::vector<Parse> verbs = morph().parse(w);
+        static const int noun = Grammemes::id_of("NOUN");
+        const std::vector<Parse> nouns = morph().parse(util::lower(o.noun.text));
+        return !verbs.empty()
+            && std::all_of(verbs.begin(), verbs.end(), [](const Parse& p) { return p.tag.has(verb) && p.tag.has(intr); })
+            && std::any_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(noun); })
+            && std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return !p.tag.has(noun) || p.tag.has(inan); });
+    };
     for (std::size_t k = 0; k < openings.size(); ++k) {
-        confirmed[k] = alone(openings[k]);
+        confirmed[k] = alone(openings[k]) || before_intransitive(openings[k]);
         if (!confirmed[k])
             for (const QString& f : singular_forms(openings[k].noun.text))
                 by_form[f].push_back(k);
@@ -2640,7 +2820,18 @@ std::vector<char> confirmed_openings(
             if (t.init || !t.cap())
                 continue;
             const auto it = by_form.constFind(util::lower(t.text));
-            if (it == by_form.constEnd() || opens_sentence(text, t.start))
+            if (it == by_form.constEnd())
+                continue;
+            // The noun again before the initial of the given name after it,
+            // at a sentence's start too: «Бурак Витольд Сергеевич явился.
+            // Бурак В. отказался».
+            if (i + 1 < toks.size() && toks[i + 1].init && adjacent(text, toks[i], toks[i + 1], true)) {
+                for (const std::size_t k : *it)
+                    if (text.at(out[openings[k].mention].first) == toks[i + 1].text.at(0))
+                        confirmed[k] = 1;
+                continue;
+            }
+            if (opens_sentence(text, t.start))
                 continue;
             if (!in_mention(t)
                 && !(i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t) && is_role_word(toks[i - 1].text)))
@@ -3270,15 +3461,30 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
             return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
+        // Across a run of four blanks or more, a word that ends or begins
+        // another given name and patronymic is that person's, in a column of
+        // its own: «Иван Петрович      Татьяна Олеговна» names two persons.
+        const auto column_before = [&] {
+            return i0 >= 2 && !in_one_column(*prev, toks[i0]) && patronymic_tok(*prev) && !toks[i0 - 2].init
+                && adjacent(text, toks[i0 - 2], *prev) && in_one_column(toks[i0 - 2], *prev)
+                && name_roles(toks[i0 - 2].text).contains(NameRoles::Name);
+        };
+        const auto column_after = [&] {
+            return i1 + 2 < n && !in_one_column(toks[i1], *nxt) && !nxt->init && patronymic_tok(toks[i1 + 2])
+                && adjacent(text, *nxt, toks[i1 + 2]) && in_one_column(*nxt, toks[i1 + 2]);
+        };
         // A noun opening the sentence that the person finder found to be
         // the surname here (confirmed_openings) is one again; so is one in
         // the name's oblique case.
-        if (prev
+        if (prev && !column_before()
             && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
-                || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
+                || (full && agreeing_noun_surname(text, *prev, rs[0].case_))
+                || (!full && i0 == i1 && town_surname_before(text, *prev, toks[i0]))
+                || particle_surname(text, *prev))
             && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
-        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt))
+        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt)
+            && !column_after())
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
@@ -3441,7 +3647,8 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     qsizetype i = t.start;
     while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
         --i;
-    return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
+    return (i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u','))
+        || short_adjective_surname(text, t.start, t.end);
 }
 
 // A party's or a participant's role in a case, by which a court names a
@@ -3475,6 +3682,40 @@ bool agent_noun(const QString& lower)
     return std::any_of(suffixes.begin(), suffixes.end(), [&lower](QStringView s) { return lower.endsWith(s); });
 }
 
+// An agent's noun that a capital makes a defined term, not a surname. A
+// trade's word in «-ник» no party's role is named by is a surname as often
+// as a defined term: «Свидетель Мельник», «истцу Плотнику»; a word for one
+// by a deed or a tie stays the term («Истец Виновник»).
+bool agent_term(const QString& lower)
+{
+    static const QSet<QString> deeds = word_set(u"виновник сообщник пособник соучастник преступник мошенник "
+                                                u"заложник посредник помощник противник родственник сотрудник");
+    return agent_noun(lower) && !(lower.endsWith(u"ник") && !deeds.contains(lower) && !is_role_word(lower));
+}
+
+// A word for an animal or a trade in its nominative singular, no agent's
+// term, place, body or name part, nor a word for anyone at all
+// («Мужчина», «Человек»).
+bool animate_surname_noun(const QString& word)
+{
+    static const QSet<QString> anyone = word_set(u"мужчина женщина человек мальчик девочка девушка парень юноша "
+                                                 u"старик старушка ребенок ребёнок подросток");
+    static const int noun = Grammemes::id_of("NOUN"), anim = Grammemes::id_of("anim"), sing = Grammemes::id_of("sing"),
+                     nomn = Grammemes::id_of("nomn"), geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"),
+                     abbr = Grammemes::id_of("Abbr"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
+    const QString lower = util::lower(word);
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(readings.begin(), readings.end(),
+               [&](const Parse& p) {
+                   return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(sing) && p.tag.has(nomn)
+                       && p.normal_form == lower;
+               })
+        && std::none_of(readings.begin(), readings.end(), [&](const Parse& p) {
+               return p.tag.has(geox) || p.tag.has(orgn) || p.tag.has(abbr) || p.tag.has(name) || p.tag.has(patr)
+                   || agent_term(p.normal_form) || anyone.contains(p.normal_form);
+           });
+}
+
 // A surname that is a word for an animal or a trade («Волк», «Сова»,
 // «Кузнец») set beside a party's role as its apposition: the animate noun in
 // the role's own case and number («с ответчика Волка», «свидетелю Сове»), or
@@ -3495,15 +3736,7 @@ bool animate_apposition(const QString& role, const QString& word)
     }();
     const std::vector<Parse> roles = morph().parse(util::lower(role));
     std::vector<Parse> readings = morph().parse(util::lower(word));
-    // A trade's word in «-ник» no party's role is named by is a surname as
-    // often as a defined term: «Свидетель Мельник», «истцу Плотнику»; a
-    // word for one by a deed or a tie stays the term («Истец Виновник»).
-    static const QSet<QString> deeds = word_set(u"виновник сообщник пособник соучастник преступник мошенник "
-                                                u"заложник посредник помощник противник родственник сотрудник");
-    std::erase_if(readings, [](const Parse& p) {
-        return agent_noun(p.normal_form)
-            && !(p.normal_form.endsWith(u"ник") && !deeds.contains(p.normal_form) && !is_role_word(p.normal_form));
-    });
+    std::erase_if(readings, [](const Parse& p) { return agent_term(p.normal_form); });
     for (const Parse& r : roles)
         if (r.tag.has(sing))
             for (const int c : cases)
@@ -3645,6 +3878,14 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         && (text.at(q - 1).isLower() || (text.at(q - 1).isUpper() && (q == 1 || !text.at(q - 2).isLetter())));
     if (!small_before && !(next && !next->init && !next->cap()))
         return false;
+    // A word for an animal or a trade with its capital inside a sentence,
+    // right before a verb of telling, is the teller's surname: «Допрошенный
+    // Бондарь пояснил», «В суде Кузнец показал». A sentence that opens with
+    // it may tell of the trade («Кузнец показал, как …»).
+    if (next && !next->init && !next->cap() && is_telling_verb(next->text) && !opens_sentence(text, t.start)
+        && !names_detail::all_upper(t.text) && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        && !(t.end < text.size() && text.at(t.end) == u'-') && !is_role_word(t.text) && animate_surname_noun(t.text))
+        return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes
     // so beside a verb alone: «Передай Мире, что …», «Затем Рута ушла».
@@ -4402,6 +4643,17 @@ bool sentence_word_in_capitals(const Tok& t)
     return !has_surname_shape(word) && !adjective_plural_surname(word);
 }
 
+// A word in capitals the dictionary marks a surname, or one of a surname's
+// shape it knows as no common word, place or given name; no role.
+bool lone_surname_in_capitals(const Tok& t)
+{
+    const QString word = name_cased(t.text);
+    if (is_role_word(word) || common_word_in_capitals(t))
+        return false;
+    const bool marked = name_roles(word).contains(NameRoles::Surn);
+    return marked || (has_surname_shape(word) && !is_place_word(word) && !name_roles(word).contains(NameRoles::Name));
+}
+
 // A surname alone in capitals after an operative part's verb that names
 // the party it binds («ПРИЗНАТЬ КАШТАНОВА УТРАТИВШИМ ПРАВО», «ВЗЫСКАТЬ С
 // ОРЛОВОЙ В ПОЛЬЗУ ЗУЕВА», «ОТКАЗАТЬ ЗУЕВОЙ В ИСКЕ»): a word the dictionary
@@ -4422,11 +4674,44 @@ bool surname_after_order_word(const QString& text, const std::vector<Tok>& toks,
         return false;
     if (i + 1 < toks.size() && toks[i + 1].init && adjacent(text, t, toks[i + 1], true))
         return false;
-    const QString word = name_cased(t.text);
-    if (is_role_word(word) || common_word_in_capitals(t))
+    return lone_surname_in_capitals(t);
+}
+
+// A surname alone in capitals before the verb's form in capitals that it
+// is the subject of: «КАШТАНОВА ЗАРЕГИСТРИРОВАНА ПО АДРЕСУ», «ЛЕВЧУК
+// ОБЯЗАН», «ЗУЕВА ПРОЖИВАЕТ». A body's or a paper's word before its verb
+// («ДОГОВОР РАСТОРГНУТ») is none.
+bool surname_before_verb_in_capitals(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (i + 1 >= toks.size() || t.init || t.text.size() < 4 || t.text.at(0).unicode() < 0x400
+        || !names_detail::all_upper(t.text))
         return false;
-    const bool marked = name_roles(word).contains(NameRoles::Surn);
-    return marked || (has_surname_shape(word) && !is_place_word(word) && !name_roles(word).contains(NameRoles::Name));
+    const Tok& verb = toks[i + 1];
+    if (verb.init || verb.text.size() < 5 || !names_detail::all_upper(verb.text) || !adjacent(text, t, verb))
+        return false;
+    if (i > 0 && toks[i - 1].init && adjacent(text, toks[i - 1], t, true))
+        return false;
+    const QString lower = util::lower(verb.text);
+    if (!known(lower))
+        return false;
+    static const int infn = Grammemes::id_of("INFN"), prts = Grammemes::id_of("PRTS"), adjs = Grammemes::id_of("ADJS"),
+                     verb_id = Grammemes::id_of("VERB");
+    const std::vector<Parse> readings = morph().parse(lower);
+    if (readings.empty() || !std::all_of(readings.begin(), readings.end(), [](const Parse& r) {
+            return r.tag.has(infn) || r.tag.has(prts) || r.tag.has(adjs) || r.tag.has(verb_id);
+        }))
+        return false;
+    if (lone_surname_in_capitals(t))
+        return true;
+    // A word for a trade or an animal is one too before a participle of what
+    // the person is or a verb of telling («БОНДАРЬ ЗАРЕГИСТРИРОВАН», «КОВАЛЬ
+    // ПОЯСНИЛ»); a word of kinship is the kin («СЫН ЗАРЕГИСТРИРОВАН»).
+    const QString word = name_cased(t.text);
+    const bool participle
+        = std::all_of(readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(prts) || r.tag.has(adjs); });
+    return (participle || is_telling_verb(lower)) && !is_role_word(word) && !kinship_word(util::lower(word))
+        && animate_surname_noun(word);
 }
 
 // A surname at the end of the line above and its two initials opening the
@@ -4645,11 +4930,23 @@ bool given_name_and_surname_across(const QString& text, const std::vector<Tok>& 
         return false;
     if (below.size() >= 2 && (below[1].init || below[1].cap()) && adjacent(text, b, below[1]))
         return false;
-    const auto given = [](const Tok& t) {
-        const NameRoles roles = name_roles(t.text);
-        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn)) || unmarked_given_name(t.text);
+    // A Lithuanian woman's surname the dictionary lacks, a wife's in «-ене»
+    // («Казлаускене») or a daughter's in «-уте», «-юте», «-ите» («Шимкуте»):
+    // it guesses a given name's, a place's or a verb's form in it.
+    const auto lithuanian_surname = [](const Tok& t) {
+        static const std::array<QStringView, 4> endings { u"ене", u"уте", u"юте", u"ите" };
+        return t.text.size() >= 7
+            && std::any_of(endings.begin(), endings.end(), [&t](QStringView e) { return t.text.endsWith(e); })
+            && !known(t.text);
     };
-    const auto surname = [](const Tok& t) {
+    const auto given = [&lithuanian_surname](const Tok& t) {
+        const NameRoles roles = name_roles(t.text);
+        return (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn) && !lithuanian_surname(t))
+            || unmarked_given_name(t.text);
+    };
+    const auto surname = [&lithuanian_surname](const Tok& t) {
+        if (lithuanian_surname(t))
+            return true;
         const NameRoles roles = name_roles(t.text);
         if (roles.contains(NameRoles::Name) && !roles.contains(NameRoles::Surn))
             return false;
@@ -6324,6 +6621,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 ++i;
                 continue;
             }
+            if (const std::size_t j = particle_name(text, toks, i); j > i) {
+                out.push_back(widened(text, { t.start, toks[j].end }));
+                i = j + 1;
+                continue;
+            }
             if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
                 out.emplace_back(t.start, toks[j].end - glued_ticket_title(toks[j].text));
                 i = j + 1;
@@ -6608,7 +6910,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 continue;
             }
             if (signed_surname(text, t) || surname_after_role(text, toks, i)
-                || surname_after_order_word(text, toks, i)) {
+                || surname_after_order_word(text, toks, i) || surname_before_verb_in_capitals(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;

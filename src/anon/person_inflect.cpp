@@ -146,6 +146,10 @@ std::set<QString> all_forms(const PersonName& person)
 {
     const QString compact = initials(person, QString());
     const QString spaced = initials(person, QStringLiteral(" "));
+    // A later mention may keep the given name's initial alone: «Бурак В.»
+    // after «Бураком Витольдом Сергеевичем».
+    const auto n = person.n_init();
+    const QString first = present(person.name) && n && person.p_init() ? *n + QLatin1Char('.') : QString();
     std::set<QString> forms;
     // A surname of two or three letters («Ли», «Пак», «Цой») is sought alone
     // in its own forms too; only a capitalised match is taken for a name.
@@ -167,6 +171,8 @@ std::set<QString> all_forms(const PersonName& person)
             forms.insert(compact + QLatin1Char(' ') + s);
             forms.insert(s + QLatin1Char(' ') + spaced);
         }
+        if (!first.isEmpty())
+            forms.insert(s + QLatin1Char(' ') + first);
     }
     std::erase_if(forms, [](const QString& f) { return f.size() <= 3; });
     forms.insert(short_surname.begin(), short_surname.end());

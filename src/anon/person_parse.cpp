@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace verdolina::anon {
@@ -291,6 +292,28 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words, bool p
         return before_patronymic(i + 1) && !patronymic(i + 1) && !patronymic(i)
             && (name_roles(words[i + 1]).contains(NameRoles::Name) || !known(words[i + 1])) && !is_role_word(words[i]);
     };
+    // A common noun beside a given name alone, in the same oblique case and
+    // in the singular, is the surname the finder took it for: «Бураком
+    // Витольдом», «Зиме Ольге».
+    const auto beside_lone_name = [&](std::size_t i) {
+        if (i != 0 || words.size() != 2 || is_role_word(words[i]) || !name_roles(words[i]).empty())
+            return false;
+        const QString& other = words[1 - i];
+        const NameRoles roles = name_roles(other);
+        if (!roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn) || roles.contains(NameRoles::Patr))
+            return false;
+        static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"),
+                         name = Grammemes::id_of("Name");
+        static const std::array<int, 4> cases { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
+            Grammemes::id_of("ablt"), Grammemes::id_of("loct") };
+        const std::vector<Parse> own = morph().parse(words[i]);
+        const std::vector<Parse> names = morph().parse(other);
+        return std::any_of(cases.begin(), cases.end(), [&](int kase) {
+            return std::any_of(own.begin(), own.end(),
+                       [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); })
+                && std::any_of(names.begin(), names.end(), [&](const Parse& p) { return p.tag.has(name) && p.tag.has(kase); });
+        });
+    };
     std::vector<QString> marked;
     bool surname = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -314,7 +337,7 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words, bool p
     std::vector<QString> out;
     for (std::size_t i = 0; i < words.size(); ++i)
         if (const QString& w = words[i]; !roles_of(w).empty() || before_patronymic(i) || before_name(i)
-            || (!known(w) && !is_role_word(w))
+            || beside_lone_name(i) || (!known(w) && !is_role_word(w))
             || (!marked.empty() && (may_be_surname(w) || (has_surname_shape(w) && !is_role_word(w)))))
             out.push_back(words[i]);
     return out.empty() ? words : out;

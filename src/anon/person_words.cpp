@@ -690,6 +690,29 @@ bool is_telling_verb(const QString& word)
     return stems.contains(word.endsWith(u'а') ? word.chopped(1) : word);
 }
 
+bool short_adjective_surname(const QString& text, qsizetype start, qsizetype end)
+{
+    // The word after it first: a blank, then small letters alone.
+    qsizetype b = end;
+    if (b >= text.size() || text.at(b) != u' ')
+        return false;
+    ++b;
+    qsizetype e = b;
+    while (e < text.size() && text.at(e).isLower() && e - b <= 20)
+        ++e;
+    const QString word = text.mid(start, end - start);
+    if (e - b < 5 || (e < text.size() && text.at(e).isLetter()) || !has_surname_shape(word))
+        return false;
+    const QString next = text.mid(b, e - b);
+    static const int adjs = Grammemes::id_of("ADJS"), prts = Grammemes::id_of("PRTS");
+    const auto only = [](const QString& w, int mark) {
+        const std::vector<Parse> rs = morph().parse(util::lower(w));
+        return !rs.empty()
+            && std::all_of(rs.begin(), rs.end(), [mark](const Parse& p) { return !p.predicted && p.tag.has(mark); });
+    };
+    return (is_telling_verb(next) || only(next, prts)) && only(word, adjs);
+}
+
 bool is_preposition_in_capitals(const QString& word)
 {
     if (word.size() != 2 || !util::one_of(word.at(0), u"ИОДНПЗВСК"))

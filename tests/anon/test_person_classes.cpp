@@ -155,6 +155,10 @@ TEST(PersonClasses, GivenNameBetweenMaskedParts)
         { "Как пояснила Вида Степановна, ключи она не брала.", { "Вида Степановна" }, { "Как пояснила", "ключи" } },
         { "Милана Ильинична пояснила. Прошу допросить Милану Олеговну в качестве свидетеля.",
             { "Милана Ильинична", "Милану Олеговну" }, { "пояснила", "Прошу допросить", "в качестве свидетеля" } },
+        // One the dictionary knows only as an abbreviation, written with its
+        // capital alone; the abbreviation in capitals stays.
+        { "Нато Георгиевна пояснила. Вступление в НАТО Грузии обсуждалось.", { "Нато Георгиевна" },
+            { "пояснила", "в НАТО Грузии" } },
         // A surname of a patronymic's shape before the given name keeps the
         // word before it in clear.
         { "Справка выдана Фомичу Ярославу Олеговичу в том, что он работает. Документы Фомича Ярослава Олеговича "
@@ -256,6 +260,13 @@ TEST(PersonClasses, IndeclinableAndShortSurnames)
             { "Гамильтона – Монтгомери", "Бонч — Бруевич Ян Ильич" }, { "Взыскать с", "5000 рублей", "Истец", "пояснил" } },
         { "Свидетели: Петров Иван — Сидорова Анна. Подпись: Ларионов — Председатель. Ракитин — Москва.",
             { "Петров Иван", "Сидорова Анна", "Ларионов", "Ракитин" }, { "] — [", "— Председатель", "— Москва" } },
+        // A common noun as the second part in the first's oblique case (in
+        // its nominative after a woman's), and in the nominative after a role
+        // or before a verb of telling; a body's word before another verb stays.
+        { "Свидетель Лебедев — Кумач пояснил, что Ларионова — Бондарь показала. Орлов — Суд отклонил.",
+            { "Лебедев — Кумач", "Ларионова — Бондарь", "Орлов" }, { "Свидетель", " пояснил", "— Суд отклонил" } },
+        { "Взыскать с гражданки Лебедевой — Кумач долг. Иск Лебедевым — Кумачом подан; истец Лебедев — Кумач, ответчик.",
+            { "Лебедевой — Кумач", "Лебедевым — Кумачом", "Лебедев — Кумач" }, { "с гражданки", " долг", " подан", "истец " } },
         // A full name before a dash and an address is whole: the address's
         // first word is no part of a double surname.
         { "Направить копии: Волков Егор Сергеевич – Конаковский район, с. Ивановское, ул. Зелёная, д. 14.",
@@ -740,6 +751,17 @@ TEST(PersonClasses, NounsOpeningASentenceBeforeAName)
         // So is a defined term inside a sentence.
         { "Уведомление он не получал, Претензию Анна Сергеевна вернула, передал Справку Ольге Ильиничне.",
             { "Анна Сергеевна", "Ольге Ильиничне" }, { "Претензию", "Справку" } },
+        // The noun met again before the given name's initials confirms it,
+        // at a sentence's start too; before another letter it stays.
+        { "Бурак Витольд Сергеевич явился. Бурак В. отказался. Ковш Нина Ильинична пришла. Ковш Н.И. ушла.",
+            { "Бурак Витольд Сергеевич", "Бурак В.", "Ковш Нина Ильинична", "Ковш Н.И." }, { "явился", "пришла" } },
+        { "Уведомление Иван Петрович не получал. Уведомление А. Петрову вручено.", { "Иван Петрович" },
+            { "Уведомление [ФИО_1] не", "Уведомление [" } },
+        // A thing's noun before the name and an intransitive verb, which takes
+        // no object, is the surname; before a verb that takes one it stays.
+        { "Бурак Витольд Сергеевич явился в суд. Шило Константин Львович не явился. Приказ Анна Ильинична не "
+          "исполнила.",
+            { "Бурак Витольд Сергеевич", "Шило Константин Львович", "Анна Ильинична" }, { "Приказ" } },
     });
 }
 
@@ -1242,7 +1264,7 @@ TEST(PersonClasses, RestoredSurnamesKeepTheirLetters)
     for (const char* t : { "Выдать Карасёву Ивану Петровичу копию. Карасёв Иван Петрович не явился.",
              "Передать ключи Зиме Ольге Николаевне. Зима Ольга Николаевна подписала акт.",
              "Взыскать с Королёва Артёма Семёновича долг. Королёву Артёму Семёновичу направить копию.",
-             "Договор подписан Кривых Петром Ивановичем." }) {
+             "Договор подписан Кривых Петром Ивановичем.", "Спор с соседом Бураком Витольдом разрешён." }) {
         AnonStore store(1);
         Anonymizer anon(store);
         const AnonResult r = anon.analyze(q(t), { .save = false });
@@ -2202,6 +2224,12 @@ TEST(PersonClasses, NamesBrokenBeforeTheSurname)
         // A given name and a surname with no patronymic, in either order.
         { "Переводчик Сергей\nЗуев предупреждён. Доверитель: Лайма\nЖемайтене. Свидетель Калниньш\nАндрис пояснил.",
             { "Сергей\nЗуев", "Лайма\nЖемайтене", "Калниньш\nАндрис" }, { "Переводчик ", "Доверитель: ", " пояснил" } },
+        // A Lithuanian woman's surname the dictionary guesses to be a given
+        // name's, a place's or a verb's form.
+        { "Доверитель: Рута\nКазлаускене, паспорт выдан. Свидетель Лайма\nПетраускене пояснила.",
+            { "Рута\nКазлаускене", "Лайма\nПетраускене" }, { "Доверитель: ", "паспорт выдан", " пояснила" } },
+        { "Доверитель: Эгле\nСтанкявичене. Переводчик Рута\nШимкуте. Свидетель Лайма\nБутките.",
+            { "Эгле\nСтанкявичене", "Рута\nШимкуте", "Лайма\nБутките" }, { "Доверитель: ", "Переводчик ", "Свидетель " } },
         { "Истец Иван\nСуд установил. Передано Ирине\nДоговор подписан. Получатель Ольга\nСбербанк", {},
             { "Суд установил", "Договор подписан", "Сбербанк" } },
     });
@@ -2861,5 +2889,113 @@ TEST(PersonClasses, WordsThatNameNoPerson)
         // A person's nickname is that person, and a dog's owner is a person.
         { "Иванов Пётр Сергеевич по кличке «Косой» ударил потерпевшего. Собака Смирнова Ивана Петровича лаяла.",
             { "Иванов Пётр Сергеевич", "Косой", "Смирнова Ивана Петровича" }, {} },
+    });
+}
+
+// A town's name in an oblique case before a given name alone in that case
+// is the person's surname; after a preposition of place, or where the cases
+// differ, it is the town.
+TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
+{
+    check({
+        { "Прошу привлечь к ответственности Вологду Максима, который разбил окно.", { "Вологду Максима" },
+            { "к ответственности", "который" } },
+        { "Жалоба поступила от Костромы Алексея, проживающего рядом; ответ направлен Твери Анне.",
+            { "Костромы Алексея", "Твери Анне" }, { "Жалоба поступила от", "ответ направлен" } },
+        { "В Вологду Максим приехал вчера, а отец отвёз в Кострому Алексея.", {},
+            { "В Вологду", "в Кострому" } },
+        { "Кострома Алексей оставил за спиной.", {}, { "Кострома" } },
+        // The town met again after «в» or «из» is the town's, not the person's.
+        { "Привлечь к ответственности Вологду Максима, уехавшего в Вологду из Костромы. Живёт в Вологде.",
+            { "Вологду Максима" }, { "в Вологду из Костромы", "в Вологде" } },
+    });
+}
+
+// A word for an animal or a trade with its capital inside a sentence,
+// before a verb of telling, is the teller's surname; opening a sentence, in
+// small letters or as an agent's defined term it stays the word.
+TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
+{
+    check({
+        { "Допрошенный Бондарь пояснил, что был дома. В суде Кузнец показала, что Ткач сообщил ей о краже.",
+            { "Бондарь", "Кузнец", "Ткач" }, { "Допрошенный", "пояснил", "показала" } },
+        { "Затем Волк заявил, что уходит.", { "Волк" }, { "Затем", "заявил" } },
+        { "Кузнец показал, как ковать подкову. Затем бондарь пояснил, что бочка течёт.", {},
+            { "Кузнец показал", "бондарь пояснил" } },
+        { "В ответе Перевозчик указал, что груз утрачен, а Страховщик сообщил об отказе; Опрошенный Мужчина "
+          "пояснил, что не видел.",
+            {}, { "Перевозчик указал", "Страховщик сообщил", "Мужчина" } },
+    });
+}
+
+// A surname alone in capitals before the verb's form in capitals it is the
+// subject of; a paper's, a body's or a place's word before its verb stays.
+TEST(PersonClasses, SurnameInCapitalsBeforeItsVerb)
+{
+    check({
+        { "КОЗЫРЕВА ЗАРЕГИСТРИРОВАНА ПО АДРЕСУ: Г. ТУЛА. ЛЕВЧУК ОБЯЗАН ВЫПЛАТИТЬ. ГОРОДЕЦКАЯ ПРОЖИВАЕТ ОТДЕЛЬНО.",
+            { "КОЗЫРЕВА", "ЛЕВЧУК", "ГОРОДЕЦКАЯ" }, { "ЗАРЕГИСТРИРОВАНА", "ОБЯЗАН", "ПРОЖИВАЕТ" } },
+        { "Установлено, что КОЗЫРЕВ ЗАРЕГИСТРИРОВАН по месту жительства.", { "КОЗЫРЕВ" }, { "ЗАРЕГИСТРИРОВАН" } },
+        { "ДОГОВОР РАСТОРГНУТ. РЕШЕНИЕ ВСТУПИЛО В СИЛУ. ПУШКИНО РАСПОЛОЖЕНО. ОБЩЕСТВО ОБЯЗАНО. ИСТЕЦ ОБРАТИЛСЯ. "
+          "СТОРОНЫ ОБЯЗАНЫ. ЦЕНТРАЛЬНАЯ ЗАКРЫТА.",
+            {}, { "ДОГОВОР", "РЕШЕНИЕ", "ПУШКИНО", "ОБЩЕСТВО", "ИСТЕЦ", "СТОРОНЫ", "ЦЕНТРАЛЬНАЯ" } },
+        // A trade's word before a participle of what the person is or a verb
+        // of telling; a word of kinship, an agent's term or anyone's stays.
+        { "БОНДАРЬ ЗАРЕГИСТРИРОВАН ПО АДРЕСУ. КУЗНЕЦ ПОЯСНИЛ. СЫН ЗАРЕГИСТРИРОВАН. ПОКУПАТЕЛЬ ОБЯЗАН. ЗАЁМЩИК "
+          "ОБЯЗАН. ЧЕЛОВЕК ОБЯЗАН.",
+            { "БОНДАРЬ", "КУЗНЕЦ" }, { "СЫН", "ПОКУПАТЕЛЬ", "ЗАЁМЩИК", "ЧЕЛОВЕК" } },
+    });
+}
+
+// A given name and patronymic in each of two columns set by blanks are two
+// persons: neither column's word is the other's surname. A surname alone
+// in its column beside a given name and patronymic is still the person's.
+TEST(PersonClasses, GivenNamesAndPatronymicsInTwoColumns)
+{
+    check({
+        // The blanks between the columns stay as written, in no mask.
+        { "Имя, отчество           Иван Петрович                       Татьяна Олеговна\nДата рождения",
+            { "Иван Петрович", "Татьяна Олеговна" }, { "                       " } },
+        { "Имя, отчество           Ваге Гарникович                       Мира Львовна", { "Ваге Гарникович", "Мира Львовна" },
+            { "                       " } },
+        { "Фамилия, имя            Петрович      Татьяна Олеговна", { "Петрович      Татьяна Олеговна" }, {} },
+    });
+}
+
+// A European surname opening with its particle in capitals, before a given
+// name, is the person's whole; a given name with a surname of its own after
+// it leaves the particle's words to the place they name.
+TEST(PersonClasses, SurnameOpeningWithItsParticle)
+{
+    check({
+        { "Заявитель Ван дер Мерве Питер, гражданин ЮАР. Свидетель Де Вито Анна пояснила.",
+            { "Ван дер Мерве Питер", "Де Вито Анна" }, { "Заявитель ", "гражданин ЮАР", " пояснила" } },
+        { "5   Ван дер Мерве Питер           ул. Озёрная, д. 1/2", { "Ван дер Мерве Питер" }, { "5   " } },
+        { "Пела в театре Ла Скала Анна Нетребко.", { "Анна Нетребко" }, { "Ла Скала" } },
+    });
+}
+
+// A common noun before a given name alone in its oblique case is that
+// person's surname, filed as one; the surname with the given name's initial
+// alone met again is the same person.
+TEST(PersonClasses, CommonNounSurnameWithOneInitialLater)
+{
+    expect_one_key("ссорится с соседом Бураком Витольдом; Бурак В. от подписи отказался.",
+        { "Бураком Витольдом", "Бурак В." }, { "ссорится с соседом", "от подписи" });
+    expect_one_key("Договор подписан Шелестовым Корнеем Ильичом. Позднее Шелестов К. отказался.",
+        { "Шелестовым Корнеем Ильичом", "Шелестов К." }, { "Позднее" });
+}
+
+// A surname of the commonest shape that the dictionary reads only as a
+// short adjective is the person's before a verb of telling or a participle
+// of what the person is, at a sentence's start too; a short adjective
+// before anything else stays.
+TEST(PersonClasses, ShortAdjectiveSurnameBeforeItsVerb)
+{
+    check({
+        { "Каштанова зарегистрирована по адресу: г. Тула. Каштанова пояснила, что долг вернула.",
+            { "Каштанова" }, { "зарегистрирована", "пояснила" } },
+        { "Готова пояснить, что долг вернула. Здорова и трудоспособна. Сурова была кара.", {},
+            { "Готова", "Здорова", "Сурова" } },
     });
 }
