@@ -1948,8 +1948,9 @@ bool bare_street_name(const QString& val)
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
 // ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
-// or of an event held or met there or a shop that stands there («митинг
-// проходил на площади Ленина», «кафе на улице Мира»),
+// or of an event held or met there or a shop or an institution that stands
+// there («митинг проходил на площади Ленина», «кафе на улице Мира»,
+// «в поликлинике на проспекте Мира»),
 // with no word of a residence («проживает на ул. Садовой»); so is the
 // scene of an inspection or a search («осмотр проводился в доме по ул.
 // Садовой в присутствии понятых»). It is no one's
@@ -2034,6 +2035,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
             R"(салон|офис|пункт[ \x{a0}]выдачи|пвз|ателье|химчистк|мастерск|автосервис|)"
+            // An institution that stands there: «наблюдается в поликлинике на проспекте Мира».
+            R"(поликлиник|больниц|клиник|травмпункт|школ[еуаы]|библиотек|стадион|бассейн|)"
             R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
             R"(развязк|во[ \x{a0}]двор|распива|курил|катал|подъезд|драк|на[ \x{a0}]участке)|(?<![а-яё])(?:и|или|от|до)$)"),
         Regex::CaseInsensitive);
@@ -5341,6 +5344,24 @@ qsizetype after_initials_and_surname(const QString& text, qsizetype s, const QSt
     return kind || postcode ? s + e : s;
 }
 
+// Whether the address found at `s` opens on a capital «Ш.» right after
+// «им.» or «имени»: a person's initial there, no highway's cut type
+// («университет им. Ш. Уалиханова, 2005 г.»).
+bool initial_after_named(const QString& text, qsizetype s, const QString& val)
+{
+    if (!val.startsWith(u"Ш.") || s < 3)
+        return false;
+    qsizetype b = s;
+    while (b > 0 && s - b < 3 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
+        --b;
+    const QStringView before = QStringView(text).left(b);
+    const auto word_ends = [&](QStringView w) {
+        return before.endsWith(w, Qt::CaseInsensitive)
+            && (before.size() == w.size() || !before.at(before.size() - w.size() - 1).isLetter());
+    };
+    return word_ends(u"им.") || word_ends(u"имени");
+}
+
 } // namespace
 
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -5383,7 +5404,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // its city: «на пр-те Мира г. Казани в доме 10».
             const bool bare = (bare_street_name(val) || street_in_story(text, start, val))
                 && house_in_phrase_end(text, start + val.size()) < 0;
-            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, start, val)) {
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, start, val)
+                && !initial_after_named(text, start, val)) {
                 // A city cut to its letter that is the second of a person's
                 // initials («Т.В. Сорокина, г. Владимир, …»): the address
                 // begins after the person's name.
