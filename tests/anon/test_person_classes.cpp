@@ -1603,7 +1603,7 @@ TEST(PersonClasses, TurkicParticlesAbbreviatedOrCarried)
 // Words beside a name's marks that name no person: a village after «д.»,
 // «с.» or «пос.», the quoted name of a project or a product with a number,
 // a place named by an adjective and a name part or joined by «-на-», and a
-// vessel's quoted name.
+// vessel's or a bar's quoted name.
 TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
 {
     check({
@@ -1631,6 +1631,11 @@ TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
             { "Большие Отары" } },
         { "Ответчик Макаров Иван Петрович служил на теплоходе «Адмирал Макаров».", { "Макаров Иван Петрович" },
             { "«Адмирал Макаров»" } },
+        // A bar's or an eatery's sign named after someone, its guest beside it masked.
+        { "Потерпевший Лебедев Олег Ильич отдыхал в баре «Виктор Цой жив», затем в пабе «Джон Леннон» и в "
+          "пиццерии «Дон Карлос»; официант кофейни «Анна Петрова» вызвал полицию.",
+            { "Лебедев Олег Ильич" }, { "«Виктор Цой жив»", "«Джон Леннон»", "«Дон Карлос»", "«Анна Петрова»" } },
+        { "Бармен Виктор Цой работает в баре с 2020 года.", { "Виктор Цой" }, { "работает в баре" } },
     });
 }
 
