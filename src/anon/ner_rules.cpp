@@ -880,6 +880,15 @@ private:
         return end;
     }
 
+    // Whether a short legal form follows `pos` on its line.
+    static bool short_form_after(const QString& chunk, qsizetype pos)
+    {
+        qsizetype i = pos;
+        while (i < chunk.size() && i - pos < 4 && (chunk.at(i) == u' ' || chunk.at(i) == u'\u00a0'))
+            ++i;
+        return i > pos && i < chunk.size() && chunk.at(i).isUpper() && short_forms().match_at(chunk, i).has_value();
+    }
+
     // «Глава КФХ Савченко Пётр Андреевич»: a person's name after the legal
     // form names the person, not the organisation.
     static bool reads_as_person(const QString& name)
@@ -970,6 +979,11 @@ private:
     {
         for (const util::Regex* re : {&short_forms(), &long_forms()})
             for (const util::RegexMatch& m : re->find_all(chunk)) {
+                // A kind written out before a short form names the firm by
+                // the form's own name: «страховую компанию САО «ВСК»» is
+                // «САО «ВСК»», found by the form.
+                if (re == &long_forms() && short_form_after(chunk, m.end()))
+                    continue;
                 const qsizetype end = name_after(chunk, m.end());
                 if (end > m.end() && blank_series(chunk, m.start(), m.end(), end))
                     continue;
