@@ -2387,12 +2387,14 @@ bool vessel_name(const QString& text, const Tok& t)
     // «Роман» is a given name too: the novel's word is taken in small letters.
     static const std::array<QStringView, 13> works { u"фильм", u"кинофильм", u"мультфильм", u"сериал", u"повест",
         u"книг", u"спектакл", u"пьес", u"опер", u"балет", u"картин", u"песн", u"поэм" };
-    // A bar or an eatery the quoted name is a sign of, named after whom it
-    // likes («в баре «Виктор Цой жив»», «пиццерия «Дон Карлос»»).
+    // A bar, an eatery or a small shop of services the quoted name
+    // is a sign of, named after whom it likes («в баре «Виктор Цой жив»»,
+    // «пиццерия «Дон Карлос»», «салон красоты «Елена»», «химчистка «Диана»»).
     static const QSet<QString> venues { QStringLiteral("бар"), QStringLiteral("бара"), QStringLiteral("бару"),
         QStringLiteral("баре"), QStringLiteral("баром"), QStringLiteral("паб"), QStringLiteral("паба"),
-        QStringLiteral("пабе"), QStringLiteral("бистро"), QStringLiteral("караоке") };
-    static const std::array<QStringView, 4> eateries { u"кофейн", u"пиццери", u"закусочн", u"рюмочн" };
+        QStringLiteral("пабе"), QStringLiteral("бистро"), QStringLiteral("караоке"), QStringLiteral("красоты") };
+    static const std::array<QStringView, 9> eateries { u"кофейн", u"пиццери", u"закусочн", u"рюмочн", u"кондитерск",
+        u"химчистк", u"парикмахерск", u"пекарн", u"булочн" };
     return marks.contains(kind) || venues.contains(kind)
         || std::any_of(eateries.begin(), eateries.end(), [&kind](QStringView w) { return kind.startsWith(w); })
         || std::any_of(stems.begin(), stems.end(), [&kind](QStringView stem) { return kind.startsWith(stem); })
