@@ -714,7 +714,8 @@ bool in_route_name(const QString& text, qsizetype at)
 // point («КПП «Тополевка»», «через пункт пропуска «Верхний Ларс»», «МАПП
 // «Бугристое»»), a police station after its number («ОП № 5
 // «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
-// sanatorium, a camp, a train, a ship or a road («ЖК «Ломоносов»», «теплоход
+// sanatorium, a camp, a train, a ship, a station, a stadium, a house of
+// culture or a road («ЖК «Ломоносов»», «теплоход
 // «Фёдор Шаляпин»», «трасса М-4 «Дон»»): a place or a vessel named like a person; a work or a
 // sweet named after its hero («роман «Анна Каренина»», «торт «Наполеон»»);
 // a good by its brand («котёл «Бетар»»). The noun is read back 40
@@ -751,6 +752,10 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
         R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
+        // A station of the metro or the railway, a stadium, a house of culture:
+        // «у станции «Маяковская»», «ст. м. «Чеховская»», «ДК «Горького»».
+        R"(|ДК|(?i:станци|стадион|дом[а-яё]{0,3}+[ \t\x{a0}]++культуры|двор[её]ц[а-яё]{0,3}+[ \t\x{a0}]++(?:культуры|спорта))"
+        R"(|ст\.[ \t\x{a0}]?м\.|м\.))"
         // A shopping or a business centre is a building: «в торговом центре «Рио»», «ТРЦ «Мега»».
         R"(|ТЦ|ТРЦ|ТРК|БЦ|(?i:торгов[а-яё]{2,3}+[ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|торгово-развлекательн[а-яё]{2,3}+)"
         R"([ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|бизнес-центр))"
