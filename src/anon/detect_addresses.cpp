@@ -728,10 +728,10 @@ const Compiled& address_re()
             + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$))(?!\h*+,\h*+[А-ЯЁ]\.))?)");
         // A village named with its district in the genitive is a home
         // without a street: «проживающей в д. Большая Лукна Ефремовского района».
-        const QString village_of_district = stl + sep
+        const QString village_of_district = QStringLiteral("(?<village_of_district>") + stl + sep
             + QStringLiteral(
                 R"((?=(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
-            + part("district");
+            + part("district") + u')';
         // A village's houses may go by their bare numbers after a comma,
         // with no street: «с. Ивановка, 12», «нп Лесной, 5, к. 1»; a year or
         // a count is none («д. Петровка, 2019», «с. Ивановка, 12 человек»),
@@ -2663,6 +2663,17 @@ void add_villages_of_districts(
         const QString between = text.mid(*e, at - *e).trimmed();
         return between == u"на" || between == u"в";
     };
+    // A party's name and a comma before it make it the party's home with no
+    // label: «Ответчик: Петров П.П., д. Ивановка Раменского района».
+    const auto after_party = [&text](qsizetype at) {
+        qsizetype e = at;
+        while (e > 0 && at - e < 4 && util::one_of(text.at(e - 1), u" \t\u00a0"))
+            --e;
+        if (e == 0 || text.at(e - 1) != u',')
+            return false;
+        --e;
+        return name_ends_before(text, e, std::max<qsizetype>(0, e - 40));
+    };
     // The kind's words and the blanks after them hold small letters, dots,
     // hyphens and blanks alone, and the name opens with a capital and a
     // small letter: most kinds' words (a house's «д. 5», a clause's «п. 3»)
@@ -2712,7 +2723,7 @@ void add_villages_of_districts(
                 lead = back + h->start();
         }
         const qsizetype from = std::max<qsizetype>(0, lead - 60);
-        const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at);
+        const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at) || after_party(lead);
         const auto house = (caps ? house_after_village_caps : house_after_village).match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
@@ -5344,6 +5355,15 @@ qsizetype after_initials_and_surname(const QString& text, qsizetype s, const QSt
     return kind || postcode ? s + e : s;
 }
 
+// Whether only blanks stand before `at` on its line.
+bool opens_its_line(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && at - i < 80 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+        --i;
+    return i == 0 || text.at(i - 1) == u'\n';
+}
+
 // Whether the address found at `s` opens on a capital «Ш.» right after
 // «им.» or «имени»: a person's initial there, no highway's cut type
 // («университет им. Ш. Уалиханова, 2005 г.»).
@@ -5380,6 +5400,13 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 : m.group();
             if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
+            // A village of its district inside a sentence is a home only
+            // after the words of a residence (add_villages_of_districts): a
+            // birth place, a plot's or a scene's village stays in clear; one
+            // that opens its line, under a party's name, is the party's.
+            if (m.start(QStringLiteral("village_of_district")) == m.start()
+                && m.end(QStringLiteral("village_of_district")) == m.end() && !opens_its_line(text, m.start()))
+                continue;
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,_"));
