@@ -1622,7 +1622,22 @@ private:
             }
             return true;
         }
-        return toks[i - 1].text == u"по" && !w.name_datv;
+        return (toks[i - 1].text == u"по" && !w.name_datv) || (toks[i - 1].text == u"на" && place_before(toks, i - 1));
+    }
+
+    // Whether a shop's, an office's or an institution's noun stands right
+    // before «на» at `at`: the name after it is its street's («в МФЦ на
+    // Савушкина», «из салона на Радищева»), no person's a deed is made to.
+    static bool place_before(const std::vector<Token>& toks, std::size_t at)
+    {
+        if (at == 0 || toks[at - 1].kind != Kind::Word)
+            return false;
+        static const QStringList stems = {"мфц", "офис", "магазин", "салон", "кафе", "аптек", "ресторан", "клиник",
+                                          "поликлиник", "отделени", "филиал", "пункт", "пвз", "остановк", "рынк",
+                                          "рынок", "ателье", "мастерск", "автосервис", "школ", "больниц"};
+        const QString w = util::lower(toks[at - 1].text);
+        return w.size() <= 14
+            && std::any_of(stems.begin(), stems.end(), [&w](const QString& s) { return w.startsWith(s); });
     }
 
     // The one capitalised word after a unit of a country's land («провинции

@@ -644,8 +644,9 @@ TEST(PersonClasses, FullNameAfterARoleLabel)
     });
 }
 
-// A street named after a person, without its type word, in an address; the
-// same surname of a person in a sentence stays masked.
+// A street named after a person, without its type word, in an address or
+// after a shop's or an office's noun; the same surname of a person in a
+// sentence stays masked.
 TEST(PersonClasses, StreetNamedAfterAPerson)
 {
     check({
@@ -655,6 +656,9 @@ TEST(PersonClasses, StreetNamedAfterAPerson)
         { "Иск подан на Гагарина Юрия Алексеевича. Жалоба на Петрова, 3 листа.",
             { "Гагарина Юрия Алексеевича", "Петрова" }, {} },
         { "Деньги переданы по Петрову И.И. и по Радищеву.", { "Петрову И.И." }, {} },
+        // Or alone after a shop's or an office's noun; a deed made to a person stays masked.
+        { "Встречаемся в МФЦ на Савушкина в 12:00, салон на Радищева закрыт, квартиру оформили на Гагарина.",
+            { "Гагарина" }, { "Савушкина", "Радищева" } },
         // A court's address wrapped after the street's type or a rank.
         { "В Кировский районный суд г. Перми\n614047, г. Пермь, ул.\nАкадемика Королёва, д. 77\n\nИстец: Мухин Дмитрий "
           "Олегович",
