@@ -575,6 +575,23 @@ bool issuer_tail_again(const QString& text, qsizetype s)
     return i == 0 || util::one_of(text.at(i - 1), u"\n|│");
 }
 
+// A body's name met again right after another body's abbreviation in
+// capitals is the tail of that body's longer name, no passport's issuer
+// («выдано МРЭО ГИБДД ГУ МВД России по Воронежской обл.» after a passport
+// issued by «ГУ МВД России по Воронежской обл.»).
+bool issuer_inside_body(const QString& text, qsizetype s)
+{
+    qsizetype i = s;
+    while (i > 0 && s - i < 4 && gap_char(text.at(i - 1)))
+        --i;
+    if (i == s)
+        return false;
+    qsizetype w = i;
+    while (w > 0 && i - w < 12 && text.at(w - 1).isUpper())
+        --w;
+    return i - w >= 2 && (w == 0 || !text.at(w - 1).isLetterOrNumber());
+}
+
 // Whether a form is a paper's series alone, split off its number: four
 // digits at most, blanks between («45 09», «6521»).
 bool series_alone(const QString& form)
@@ -964,6 +981,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                                                                         || issue_date_again(text, s))
                                                   && (e.category != MANUAL || !issuer_tail_alone(k.forms[id].text)
                                                       || issuer_tail_again(text, s))
+                                                  && (e.category != MANUAL || !issuer_inside_body(text, s))
                                                   && ((e.category != PASSPORT && e.category != MANUAL)
                                                       || !series_alone(k.forms[id].text) || series_again(text, s, end)))
                         out.push_back(
