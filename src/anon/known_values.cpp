@@ -578,7 +578,8 @@ bool issuer_tail_again(const QString& text, qsizetype s)
 // A body's name met again right after another body's abbreviation in
 // capitals is the tail of that body's longer name, no passport's issuer
 // («выдано МРЭО ГИБДД ГУ МВД России по Воронежской обл.» after a passport
-// issued by «ГУ МВД России по Воронежской обл.»).
+// issued by «ГУ МВД России по Воронежской обл.»); after a preposition it is
+// the body itself.
 bool issuer_inside_body(const QString& text, qsizetype s)
 {
     qsizetype i = s;
@@ -589,7 +590,18 @@ bool issuer_inside_body(const QString& text, qsizetype s)
     qsizetype w = i;
     while (w > 0 && i - w < 12 && text.at(w - 1).isUpper())
         --w;
-    return i - w >= 2 && (w == 0 || !text.at(w - 1).isLetterOrNumber());
+    if (i - w >= 2 && (w == 0 || !text.at(w - 1).isLetterOrNumber()))
+        return true;
+    // Or the body itself, a preposition of a letter's way before it:
+    // «заявление направлено в ГУ МВД России по …», «ответ из ОУФМС …».
+    qsizetype p = i;
+    while (p > 0 && i - p < 3 && text.at(p - 1).isLower())
+        --p;
+    if (p == i || (p > 0 && text.at(p - 1).isLetterOrNumber()))
+        return false;
+    static const QStringList prepositions = { QStringLiteral("в"), QStringLiteral("во"), QStringLiteral("из"),
+        QStringLiteral("от"), QStringLiteral("к"), QStringLiteral("ко") };
+    return prepositions.contains(text.mid(p, i - p));
 }
 
 // Whether a form is a paper's series alone, split off its number: four

@@ -3784,7 +3784,8 @@ TEST(DocumentClasses, ADateOfIssueMetAgain)
 // The tail of an issuer's name a table's cell broke off its line is that
 // issuer's where it opens a cell again: met after a word it is another
 // body's words, while the piece that holds the issuer's abbreviation is
-// masked again, unless another body's abbreviation opens its name.
+// masked again, unless another body's abbreviation opens its name or a
+// preposition puts the body itself in a sentence.
 TEST(DocumentClasses, AnIssuersTailMetAgain)
 {
     expect_rows(
@@ -3807,6 +3808,10 @@ TEST(DocumentClasses, AnIssuersTailMetAgain)
               "по Воронежской обл.\nСТС 99 12 345678, выдано МРЭО ГИБДД ГУ МВД России по Воронежской обл. 28.03.2019",
                 { "ГУ МВД России по Воронежской обл.", "ГУ МВД России по Воронежской обл." },
                 { "МРЭО ГИБДД ГУ МВД России по Воронежской обл. 28.03.2019" } },
+            { "Паспорт: 2015 739482\nВыдан: ГУ МВД России по Воронежской обл.\nЗаявление направлено в ГУ МВД России "
+              "по Воронежской обл., ответ из ГУ МВД России по Воронежской обл. получен",
+                { "ГУ МВД России по Воронежской обл." },
+                { "в ГУ МВД России по Воронежской обл.", "из ГУ МВД России по Воронежской обл." } },
         },
         true, verdolina::testing::Sought::InOrder);
 }
