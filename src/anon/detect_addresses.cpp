@@ -5406,7 +5406,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // after the words of a residence (add_villages_of_districts): a
             // birth place, a plot's or a scene's village stays in clear; one
             // that opens its line, under a party's name, is the party's.
-            if (m.start(QStringLiteral("village_of_district")) == m.start()
+            if (m.matched(QStringLiteral("village_of_district")) && m.start(QStringLiteral("village_of_district")) == m.start()
                 && m.end(QStringLiteral("village_of_district")) == m.end() && !opens_its_line(text, m.start()))
                 continue;
             whole.truncate(without_area_after_stop(whole));
