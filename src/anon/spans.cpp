@@ -1967,6 +1967,22 @@ bool official_phone(const QString& text, qsizetype start, const std::vector<std:
 
 } // namespace
 
+// Whether the code at `start` goes on from a bank's correspondent account
+// right before it, other codes of the bank between: «БИК 044030653, к/с
+// 30101810500000000653, ИНН 7707083893, КПП 784243001» are the bank's.
+bool after_correspondent_account(const QString& text, qsizetype start)
+{
+    constexpr qsizetype kReach = 90;
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"((?:к/с|корр?\.?[ \t\x{a0}]*+сч[её]т\w{0,3}+|кор\.[ \t\x{a0}]*+сч\.)[ \t\x{a0}:№]{0,4}+301\d{17})"
+                       R"([ \t\x{a0}]{0,4}+[,;]?\s{0,8}+(?:(?:ИНН|КПП)[ \t\x{a0}:]{0,4}+\d{9,10}[ \t\x{a0}]{0,4}+[,;/]?\s{0,8}+){0,2})"
+                       R"((?:ИНН|КПП|ОГРН|ИНН/КПП)[ \t\x{a0}:]{0,4}+$)"),
+        true);
+    const qsizetype from = std::max<qsizetype>(0, start - kReach);
+    const QStringView before = QStringView(text).mid(from, start - from);
+    return before.contains(u"301") && re.contains(before.toString());
+}
+
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
 {
     std::vector<char> out(spans.size(), 0);
@@ -1987,7 +2003,9 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
-                        || bodies.under_addressee(spans[k].start, spans[k].end))))) {
+                        || bodies.under_addressee(spans[k].start, spans[k].end)))
+                || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
+                    && after_correspondent_account(text, spans[k].start)))) {
             out[k] = 1;
             keep_key(spans[k]);
         }
