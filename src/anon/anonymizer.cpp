@@ -673,7 +673,7 @@ void column_papers(const QString& source, const Column& column, std::vector<Span
                 && paper_number.match_at(cell, 0))
                 out.push_back(make_span(source, p.start, p.end, MANUAL, QStringLiteral("regex:23")));
         } else if (foreign_plate.match_at(cell, 0)) {
-            out.push_back(make_span(source, p.start, p.end, PLATE, QStringLiteral("regex:44")));
+            out.push_back(make_span(source, p.start, p.end, PLATE, QStringLiteral("regex:43")));
         }
     }
 }

@@ -728,10 +728,10 @@ const Compiled& address_re()
             + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$))(?!\h*+,\h*+[А-ЯЁ]\.))?)");
         // A village named with its district in the genitive is a home
         // without a street: «проживающей в д. Большая Лукна Ефремовского района».
-        const QString village_of_district = stl + sep
+        const QString village_of_district = QStringLiteral("(?<village_of_district>") + stl + sep
             + QStringLiteral(
                 R"((?=(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
-            + part("district");
+            + part("district") + u')';
         // A village's houses may go by their bare numbers after a comma,
         // with no street: «с. Ивановка, 12», «нп Лесной, 5, к. 1»; a year or
         // a count is none («д. Петровка, 2019», «с. Ивановка, 12 человек»),
@@ -1974,8 +1974,9 @@ bool bare_street_name(const QString& val)
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
 // ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
-// or of an event held or met there or a shop that stands there («митинг
-// проходил на площади Ленина», «кафе на улице Мира»),
+// or of an event held or met there or a shop or an institution that stands
+// there («митинг проходил на площади Ленина», «кафе на улице Мира»,
+// «в поликлинике на проспекте Мира»),
 // with no word of a residence («проживает на ул. Садовой»); so is the
 // scene of an inspection or a search («осмотр проводился в доме по ул.
 // Садовой в присутствии понятых»). It is no one's
@@ -2060,6 +2061,10 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
             R"(салон|офис|пункт[ \x{a0}]выдачи|пвз|ателье|химчистк|мастерск|автосервис|)"
+            // An institution that stands there: «наблюдается в поликлинике на проспекте Мира».
+            R"(поликлиник|больниц|клиник|травмпункт|школ[еуаы]|библиотек|стадион|бассейн|колледж|университет|)"
+            R"(институт|техникум|гимнази|лице[йея]|детск[а-яё]{0,3}+[ \x{a0}]сад|садик|мфц|отделени[еяи]|банк|)"
+            R"(почт[аеыу]|суд[аеу]?(?![а-яё])|полици|военкомат|загс|администраци|секци|)"
             R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
             R"(развязк|во[ \x{a0}]двор|распива|курил|катал|подъезд|драк|на[ \x{a0}]участке)|(?<![а-яё])(?:и|или|от|до)$)"),
         Regex::CaseInsensitive);
@@ -2686,6 +2691,17 @@ void add_villages_of_districts(
         const QString between = text.mid(*e, at - *e).trimmed();
         return between == u"на" || between == u"в";
     };
+    // A party's name and a comma before it make it the party's home with no
+    // label: «Ответчик: Петров П.П., д. Ивановка Раменского района».
+    const auto after_party = [&text](qsizetype at) {
+        qsizetype e = at;
+        while (e > 0 && at - e < 4 && util::one_of(text.at(e - 1), u" \t\u00a0"))
+            --e;
+        if (e == 0 || text.at(e - 1) != u',')
+            return false;
+        --e;
+        return name_ends_before(text, e, std::max<qsizetype>(0, e - 40));
+    };
     // The kind's words and the blanks after them hold small letters, dots,
     // hyphens and blanks alone, and the name opens with a capital and a
     // small letter: most kinds' words (a house's «д. 5», a clause's «п. 3»)
@@ -2735,7 +2751,7 @@ void add_villages_of_districts(
                 lead = back + h->start();
         }
         const qsizetype from = std::max<qsizetype>(0, lead - 60);
-        const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at);
+        const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at) || after_party(lead);
         const auto house = (caps ? house_after_village_caps : house_after_village).match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
@@ -5367,6 +5383,33 @@ qsizetype after_initials_and_surname(const QString& text, qsizetype s, const QSt
     return kind || postcode ? s + e : s;
 }
 
+// Whether only blanks stand before `at` on its line.
+bool opens_its_line(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && at - i < 80 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+        --i;
+    return i == 0 || text.at(i - 1) == u'\n';
+}
+
+// Whether the address found at `s` opens on a capital «Ш.» right after
+// «им.» or «имени»: a person's initial there, no highway's cut type
+// («университет им. Ш. Уалиханова, 2005 г.»).
+bool initial_after_named(const QString& text, qsizetype s, const QString& val)
+{
+    if (!val.startsWith(u"Ш.") || s < 3)
+        return false;
+    qsizetype b = s;
+    while (b > 0 && s - b < 3 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
+        --b;
+    const QStringView before = QStringView(text).left(b);
+    const auto word_ends = [&](QStringView w) {
+        return before.endsWith(w, Qt::CaseInsensitive)
+            && (before.size() == w.size() || !before.at(before.size() - w.size() - 1).isLetter());
+    };
+    return word_ends(u"им.") || word_ends(u"имени");
+}
+
 } // namespace
 
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -5385,6 +5428,13 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 : m.group();
             if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
+            // A village of its district inside a sentence is a home only
+            // after the words of a residence (add_villages_of_districts): a
+            // birth place, a plot's or a scene's village stays in clear; one
+            // that opens its line, under a party's name, is the party's.
+            if (m.matched(QStringLiteral("village_of_district")) && m.start(QStringLiteral("village_of_district")) == m.start()
+                && m.end(QStringLiteral("village_of_district")) == m.end() && !opens_its_line(text, m.start()))
+                continue;
             whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,_"));
@@ -5409,7 +5459,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // its city: «на пр-те Мира г. Казани в доме 10».
             const bool bare = (bare_street_name(val) || street_in_story(text, start, val))
                 && house_in_phrase_end(text, start + val.size()) < 0;
-            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, start, val)) {
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, start, val)
+                && !initial_after_named(text, start, val)) {
                 // A city cut to its letter that is the second of a person's
                 // initials («Т.В. Сорокина, г. Владимир, …»): the address
                 // begins after the person's name.

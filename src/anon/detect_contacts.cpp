@@ -420,7 +420,7 @@ void add_contact_detectors(DetectorTable& t)
     // (bare_mobiles).
     t.add(31, PHONE, ND() + QStringLiteral(R"((?:[78]\d{10}|\d{10}))") + NDA(), false, nullptr, mobile_windows);
     t.last().may_match = digit_run(10);
-    // 42: a phone with dots between its groups: «8.916.123.45.67», «+7 (4822)
+    // 41: a phone with dots between its groups: «8.916.123.45.67», «+7 (4822)
     // 12.34.56», «916.123.45.67». Without a prefix only a mobile's code, as
     // no date, version or address of a network has its shape.
     {
@@ -429,7 +429,7 @@ void add_contact_detectors(DetectorTable& t)
             return QStringLiteral(R"((?:\()") + digits + QStringLiteral(R"(\)[ .]?|)") + digits
                 + QStringLiteral(R"(\.))");
         };
-        t.add(42, PHONE,
+        t.add(41, PHONE,
             led(QStringLiteral("[+89(]"),
                 QStringLiteral("(?:") + prefix + QStringLiteral("(?:") + code(QStringLiteral(R"([3489]\d{2})"))
                     + QStringLiteral(R"(\d{3}|)") + code(QStringLiteral(R"([348]\d{3})"))
@@ -438,10 +438,10 @@ void add_contact_detectors(DetectorTable& t)
             false);
         t.last().may_match = any_written({ u"." });
     }
-    // 43: a messenger's or a social network's account: a name after «@»
+    // 42: a messenger's or a social network's account: a name after «@»
     // that no e-mail's user part stands before («Telegram: @ivan_petrov»),
     // a Telegram link («t.me/ivan_petrov»), a Skype login after its word.
-    t.add(43, MANUAL,
+    t.add(42, MANUAL,
         led(QStringLiteral("[@tTsSсС]"),
             QStringLiteral(R"((?<![A-Za-z0-9._%+\-@])@[A-Za-z][A-Za-z0-9_]{2,31}+(?![A-Za-z0-9_@]|\.[A-Za-z]))"
                            R"(|(?<![\w.])t\.me/[A-Za-z0-9_]{3,64}+(?![\w/])|)"
@@ -453,7 +453,7 @@ void add_contact_detectors(DetectorTable& t)
                            R"((?P<v>(?:live:)?[A-Za-z](?:[A-Za-z0-9_\-]|\.(?=[A-Za-z0-9_\-])){3,31}+)(?![\w@]))")),
         false);
     t.last().may_match = any_word({ u"@", u"t.me", u"skype", u"скайп" });
-    // 39: a mobile after its trunk prefix in any grouping of its last seven
+    // 38: a mobile after its trunk prefix in any grouping of its last seven
     // digits («+7 916 12 34 567», «8 916 1234 567», «+7 (916) 1-234-567»),
     // or without the prefix with its code in brackets or followed by a
     // hyphen («(916) 12 34 567», «916-123-45-67»); a landline so with its
@@ -485,7 +485,7 @@ void add_contact_detectors(DetectorTable& t)
         for (int n = 3; n <= 5; ++n)
             pattern += QStringLiteral("|(?:") + prefix + u'|' + alone + QStringLiteral(R"()\()")
                 + code(QStringLiteral("[348]"), n) + QStringLiteral(R"(\))") + local(10 - n);
-        t.add(39, PHONE, led(QStringLiteral("[8+(9]"), pattern), false);
+        t.add(38, PHONE, led(QStringLiteral("[8+(9]"), pattern), false);
         t.last().may_match = any_written({ u"8", u"+", u"(", u"9" });
     }
 }

@@ -36,7 +36,6 @@ enum WindowWords : std::size_t {
     kVehicles, // a vehicle's words before its plate
     kWaybills, // a waybill
     kPersonalAccounts, // a personal account
-    kBookings, // a booking
     kTickets, // a ticket
     kCards, // a card
     kSerials, // a serial's label: a gun's, an outboard motor's, a hull's
@@ -1271,11 +1270,6 @@ Windows ticket_windows(const Folded& f, bool)
     return out;
 }
 
-Windows booking_windows(const Folded& f, bool)
-{
-    return word_windows(f, kBookings);
-}
-
 // Whether a till's or a fiscal document's label stands right before the
 // number at `at`, within three words of its line and no other number
 // between: «ФН № 7281…», «№ ФН 7281…», «РН ККТ: 0001…», «ФП 2871…»,
@@ -1476,7 +1470,7 @@ Windows masked_card_windows(const Folded& f, bool)
     return out;
 }
 
-// Detector 48 begins where detector 16 may; in the cells under a card's
+// Detector 47 begins where detector 16 may; in the cells under a card's
 // heading («| Номер карты |»); and on the line under a card's label that
 // ends its own with a colon («Номер карты получателя:⏎…»). Never at a
 // fiscal drive's number, whose label a line break may part from a card's
@@ -1511,7 +1505,7 @@ Windows full_card_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Detector 49 begins at a card's word, or a few words before it where a
+// Detector 48 begins at a card's word, or a few words before it where a
 // loyalty card's words lead it («бонусная карта»).
 Windows loyalty_card_windows(const Folded& f, bool)
 {
@@ -1561,7 +1555,7 @@ bool owned_by_body(const Folded& f, qsizetype at)
     return !name.isEmpty() && is_public_body(name) && !person.contains(name);
 }
 
-// Detector 40 begins at the labels of the values it takes: an engine's
+// Detector 39 begins at the labels of the values it takes: an engine's
 // number («номер двигателя», «двигатель №», «№ двигателя», «Двигатель:»),
 // an aggregator's identifier of a partner or a driver («ID партнёра»),
 // an electronic signature certificate's serial («Сертификат:», «Серийный
@@ -2511,18 +2505,18 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?![\d*•])(?![\wА-Яа-яЁё]))"),
         false, masked_card_check, masked_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
-    // 48: a card number in full after a card's word (masked_card_windows),
+    // 47: a card number in full after a card's word (masked_card_windows),
     // whatever its check digit: a receipt written by hand carries its slips
     // («на карту № 2202 2031 7745 9018»). A run of more groups after it is an
     // account's, no card's. One that passes its check detector 5 finds.
-    t.add(48, CARD,
+    t.add(47, CARD,
         ND() + QStringLiteral(R"((?:\d{4}[ \x{a0}\-]?){3}\d{4}(?:\d{1,3})?(?![ \x{a0}\-]?\d{4})(?![\wА-Яа-яЁё]))"),
         false, luhn_fails, full_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
-    // 49: a loyalty or bonus card's number of six digits or more after its
+    // 48: a loyalty or bonus card's number of six digits or more after its
     // words («бонусная карта авиакомпании № 1004872613», «карта лояльности
-    // 5532 0091 2271»); a payment card's in full is detector 48's. A SIM
-    // card's ICCID is detector 40's.
+    // 5532 0091 2271»); a payment card's in full is detector 47's. A SIM
+    // card's ICCID is detector 39's.
     {
         const QString between = QStringLiteral(
             R"((?:[ \t\x{a0}]{1,3}+[A-Za-zА-Яа-яЁё«»"\-.]{1,20}+){0,3}?[ \t\x{a0}]{0,3}+[:№]?[ \t\x{a0}]{0,3}+)");
@@ -2530,7 +2524,7 @@ void add_requisite_detectors(DetectorTable& t)
             R"((?:(?:бонусн|дисконтн|клубн|накопительн|скидочн)[а-яё]{0,3}+[ \t\x{a0}]{1,3}+карт[а-яё]{0,3}+|)"
             R"(карт[а-яё]{0,3}+[ \t\x{a0}]{1,3}+(?:лояльности|участника|постоянного[ \t\x{a0}]{1,3}+)"
             R"((?:клиента|покупателя|пассажира))))");
-        t.add(49, CARD, loyalty + between + QStringLiteral(R"((?P<v>\d(?:[ \-]?\d){5,19}+)(?!\d|[ \-]\d{2}))"), true,
+        t.add(48, CARD, loyalty + between + QStringLiteral(R"((?P<v>\d(?:[ \-]?\d){5,19}+)(?!\d|[ \-]\d{2}))"), true,
             nullptr, loyalty_card_windows);
         t.last().may_match = any_word({ u"карт" });
     }
@@ -2761,14 +2755,14 @@ void add_requisite_detectors(DetectorTable& t)
                     + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
     }
-    // 44: a plate of any shape in a table's column under a plate's heading
+    // 43: a plate of any shape in a table's column under a plate's heading
     // (plate_column_windows), the taxi's «АВ 123 77» too, which alone in a
     // sentence is as often a code's.
     {
         const QString l = QStringLiteral("(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])");
         const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
         const QString sp = QStringLiteral(R"([ \x{a0}]?)");
-        t.add(44, PLATE,
+        t.add(43, PLATE,
             QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + QStringLiteral("(?:") + l + sp + QStringLiteral(R"(\d{3})") + sp
                 + l + QStringLiteral("{2}") + QStringLiteral(R"((?:[ \x{a0}]?|/)\d{2,3})") + u'|' + l
                 + QStringLiteral("{2}") + sp + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})")
@@ -2832,10 +2826,10 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
         true, nullptr, personal_account_windows);
     t.last().may_match = any_word({ u"лицев", u"лиц.", u"л/с", u"лс" });
-    // 41: a personal account alone in a cell of a table's column headed so
+    // 40: a personal account alone in a cell of a table's column headed so
     // (account_column_windows): digits with hyphens or slashes between, a
     // sum's, a date's or a share's marks around it none of its own.
-    t.add(41, ACCOUNT,
+    t.add(40, ACCOUNT,
         QStringLiteral(R"((?<![\wА-Яа-яЁё\-/.,])\d(?:[\-/]?\d){4,24}+(?![\wА-Яа-яЁё\-/]|[.,]\d))")
             + QStringLiteral(R"((?![ \t\x{a0}]*+(?:руб|₽|р\.|коп|м3|м²|кв|квт|%)))"),
         true, nullptr, account_column_windows);
@@ -2855,20 +2849,7 @@ void add_requisite_detectors(DetectorTable& t)
             true, nullptr, ticket_windows);
     }
     t.last().may_match = any_word({ u"билет", u"эб", u"маршрут", u"ticket" });
-    // 38: a booking's code after its label: «код бронирования: K7P2QM», «PNR
-    // XZ4T9L», «номер брони 412345678». Letters in capitals only, Latin, or
-    // Cyrillic with a digit among them, so that a heading's word after
-    // «БРОНИРОВАНИЯ» stays.
-    t.add(38, MANUAL,
-        QStringLiteral(R"((?:бронировани\w{0,3}+|брон[ьи]\w{0,3}+|pnr|booking(?:[ \t\x{a0}]++)"
-                       R"((?:reference|code|number|no\.?))?)(?:[ \t\x{a0}]++(?:№|номер|no\.?|code|код))?)"
-                       R"((?>[ \t\x{a0}]*+[(:№#\-–—)]{0,2}+[ \t\x{a0}]*+))")
-            + no_word_before
-            + QStringLiteral(R"((?P<v>(?-i:(?=[A-Z0-9]*[A-Z])[A-Z0-9]{5,8}|(?=[А-ЯЁ0-9]*\d)[А-ЯЁ0-9]{5,8}|\d{6,12})))")
-            + no_word_after,
-        true, nullptr, booking_windows);
-    t.last().may_match = any_word({ u"брон", u"pnr", u"booking" });
-    // 40: values after their labels (labelled_value_windows). An engine's
+    // 39: values after their labels (labelled_value_windows). An engine's
     // model and number, in capitals, of one to three groups, the later ones
     // with a digit: «номер двигателя G4FG KW612847», «двигатель № 2AR
     // 2871304». A certificate's serial in hexadecimal, together or in
@@ -2916,7 +2897,7 @@ void add_requisite_detectors(DetectorTable& t)
         const QString sim = QStringLiteral(
             R"((?:(?<![\wА-Яа-яЁё])(?-i:ICCID)|(?<![\wА-Яа-яЁё])(?:sim|сим)(?:-|[ \t\x{a0}])?(?:карт\w{0,3}+|card)))"
             R"([^\d\n]{0,30}?(?P<v>(?<!\d)89(?:\d{17,18}|\d\d(?:[ \t\x{a0}]\d{4}){3}[ \t\x{a0}]\d{3,4}))(?![\d\-]))");
-        t.add(40, MANUAL,
+        t.add(39, MANUAL,
             QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u'|' + partner + u'|'
                 + sim + u')',
             true, labelled_value_check, labelled_value_windows);
@@ -2926,15 +2907,15 @@ void add_requisite_detectors(DetectorTable& t)
     // 45, 46: a SNILS and a person's INN alone in a cell of a table's column
     // under their heading (snils_cell_windows, inn_cell_windows), whatever
     // their check digits.
-    t.add(45, SNILS,
+    t.add(44, SNILS,
         QStringLiteral(R"((?:\d{3}([\- ])\d{3}\1\d{3}[ \-]\d{2}|\d{11})(?![\d\-/]|[.,]\d))"), false, nullptr,
         snils_cell_windows);
     t.last().may_match = any_word({ u"снилс" });
-    t.add(46, INN, QStringLiteral(R"(\d{12}(?![\d\-/]|[.,]\d))"), false, nullptr, inn_cell_windows);
+    t.add(45, INN, QStringLiteral(R"(\d{12}(?![\d\-/]|[.,]\d))"), false, nullptr, inn_cell_windows);
     t.last().may_match = any_written({ u"ИНН", u"Инн", u"инн" });
-    // 47: a taxpayer's number after its long label, whatever its check
+    // 46: a taxpayer's number after its long label, whatever its check
     // digits (taxpayer_windows).
-    t.add(47, INN,
+    t.add(46, INN,
         QStringLiteral(R"(налогоплательщика)") + small_words + LABEL_GAP()
             + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
         true, nullptr, taxpayer_windows);
@@ -2962,7 +2943,6 @@ std::vector<std::vector<QString>> requisite_word_groups()
         words_of(u"прицеп мотоцикл такси регистрационн рег."),
         words_of(u"экспресс-накладн"),
         words_of(u"лицев лиц. л/с лс елс"),
-        words_of(u"брон pnr booking"),
         words_of(u"билет эб маршрут ticket"),
         words_of(u"карт card visa mastercard maestro mir мир"),
         words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"),

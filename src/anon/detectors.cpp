@@ -235,7 +235,7 @@ const std::vector<bool>& breakable_detectors()
 {
     static const std::vector<bool> marks = [] {
         std::vector<bool> m(detectors().size());
-        for (const int k : { 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 22, 23, 24, 25, 26, 28, 29, 39, 42 })
+        for (const int k : { 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 22, 23, 24, 25, 26, 28, 29, 38, 41 })
             if (static_cast<std::size_t>(k) < m.size())
                 m[static_cast<std::size_t>(k)] = true;
         return m;

@@ -613,6 +613,35 @@ bool landmark_at(const QString& text, qsizetype s, const QString& form)
     return direction.contains(text.mid(from, s - from));
 }
 
+// A body's name met again right after another body's abbreviation in
+// capitals is the tail of that body's longer name, no passport's issuer
+// («выдано МРЭО ГИБДД ГУ МВД России по Воронежской обл.» after a passport
+// issued by «ГУ МВД России по Воронежской обл.»); after a preposition it is
+// the body itself.
+bool issuer_inside_body(const QString& text, qsizetype s)
+{
+    qsizetype i = s;
+    while (i > 0 && s - i < 4 && gap_char(text.at(i - 1)))
+        --i;
+    if (i == s)
+        return false;
+    qsizetype w = i;
+    while (w > 0 && i - w < 12 && text.at(w - 1).isUpper())
+        --w;
+    if (i - w >= 2 && (w == 0 || !text.at(w - 1).isLetterOrNumber()))
+        return true;
+    // Or the body itself, a preposition of a letter's way before it:
+    // «заявление направлено в ГУ МВД России по …», «ответ из ОУФМС …».
+    qsizetype p = i;
+    while (p > 0 && i - p < 3 && text.at(p - 1).isLower())
+        --p;
+    if (p == i || (p > 0 && text.at(p - 1).isLetterOrNumber()))
+        return false;
+    static const QStringList prepositions = { QStringLiteral("в"), QStringLiteral("во"), QStringLiteral("из"),
+        QStringLiteral("от"), QStringLiteral("к"), QStringLiteral("ко") };
+    return prepositions.contains(text.mid(p, i - p));
+}
+
 // Whether a form is a paper's series alone, split off its number: four
 // digits at most, blanks between («45 09», «6521»).
 bool series_alone(const QString& form)
@@ -1057,6 +1086,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                                                       || issuer_tail_again(text, s))
                                                   && (e.category != MANUAL || !papers_issuer(k.forms[id].text)
                                                       || !issuer_of_stay_permit(text, s))
+                                                  && (e.category != MANUAL || !issuer_inside_body(text, s))
                                                   && ((e.category != PASSPORT && e.category != MANUAL)
                                                       || !series_alone(k.forms[id].text) || series_again(text, s, end)))
                         out.push_back(

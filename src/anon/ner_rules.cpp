@@ -714,7 +714,8 @@ bool in_route_name(const QString& text, qsizetype at)
 // point («КПП «Тополевка»», «через пункт пропуска «Верхний Ларс»», «МАПП
 // «Бугристое»»), a police station after its number («ОП № 5
 // «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
-// sanatorium, a camp, a train, a ship or a road («ЖК «Ломоносов»», «теплоход
+// sanatorium, a camp, a train, a ship, a station, a stadium, a house of
+// culture or a road («ЖК «Ломоносов»», «теплоход
 // «Фёдор Шаляпин»», «трасса М-4 «Дон»»): a place or a vessel named like a person; a work or a
 // sweet named after its hero («роман «Анна Каренина»», «торт «Наполеон»»);
 // a good by its brand («котёл «Бетар»»). The noun is read back 40
@@ -751,6 +752,10 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
         R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
+        // A station of the metro or the railway, a stadium, a house of culture:
+        // «у станции «Маяковская»», «ст. м. «Чеховская»», «ДК «Горького»».
+        R"(|ДК|(?i:станци|стадион|дом[а-яё]{0,3}+[ \t\x{a0}]++культуры|двор[её]ц[а-яё]{0,3}+[ \t\x{a0}]++(?:культуры|спорта))"
+        R"(|ст\.[ \t\x{a0}]?м\.|м\.))"
         // A shopping or a business centre is a building: «в торговом центре «Рио»», «ТРЦ «Мега»».
         R"(|ТЦ|ТРЦ|ТРК|БЦ|(?i:торгов[а-яё]{2,3}+[ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|торгово-развлекательн[а-яё]{2,3}+)"
         R"([ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|бизнес-центр))"
@@ -880,6 +885,15 @@ private:
         return end;
     }
 
+    // Whether a short legal form follows `pos` on its line.
+    static bool short_form_after(const QString& chunk, qsizetype pos)
+    {
+        qsizetype i = pos;
+        while (i < chunk.size() && i - pos < 4 && (chunk.at(i) == u' ' || chunk.at(i) == u'\u00a0'))
+            ++i;
+        return i > pos && i < chunk.size() && chunk.at(i).isUpper() && short_forms().match_at(chunk, i).has_value();
+    }
+
     // «Глава КФХ Савченко Пётр Андреевич»: a person's name after the legal
     // form names the person, not the organisation.
     static bool reads_as_person(const QString& name)
@@ -975,6 +989,11 @@ private:
     {
         for (const util::Regex* re : {&short_forms(), &long_forms()})
             for (const util::RegexMatch& m : re->find_all(chunk)) {
+                // A kind written out before a short form names the firm by
+                // the form's own name: «страховую компанию САО «ВСК»» is
+                // «САО «ВСК»», found by the form.
+                if (re == &long_forms() && short_form_after(chunk, m.end()))
+                    continue;
                 const qsizetype end = name_after(chunk, m.end());
                 if (end > m.end() && blank_series(chunk, m.start(), m.end(), end))
                     continue;
@@ -1617,7 +1636,22 @@ private:
             }
             return true;
         }
-        return toks[i - 1].text == u"по" && !w.name_datv;
+        return (toks[i - 1].text == u"по" && !w.name_datv) || (toks[i - 1].text == u"на" && place_before(toks, i - 1));
+    }
+
+    // Whether a shop's, an office's or an institution's noun stands right
+    // before «на» at `at`: the name after it is its street's («в МФЦ на
+    // Савушкина», «из салона на Радищева»), no person's a deed is made to.
+    static bool place_before(const std::vector<Token>& toks, std::size_t at)
+    {
+        if (at == 0 || toks[at - 1].kind != Kind::Word)
+            return false;
+        static const QStringList stems = {"мфц", "офис", "магазин", "салон", "кафе", "аптек", "ресторан", "клиник",
+                                          "поликлиник", "отделени", "филиал", "пункт", "пвз", "остановк", "рынк",
+                                          "рынок", "ателье", "мастерск", "автосервис", "школ", "больниц"};
+        const QString w = util::lower(toks[at - 1].text);
+        return w.size() <= 14
+            && std::any_of(stems.begin(), stems.end(), [&w](const QString& s) { return w.startsWith(s); });
     }
 
     // The one capitalised word after a unit of a country's land («провинции

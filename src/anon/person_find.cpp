@@ -2531,9 +2531,9 @@ bool compound_place_word(const Tok& t)
         || t.text.contains(u"-под-", Qt::CaseInsensitive);
 }
 
-// A word of the quoted name of a vessel or a work, after its kind's word on
-// the same line or the line above: «т/х «Нева-Лайн»», «теплохода «Адмирал
-// Нахимов»», the ship's name and no person's.
+// A word of the quoted name of a vessel, a work or a bar, after its kind's
+// word on the same line or the line above: «т/х «Нева-Лайн»», «теплохода
+// «Адмирал Нахимов»», the ship's name and no person's.
 bool vessel_name(const QString& text, const Tok& t)
 {
     constexpr qsizetype kLongestName = 60, kLongestKind = 16;
@@ -2576,7 +2576,16 @@ bool vessel_name(const QString& text, const Tok& t)
     // «Роман» is a given name too: the novel's word is taken in small letters.
     static const std::array<QStringView, 13> works { u"фильм", u"кинофильм", u"мультфильм", u"сериал", u"повест",
         u"книг", u"спектакл", u"пьес", u"опер", u"балет", u"картин", u"песн", u"поэм" };
-    return marks.contains(kind)
+    // A bar, an eatery or a small shop of services the quoted name
+    // is a sign of, named after whom it likes («в баре «Виктор Цой жив»»,
+    // «пиццерия «Дон Карлос»», «салон красоты «Елена»», «химчистка «Диана»»).
+    static const QSet<QString> venues { QStringLiteral("бар"), QStringLiteral("бара"), QStringLiteral("бару"),
+        QStringLiteral("баре"), QStringLiteral("баром"), QStringLiteral("паб"), QStringLiteral("паба"),
+        QStringLiteral("пабе"), QStringLiteral("бистро"), QStringLiteral("караоке"), QStringLiteral("красоты") };
+    static const std::array<QStringView, 9> eateries { u"кофейн", u"пиццери", u"закусочн", u"рюмочн", u"кондитерск",
+        u"химчистк", u"парикмахерск", u"пекарн", u"булочн" };
+    return marks.contains(kind) || venues.contains(kind)
+        || std::any_of(eateries.begin(), eateries.end(), [&kind](QStringView w) { return kind.startsWith(w); })
         || std::any_of(stems.begin(), stems.end(), [&kind](QStringView stem) { return kind.startsWith(stem); })
         || (kind.size() <= 11
             && std::any_of(works.begin(), works.end(), [&kind](QStringView w) { return kind.startsWith(w); }))

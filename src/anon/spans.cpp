@@ -780,7 +780,8 @@ char16_t small(char16_t c)
 // The words that name a court or another public body (a bank too, which
 // stays in clear wherever it is named; a governor, whose letters go to his
 // administration's address; a customs post; a cemetery, whose address is
-// its keeper's; never a state register, «в госреестре ломбардов», which
+// its keeper's; the guardianship authority by «опеки», never a guardian's
+// «опекун»; never a state register, «в госреестре ломбардов», which
 // holds a firm's entry), whole words in any case; the stems
 // they are sought by first, in one reading of the text.
 const util::Regex& body_word_re()
@@ -794,7 +795,7 @@ const util::Regex& body_word_re()
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
-            R"(лице(?:й|я|ю|е|ем)|)"
+            R"(лице(?:й|я|ю|е|ем)|опеки|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?!госреестр)(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
             R"(авиаци|стандарт)\w*|(?:ко|[фок])?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
@@ -829,7 +830,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
-                 u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице "
+                 u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице опеки "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
@@ -1989,6 +1990,22 @@ bool official_phone(const QString& text, qsizetype start, const std::vector<std:
 
 } // namespace
 
+// Whether the code at `start` goes on from a bank's correspondent account
+// right before it, other codes of the bank between: «БИК 044030653, к/с
+// 30101810500000000653, ИНН 7707083893, КПП 784243001» are the bank's.
+bool after_correspondent_account(const QString& text, qsizetype start)
+{
+    constexpr qsizetype kReach = 90;
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"((?:к/с|корр?\.?[ \t\x{a0}]*+сч[её]т\w{0,3}+|кор\.[ \t\x{a0}]*+сч\.)[ \t\x{a0}:№]{0,4}+301\d{17})"
+                       R"([ \t\x{a0}]{0,4}+[,;]?\s{0,8}+(?:(?:ИНН|КПП)[ \t\x{a0}:]{0,4}+\d{9,10}[ \t\x{a0}]{0,4}+[,;/]?\s{0,8}+){0,2})"
+                       R"((?:ИНН|КПП|ОГРН|ИНН/КПП)[ \t\x{a0}:]{0,4}+$)"),
+        true);
+    const qsizetype from = std::max<qsizetype>(0, start - kReach);
+    const QStringView before = QStringView(text).mid(from, start - from);
+    return before.contains(u"301") && re.contains(before.toString());
+}
+
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
 {
     std::vector<char> out(spans.size(), 0);
@@ -2009,7 +2026,9 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
-                        || bodies.under_addressee(spans[k].start, spans[k].end))))) {
+                        || bodies.under_addressee(spans[k].start, spans[k].end)))
+                || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
+                    && after_correspondent_account(text, spans[k].start)))) {
             out[k] = 1;
             keep_key(spans[k]);
         }

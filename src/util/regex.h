@@ -41,9 +41,10 @@ public:
 
 class RegexMatch {
 public:
-    // Span of group `i` (0 is the whole match); -1 when the group did not take part.
-    qsizetype start(int i = 0) const { return offsets()[2 * i]; }
-    qsizetype end(int i = 0) const { return offsets()[2 * i + 1]; }
+    // Span of group `i` (0 is the whole match); -1 when the group did not take
+    // part or the pattern has none of that number or name.
+    qsizetype start(int i = 0) const { return i >= 0 && i < pairs_ ? offsets()[2 * i] : -1; }
+    qsizetype end(int i = 0) const { return i >= 0 && i < pairs_ ? offsets()[2 * i + 1] : -1; }
     qsizetype start(const QString& name) const { return start(group_index(name)); }
     qsizetype end(const QString& name) const { return end(group_index(name)); }
     bool matched(int i) const { return i < groups() && offsets()[2 * i] >= 0; }

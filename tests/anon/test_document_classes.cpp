@@ -3791,7 +3791,8 @@ TEST(DocumentClasses, ADateOfIssueMetAgain)
 // The tail of an issuer's name a table's cell broke off its line is that
 // issuer's where it opens a cell again: met after a word it is another
 // body's words, while the piece that holds the issuer's abbreviation is
-// masked again.
+// masked again, unless another body's abbreviation opens its name or a
+// preposition puts the body itself in a sentence.
 TEST(DocumentClasses, AnIssuersTailMetAgain)
 {
     expect_rows(
@@ -3808,6 +3809,16 @@ TEST(DocumentClasses, AnIssuersTailMetAgain)
               "│   │                  │ обл. в Шарьинском р-не    │\nЗапрос направлен в ОСФР по Костромской обл. в "
               "Шарьинском р-не.",
                 { "обл. в Шарьинском р-не", "обл. в Шарьинском р-не" }, { "Костромской обл. в Шарьинском р-не" } },
+            // A whole issuer met again after another body's abbreviation is
+            // that body's name; after «выдан» it is masked again.
+            { "Паспорт: 2015 739482\nВыдан: ГУ МВД России по Воронежской обл.\nпаспорт 2016 112233 выдан ГУ МВД России "
+              "по Воронежской обл.\nСТС 99 12 345678, выдано МРЭО ГИБДД ГУ МВД России по Воронежской обл. 28.03.2019",
+                { "ГУ МВД России по Воронежской обл.", "ГУ МВД России по Воронежской обл." },
+                { "МРЭО ГИБДД ГУ МВД России по Воронежской обл. 28.03.2019" } },
+            { "Паспорт: 2015 739482\nВыдан: ГУ МВД России по Воронежской обл.\nЗаявление направлено в ГУ МВД России "
+              "по Воронежской обл., ответ из ГУ МВД России по Воронежской обл. получен",
+                { "ГУ МВД России по Воронежской обл." },
+                { "в ГУ МВД России по Воронежской обл.", "из ГУ МВД России по Воронежской обл." } },
         },
         true, verdolina::testing::Sought::InOrder);
 }

@@ -672,8 +672,9 @@ TEST(PersonClasses, FullNameAfterARoleLabel)
     });
 }
 
-// A street named after a person, without its type word, in an address; the
-// same surname of a person in a sentence stays masked.
+// A street named after a person, without its type word, in an address or
+// after a shop's or an office's noun; the same surname of a person in a
+// sentence stays masked.
 TEST(PersonClasses, StreetNamedAfterAPerson)
 {
     check({
@@ -683,6 +684,9 @@ TEST(PersonClasses, StreetNamedAfterAPerson)
         { "Иск подан на Гагарина Юрия Алексеевича. Жалоба на Петрова, 3 листа.",
             { "Гагарина Юрия Алексеевича", "Петрова" }, {} },
         { "Деньги переданы по Петрову И.И. и по Радищеву.", { "Петрову И.И." }, {} },
+        // Or alone after a shop's or an office's noun; a deed made to a person stays masked.
+        { "Встречаемся в МФЦ на Савушкина в 12:00, салон на Радищева закрыт, квартиру оформили на Гагарина.",
+            { "Гагарина" }, { "Савушкина", "Радищева" } },
         // A court's address wrapped after the street's type or a rank.
         { "В Кировский районный суд г. Перми\n614047, г. Пермь, ул.\nАкадемика Королёва, д. 77\n\nИстец: Мухин Дмитрий "
           "Олегович",
@@ -893,6 +897,10 @@ TEST(PersonClasses, QuotedNamesOfAKind)
             {}, { "«Репин»", "«Орлов»", "«Титов»", "«Иван Крылов»", "«Сергей Есенин»" } },
         { "Пассажир Жуков Пётр Ильич прибыл поездом «Сапсан» в санаторий «Орлов».", { "Жуков Пётр Ильич" },
             { "«Сапсан»", "«Орлов»" } },
+        // A station of the metro, a stadium and a house of culture.
+        { "Свидетель Петров Иван Ильич видел у станции «Маяковская» и у ст. м. «Чеховская» Смирнову Анну, а "
+          "матч на стадионе «Петровский» и концерт в ДК «Горького» пропустил.",
+            { "Петров Иван Ильич", "Смирнову Анну" }, { "«Маяковская»", "«Чеховская»", "«Петровский»", "«Горького»" } },
         // A work or a sweet named after its hero.
         { "Детям подарили роман «Анна Каренина», книгу «Гарри Поттер», торт «Наполеон» и билеты на оперу «Евгений "
           "Онегин».",
@@ -1642,7 +1650,7 @@ TEST(PersonClasses, TurkicParticlesAbbreviatedOrCarried)
 // Words beside a name's marks that name no person: a village after «д.»,
 // «с.» or «пос.», the quoted name of a project or a product with a number,
 // a place named by an adjective and a name part or joined by «-на-», and a
-// vessel's quoted name.
+// vessel's or a bar's quoted name.
 TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
 {
     check({
@@ -1670,6 +1678,14 @@ TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
             { "Большие Отары" } },
         { "Ответчик Макаров Иван Петрович служил на теплоходе «Адмирал Макаров».", { "Макаров Иван Петрович" },
             { "«Адмирал Макаров»" } },
+        // A bar's or an eatery's sign named after someone, its guest beside it masked.
+        { "Потерпевший Лебедев Олег Ильич отдыхал в баре «Виктор Цой жив», затем в пабе «Джон Леннон» и в "
+          "пиццерии «Дон Карлос»; официант кофейни «Анна Петрова» вызвал полицию.",
+            { "Лебедев Олег Ильич" }, { "«Виктор Цой жив»", "«Джон Леннон»", "«Дон Карлос»", "«Анна Петрова»" } },
+        { "Салон красоты «Елена» и химчистка «Диана» испортили пальто Ивановой Марины Петровны, торт продала "
+          "кондитерская «Марина», а пекарня «Анна» — хлеб.",
+            { "Ивановой Марины Петровны" }, { "«Елена»", "«Диана»", "«Марина»", "«Анна»" } },
+        { "Бармен Виктор Цой работает в баре с 2020 года.", { "Виктор Цой" }, { "работает в баре" } },
     });
 }
 

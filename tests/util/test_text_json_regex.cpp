@@ -396,4 +396,8 @@ TEST(Regex, GroupsOfEachPatternAreItsOwn)
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->matched(2));
     EXPECT_EQ(m->end(2), -1);
+    // A group the pattern does not have, by number or by name, has no span.
+    EXPECT_EQ(m->start(7), -1);
+    EXPECT_EQ(m->end(QStringLiteral("none")), -1);
+    EXPECT_EQ(small->start(QStringLiteral("none")), -1);
 }
