@@ -325,7 +325,7 @@ void add_name_detectors(DetectorTable& t)
     // 50: a telegram's person, in capitals with no stops: a surname by its
     // ending and two initials without their dots («НОТАРИУСОМ ЮСУПОВОЙ Ш Р
     // ТЧК»), only in a text that writes «ТЧК» for its stops.
-    t.add(50, PERSON,
+    t.add(49, PERSON,
         QStringLiteral(R"((?<![А-ЯЁа-яё\-])(?P<v>[А-ЯЁ]{3,30}+)"
                        R"((?<=ОВ|ЕВ|ЁВ|ИН|ЫН|ОВА|ЕВА|ЁВА|ИНА|ЫНА|ОВОЙ|ЕВОЙ|ИНОЙ|ОВУ|ЕВУ|ИНУ|ОВЫМ|ЕВЫМ|ИНЫМ|ОВЕ|ЕВЕ|)"
                        R"(ИНЕ|ОВОЙ|СКИЙ|ЦКИЙ|СКАЯ|ЦКАЯ|СКОЙ|ЦКОЙ|СКОМУ|СКОГО)(?:-[А-ЯЁ]{2,30}+)?)"
