@@ -4464,7 +4464,7 @@ const QString& capitals_phrase_defs()
 // ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
 // ГОРОДА ЛИПЕЦКА», «В КВАРТИРЕ № 4 В ДОМЕ 27 НА УЛИЦЕ ЛЕСНОЙ В Г. КУРСКЕ».
 // Read from each flat's or house's word in capitals.
-void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+void add_phrases_in_capitals(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
         R"((?:(?<flat>(?:КВАРТИР(?:[АЕУЫ]|ОЙ)|КВ\.)(?&n)(?&gap))(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?|Д\.)(?&n))"
@@ -4513,6 +4513,24 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         if (const auto m = phrase.match_at(text, at))
             out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
     };
+    // An address in capitals read up to its house goes on to its settlement
+    // after «В», as the phrase names it: «УЛ. ЛЕНИНА, Д. 11, КВ. 4 В Г.
+    // СТАРЫЙ ОСКОЛ», «…, Д. 7 В С. ИВАНОВКА КУРСКОЙ ОБЛАСТИ». A house's «В Д.
+    // 5» is no village, and a place by a house («НА УЛ. МИРА У Д. 7») is
+    // where something happened, left as read. Tried once at each address's end.
+    static const Regex settlement_after(QStringLiteral(R"((?&gap)В(?&gap)(?!Д\.[ \t\x{a0}\r\n]{0,9}+\d)(?&place))")
+        + capitals_district_region() + capitals_phrase_defs());
+    static const Regex landmark(QStringLiteral(R"((?<![\w\-])(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)[ \t\x{a0}\r\n])"));
+    for (std::size_t k = first_found, end = out.size(); k < end; ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 6 > text.size() || !(text.at(a.end - 1).isDigit() || text.at(a.end - 1).isUpper())
+            || !text.at(a.end).isSpace())
+            continue;
+        if (const auto m = settlement_after.match_at(text, a.end); m && !landmark.contains(a.value)) {
+            a.end = m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
     for (const qsizetype at : folded.places_of(u"квартир"))
         read_at(at);
     for (const qsizetype at : folded.places_of(u"кв."))
@@ -5566,7 +5584,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_flats_before_places(text, windows, first_found, out);
     if (may_hold_caps)
     {
-        add_phrases_in_capitals(text, folded, out);
+        add_phrases_in_capitals(text, folded, first_found, out);
         add_streets_first_in_capitals(text, out);
     }
     add_cities_after_house(text, first_found, out);
