@@ -4495,6 +4495,10 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::siz
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"([А-ЯЁ]{2,30}+(?<=ИЙ|ЫЙ)(?&gap)(?:РАЙОН|Р-Н))?)")
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:[А-ЯЁ]{2,30}+(?<=АЯ)(?&gap)(?:ОБЛАСТЬ|ОБЛ\.)|[А-ЯЁ]{2,30}+(?<=ИЙ)(?&gap)КРАЙ|(?:РЕСПУБЛИКА|РЕСП\.)(?&gap)(?&name)))?)")
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"(\d{6}(?!\d))?)") + capitals_phrase_defs());
+    // A settlement after «В» closing the text before a flat's or a house's «В».
+    static const Regex settlement_first(QStringLiteral(R"((?<![\w\-])В(?&gap)((?!Д\.[ \t\x{a0}\r\n]{0,9}+\d)(?&place)))")
+        + capitals_district_region()
+        + QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)") + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
         // Or the house's letter with its dot: «В Д. 5 ПО УЛ. ЛЕСНОЙ».
@@ -4510,8 +4514,20 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::siz
         // A house something happened by is a place: «НА УЛ. МИРА У ДОМА № 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП».
         if (at >= 2 && text.at(at - 1) == u' ' && text.at(at - 2) == u'У' && (at == 2 || !text.at(at - 3).isLetter()))
             return;
-        if (const auto m = phrase.match_at(text, at))
-            out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
+        const auto m = phrase.match_at(text, at);
+        if (!m)
+            return;
+        // Its settlement after «В» may come first, as in mixed case: «В Г.
+        // КОРОЛЁВЕ В ДОМЕ 4 ПО УЛ. САДОВОЙ», «В С. ИВАНОВКА, В КВ. 3 Д. 5».
+        // Sought back a settlement's and its regions' length at most.
+        qsizetype start = at;
+        constexpr qsizetype kBack = 110;
+        if (at >= 4 && text.at(at - 1) == u' ' && text.at(at - 2) == u'В' && !text.at(at - 3).isLetterOrNumber()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 2 - kBack);
+            if (const auto b = settlement_first.search(text.mid(from, at - 2 - from)))
+                start = from + b->start(1);
+        }
+        out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
     };
     // An address in capitals read up to its house goes on to its settlement
     // after «В», as the phrase names it: «УЛ. ЛЕНИНА, Д. 11, КВ. 4 В Г.
