@@ -4256,6 +4256,21 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
           "|   |                         | уч. 9                          |     |",
             "301230, территория СНТ «Ключ»", { "1/3" } },
     });
+    // A form of two persons whose heading names only their columns, the
+    // labels' column under no heading: each person's address is read down
+    // its own column, each line's piece an address of its own.
+    const char* spouses = "                     ЖЕНИХ                        НЕВЕСТА\n"
+                          "Имя                  Глеб                         Зоя\n"
+                          "Место жительства     301650, г. Новомосковск,     300041, г. Тула,\n"
+                          "                     ул. Садовая, д. 12,          ул. Оружейная, д. 9,\n"
+                          "                     кв. 41                       кв. 7\n"
+                          "Семейное положение   холост                       не замужем";
+    expect_found({
+        { spouses, "301650, г. Новомосковск,", { "Семейное положение", "холост", "не замужем" } },
+        { spouses, "ул. Садовая, д. 12,", {} },
+        { spouses, "300041, г. Тула,", {} },
+        { spouses, "ул. Оружейная, д. 9,", {} },
+    });
     // Another label under the first parts two values, and a wrapped
     // address goes on over a label only with its street or house.
     expect_found({
