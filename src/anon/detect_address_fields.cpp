@@ -94,6 +94,10 @@ bool label_may_begin(const QString& t, qsizetype i)
         --k;
     if (k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t' || i - k >= 2)
         return true;
+    // After a label's colon: an address's own label before its fields
+    // («Адрес проживания: Регион: …»), which the line's reader tells.
+    if (k < i && t.at(k - 1) == u':')
+        return true;
     // A form's blank before it closes the field before: «город __КАЗАНЬ__ улица __…__».
     if (k > 1 && t.at(k - 1) == u'_' && t.at(k - 2) == u'_')
         return true;
@@ -402,6 +406,25 @@ qsizetype under_labels(const QString& t, const QString& folded, qsizetype line, 
     return end + 1;
 }
 
+// Whether a label is an address's own («Адрес проживания», «Место
+// жительства»), its fields after it.
+bool of_address_label(QStringView label)
+{
+    static const std::array<QStringView, 5> of_address { u"адрес", u"прибыл", u"жительств", u"пребыван",
+        u"регистрац" };
+    return label.size() <= kLongestLabel
+        && std::any_of(of_address.begin(), of_address.end(), [&label](QStringView w) { return label.contains(w); });
+}
+
+// Whether a label read after a value on its line is one: labels joined by
+// commas are a house's units alone («дом, корп., кв.»); a region's kind
+// before a comma is the value's own word («Свердловская область, Город:»).
+bool house_list_or_one(QStringView label)
+{
+    const qsizetype comma = label.indexOf(u',');
+    return comma < 0 || part_of(label.left(comma)) == Part::House;
+}
+
 void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out, bool in_block)
 {
     const auto blank = [&t](qsizetype i) { return is_blank(t, i); };
@@ -420,7 +443,8 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
                     continue;
                 for (qsizetype s = std::max(from + 1, colon - kLongestLabel); s < colon && label < 0; ++s)
                     if (blank(s - 1) && t.at(s).isLetter()
-                        && (next = part_of(QStringView(folded).mid(s, colon - s))) != Part::None)
+                        && (next = part_of(QStringView(folded).mid(s, colon - s))) != Part::None
+                        && house_list_or_one(QStringView(folded).mid(s, colon - s)))
                         label = s;
             }
             if (label < 0)
@@ -472,7 +496,20 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
             continue;
         }
         if (colon > 0) {
-            const Part part = part_of(cell.left(colon));
+            Part part = part_of(cell.left(colon));
+            qsizetype label_colon = colon;
+            // After an address's own label the fields follow on its line
+            // («Адрес проживания: Регион: …; Город: …; Дом: 5»).
+            if (part == Part::None && of_address_label(cell.left(colon))) {
+                const qsizetype next = cell.mid(colon + 1, kLongestLabel + 2).indexOf(u':');
+                if (next > 0)
+                    part = part_of(cell.mid(colon + 1, next));
+                if (part == Part::None)
+                    continue;
+                label_colon = colon + 1 + next;
+                several(part, a + label_colon + 1, b, k);
+                continue;
+            }
             if (part == Part::None)
                 continue;
             // A label with its colon and the value in the next cell.
