@@ -1591,7 +1591,7 @@ const Compiled& foreign_address_re()
         const QString word = QStringLiteral(
             R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{aa}\x{ba}\x{c0}-\x{24f}'’./\-]*+)");
         return Compiled(
-            led(QStringLiteral("[пПаАмМaA]"),
+            led(QStringLiteral("[пПаАмМaAзЗ]"),
                 QStringLiteral(
                     // A form's label in English before its colon: «ADDRESS:»; a
                     // site's, a mail's or a network's address is none.
@@ -1600,7 +1600,9 @@ const Compiled& foreign_address_re()
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
                     // A residence abroad after «в»: «постоянно проживающий в 12 RUE …».
-                    R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])))"
+                    R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])|)"
+                    // Or before its colon: «проживающий: Bishkek, Chui ave. 120».
+                    R"((?:прожива|зарегистрирова)\w{0,8}+(?=[ \t\x{a0}]{0,4}+:)))"
                     // A bilingual form's label gives its English words after a
                     // slash or in brackets («Место жительства / Residence:»);
                     // after its colon the value may begin on the next line.
@@ -1860,21 +1862,25 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
     // A residence's word is sought only where a number stands beside a Latin
-    // letter, as in every such address («75015 PARIS», «TX 78701»).
+    // letter, as in every such address («75015 PARIS», «TX 78701», «apt. 7»).
     const auto latin = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     bool latin_number = false;
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         const qsizetype e = at + length;
+        // Or after a Latin unit's dot: «ave. 120», «apt. 7».
         if ((e + 1 < text.size() && text.at(e) == u' ' && latin(text.at(e + 1)))
-            || (at >= 2 && text.at(at - 1) == u' ' && latin(text.at(at - 2)))) {
+            || (at >= 2 && text.at(at - 1) == u' ' && latin(text.at(at - 2)))
+            || (at >= 3 && text.at(at - 1) == u' ' && text.at(at - 2) == u'.' && latin(text.at(at - 3)))) {
             latin_number = true;
             break;
         }
     }
     static const std::vector<qsizetype> none;
     const std::vector<qsizetype>& residence_words = latin_number ? folded.places_of(u"прожива") : none;
+    const std::vector<qsizetype>& registered_words = latin_number ? folded.places_of(u"зарегистрирова") : none;
     const std::vector<qsizetype>& english_labels = latin_number ? folded.places_of(u"address") : none;
-    if (address_words.empty() && place_word_places.empty() && residence_words.empty() && english_labels.empty())
+    if (address_words.empty() && place_word_places.empty() && residence_words.empty() && english_labels.empty()
+        && registered_words.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
     const QString& fo = folded.folded;
@@ -1883,11 +1889,28 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
         std::back_inserter(starts));
     starts.insert(starts.end(), english_labels.begin(), english_labels.end());
-    // A residence's word counts only with a Latin letter or a digit just past its «в».
+    // A residence's word counts only with a Latin letter or a digit just
+    // past its «в», or with its colon after it.
+    const auto colon_after = [&fo](qsizetype k) {
+        for (const qsizetype from = k; k < fo.size() && k - from < 4 && fo.at(k) == u' ';)
+            ++k;
+        return k < fo.size() && fo.at(k) == u':';
+    };
+    for (const qsizetype at : registered_words) {
+        qsizetype k = at + 14;
+        while (k < fo.size() && k - at < 22 && fo.at(k).isLetter())
+            ++k;
+        if (colon_after(k))
+            starts.push_back(at);
+    }
     for (const qsizetype at : residence_words) {
         qsizetype k = at + 7;
         while (k < fo.size() && k - at < 14 && fo.at(k).isLetter())
             ++k;
+        if (colon_after(k)) {
+            starts.push_back(at);
+            continue;
+        }
         const QChar c = k + 3 < fo.size() ? text.at(k + 3) : QChar();
         if (k + 3 < fo.size() && fo.at(k) == u' ' && fo.at(k + 1) == u'в' && fo.at(k + 2) == u' '
             && (c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))

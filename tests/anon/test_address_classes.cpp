@@ -352,6 +352,14 @@ TEST(AddressClasses, CitiesWithoutTheirKind)
         { "Адрес в стране гражданства: Samarqand sh., Registon ko'chasi, 12-uy, 5-xonadon.\nМесто пребывания в "
           "России: нет",
             "Samarqand sh., Registon ko'chasi, 12-uy, 5-xonadon", { "Место пребывания в России" } },
+        // Or after a residence's word and its colon, the units' numbers after their dots.
+        { "Ответчик Токтогулов Азат, проживающий: Osh, Lenin ave. 214, apt. 31, извещён.",
+            "Osh, Lenin ave. 214, apt. 31", { "извещён" } },
+        { "Ответчик Токтогулов Азат, зарегистрированный: Osh, Kurmanjan Datka str. 9; извещён.",
+            "Osh, Kurmanjan Datka str. 9", { "извещён" } },
+    });
+    expect_clear({
+        { "Ответчик Токтогулов Азат, проживающий: не установлено, код 12 AB.", { "не установлено, код 12 AB" } },
     });
     expect_clear({
         { "Москва — столица. Москва, 12 марта 2024 г. Санкт-Петербург, 2024", { "Москва", "Санкт-Петербург" } },
