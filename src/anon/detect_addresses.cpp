@@ -813,8 +813,11 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:\h{1,4}+|\h{0,4}+\r?\n\h*+)))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{0,2}+(?:\r?\n\h*+)?(?<=\s)(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
-            + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
-            + QStringLiteral(R"()?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
+            // Its region in the genitive may follow it alone, as its district
+            // does: «… кв. 9 в г. Королёве Московской области».
+            + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+(?:") + part("district")
+            + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|обл\.|края)(?!\w)|Республики(?&wrap))") + nm
+            + QStringLiteral(R"())?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
             // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
             + QStringLiteral(R"(|в\h{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК|КП|кп)\h{1,2}+)") + quoted
             // Or its city alone in the prepositional, an adjective perhaps
