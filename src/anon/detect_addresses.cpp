@@ -4482,6 +4482,27 @@ const QString& capitals_phrase_defs()
     return defs;
 }
 
+// In capitals no case tells a street's second word from the sentence's
+// verb or adverb closing it («ПО УЛ. САДОВОЙ ПРОЖИВАЕТ.», «ПО УЛ. ЛЕСНОЙ
+// ПОСТОЯННО.»): a phrase's last word that the dictionary knows only as such
+// (or as a short adjective, which names no street) is left out. Returns the
+// phrase's end.
+qsizetype without_closing_verb(const QString& text, qsizetype start, qsizetype end)
+{
+    qsizetype w = end;
+    while (w > start && end - w <= 30 && text.at(w - 1).isUpper())
+        --w;
+    if (w == end || w - start < 4 || text.at(w - 1) != u' ' || !text.at(w - 2).isUpper() || end - w < 4)
+        return end;
+    static const std::array<int, 6> sentence { Grammemes::id_of("VERB"), Grammemes::id_of("INFN"),
+        Grammemes::id_of("ADVB"), Grammemes::id_of("GRND"), Grammemes::id_of("PRED"), Grammemes::id_of("ADJS") };
+    const std::vector<Parse> readings = morph().parse(util::lower(text.mid(w, end - w)));
+    const bool verb_or_adverb = !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return std::any_of(sentence.begin(), sentence.end(), [&p](int g) { return p.tag.has(g); });
+    });
+    return verb_or_adverb ? w - 1 : end;
+}
+
 // The same phrase wholly in capitals, as scanned papers give it, which the
 // pattern in capitals (an address's own shape only) does not read: the flat
 // or the house, its street after «ПО» or its quarter or settlement after
@@ -4553,7 +4574,8 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::siz
             if (const auto b = settlement_first.search(text.mid(from, at - 2 - from)))
                 start = from + b->start(1);
         }
-        out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+        const qsizetype end = without_closing_verb(text, start, m->end());
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     };
     // An address in capitals read up to its house goes on to its settlement
     // after «В», as the phrase names it: «УЛ. ЛЕНИНА, Д. 11, КВ. 4 В Г.
@@ -4632,8 +4654,8 @@ void add_streets_first_in_capitals(const QString& text, std::vector<Span>& out)
             --s;
         if (!residence.contains(text.mid(s, start - s)))
             return;
-        out.push_back(
-            Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+        const qsizetype end = without_closing_verb(text, start, m->end());
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     };
     // The street's word as written in capitals: one reading of the text.
     for (qsizetype at = text.indexOf(u"УЛ"); at >= 0; at = text.indexOf(u"УЛ", at + 2))
