@@ -4044,13 +4044,14 @@ void add_more_letters(const QString& text, std::size_t first_found, std::vector<
 }
 
 // The flat after its house's dash on the next line, as a scan's text layer
-// breaks the post's compact shape («ул. Ленина, 55А -⏎57», «…, 4/2⏎- 118»):
+// breaks the post's compact shape («ул. Ленина, 55А -⏎57», «…, 4/2⏎- 118»,
+// «УЛ. ЛЕНИНА, Д. 55 -⏎57»):
 // an address ending on its house's number takes it. A number with a word
 // after it on its line («- 5 человек») is none.
 void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex house_last(QStringLiteral(
-        R"((?:(?<=,)|(?<=,[ \x{a0}])|(?<![\w\-.])(?:д\.|дом)[ \x{a0}]?)\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
+        R"((?:(?<=,)|(?<=,[ \x{a0}])|(?<![\w\-.])(?:[дД]\.|дом|ДОМ)[ \x{a0}]?)\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
     static const Regex flat_after(QStringLiteral(
         R"(^(?:[ \t\x{a0}]{0,2}+[\-–—][ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+[\-–—][ \t\x{a0}]{0,2}+))"
         R"(\d{1,4}+(?![\w\-/.]|[,.]\d)(?=[ \t\x{a0}]*+(?:[,;.)]|\r?\n|$)))"));

@@ -544,6 +544,9 @@ TEST(AddressClasses, ALineBrokenAfterEachUnit)
         "г. Санкт-Петербург, Крюков канал,|д. 5",
         "г. Курск, ул. Ленина, 55А -|57",
         "г. Курск, ул. Ленина, 4/2|- 118",
+        "г. Курск, ул. Ленина, д. 55 –|57",
+        "Г. КУРСК, УЛ. ЛЕНИНА, Д. 55 -|57",
+        "Г. КУРСК, УЛ. ЛЕНИНА, ДОМ 55|- 57",
     };
     for (const char* b : broken) {
         const std::string value = QString::fromUtf8(b).replace(u'|', u'\n').toStdString();
