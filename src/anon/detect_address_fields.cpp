@@ -34,7 +34,7 @@ Part part_of_one(QStringView label)
         QStringView label;
         Part part;
     };
-    static const std::array<Named, 57> labels { {
+    static const std::array<Named, 70> labels { {
         { u"государство", Part::Country }, { u"страна", Part::Country }, { u"регион", Part::Region },
         { u"субъект", Part::Region }, { u"субъект рф", Part::Region }, { u"субъект российской федерации", Part::Region },
         { u"наименование субъекта российской федерации", Part::Region }, { u"область", Part::Region },
@@ -59,6 +59,14 @@ Part part_of_one(QStringView label)
         // A departure sheet's «Город, пгт» and «Село, деревня, аул».
         { u"пгт", Part::Settlement }, { u"поселок", Part::Settlement }, { u"село", Part::Settlement },
         { u"деревня", Part::Settlement }, { u"аул", Part::Settlement },
+        // A label naming its number's sign («Дом №», «Кв. №»), a
+        // municipal okrug, a microdistrict or a street's other kinds (no
+        // «проезд», which an account of costs lists beside a flat's rent).
+        { u"дом №", Part::House }, { u"д. №", Part::House }, { u"номер дома №", Part::House },
+        { u"кв. №", Part::House }, { u"квартира №", Part::House }, { u"номер квартиры №", Part::House },
+        { u"корпус №", Part::House }, { u"номер помещения", Part::House }, { u"округ", Part::Region },
+        { u"микрорайон", Part::Street }, { u"проспект", Part::Street }, { u"переулок", Part::Street },
+        { u"бульвар", Part::Street },
     } };
     // The label with «ё» read as «е» and each run of blanks as one, in a
     // buffer of the longest label's size: no label is longer.
@@ -161,6 +169,7 @@ Part part_of(QStringView label)
         label = label.left(open).trimmed();
     }
     Part best = Part::None;
+    bool street = false;
     const QChar joint = label.contains(u'/') ? u'/' : u',';
     for (qsizetype from = 0; from <= label.size();) {
         qsizetype to = label.indexOf(joint, from);
@@ -169,10 +178,13 @@ Part part_of(QStringView label)
         const Part p = part_of_one(label.mid(from, to - from).trimmed());
         if (p == Part::None)
             return Part::None;
+        street = street || p == Part::Street;
         best = std::max(best, p);
         from = to + 1;
     }
-    return best;
+    // A street with its house's units names a value that holds the street:
+    // «Улица, дом, квартира: ул. Мира, д. 5, кв. 3».
+    return street && best == Part::House ? Part::Street : best;
 }
 
 // Whether a value holds anything: a dash, blanks or «нет» hold nothing.
@@ -548,7 +560,8 @@ std::vector<QString> address_field_words()
 {
     return words_of(u"государств стран регион субъект наименован област край республик район муниципальн городск "
                     u"внутригородск поселени сельск город населен населён насел. нас. элемент улиц ул. индекс почтов дом д. "
-                    u"номер здани сооружени владени корп строени стр. квартир кв. помещени комнат");
+                    u"номер здани сооружени владени корп строени стр. квартир кв. помещени комнат округ микрорайон "
+                    u"проспект переул бульвар");
 }
 
 void add_address_fields(const QString& text, const Folded& f, std::vector<Span>& out)
