@@ -486,13 +486,33 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         const qsizetype end = label_end(folded, cells[0].first, cells[0].second);
         const QStringView label = end > 0 ? QStringView(folded).mid(cells[0].first, end - cells[0].first).trimmed() : QStringView();
         prefixed = label.contains(u' ') || label.contains(u',') || label.contains(u'/');
-        if (!prefixed && in_block && end > 0 && !label.contains(u'.')) {
+        // A word's label with a few words after it, the line's whole field
+        // («Район Ясногорский»).
+        const auto one_word_field = [&](qsizetype a, qsizetype b) {
+            const qsizetype e = label_end(folded, a, b);
+            if (e <= 0 || QStringView(folded).mid(a, e - a).contains(u'.'))
+                return false;
             constexpr int kFewWords = 3;
             int words = 0;
-            const QStringView rest = QStringView(t).mid(end, cells[0].second - end).trimmed();
+            const QStringView rest = QStringView(t).mid(e, b - e).trimmed();
             for (qsizetype i = 0; i < rest.size(); ++i)
                 words += (i == 0 || rest.at(i - 1) == u' ') && rest.at(i) != u' ';
-            prefixed = words <= kFewWords && !rest.endsWith(u'.');
+            return words >= 1 && words <= kFewWords && !rest.endsWith(u'.');
+        };
+        // So written, it is a field among the lines of an address's fields,
+        // or where the next line is such a field too («Индекс 620014⏎Город
+        // Ирбит⏎Улица Южная»).
+        if (!prefixed && end > 0 && one_word_field(cells[0].first, cells[0].second)) {
+            qsizetype next = cells[0].second;
+            while (next < t.size() && (t.at(next) == u'\r' || t.at(next) == u'\n'))
+                ++next;
+            qsizetype next_end = next;
+            while (next_end < t.size() && next_end - next < kLongestLabel + kLongestValue && t.at(next_end) != u'\n'
+                && t.at(next_end) != u'\r')
+                ++next_end;
+            prefixed = in_block
+                || (next == cells[0].second + 1 + (cells[0].second < t.size() && t.at(cells[0].second) == u'\r')
+                    && next < next_end && one_word_field(next, next_end));
         }
     }
     for (std::size_t k = 0; k < cells.size(); ++k) {
