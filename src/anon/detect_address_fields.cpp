@@ -488,8 +488,7 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         prefixed = label.contains(u' ') || label.contains(u',') || label.contains(u'/');
         // A word's label with a few words after it, the line's whole field
         // («Район Ясногорский»).
-        const auto one_word_field = [&](qsizetype a, qsizetype b) {
-            const qsizetype e = label_end(folded, a, b);
+        const auto one_word_field = [&](qsizetype a, qsizetype b, qsizetype e) {
             if (e <= 0 || QStringView(folded).mid(a, e - a).contains(u'.'))
                 return false;
             constexpr int kFewWords = 3;
@@ -502,7 +501,7 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         // So written, it is a field among the lines of an address's fields,
         // or where the next line is such a field too («Индекс 620014⏎Город
         // Ирбит⏎Улица Южная»).
-        if (!prefixed && end > 0 && one_word_field(cells[0].first, cells[0].second)) {
+        if (!prefixed && end > 0 && one_word_field(cells[0].first, cells[0].second, end)) {
             qsizetype next = cells[0].second;
             while (next < t.size() && (t.at(next) == u'\r' || t.at(next) == u'\n'))
                 ++next;
@@ -512,7 +511,7 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
                 ++next_end;
             prefixed = in_block
                 || (next == cells[0].second + 1 + (cells[0].second < t.size() && t.at(cells[0].second) == u'\r')
-                    && next < next_end && one_word_field(next, next_end));
+                    && next < next_end && one_word_field(next, next_end, label_end(folded, next, next_end)));
         }
     }
     for (std::size_t k = 0; k < cells.size(); ++k) {
