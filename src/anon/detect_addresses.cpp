@@ -649,9 +649,12 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
         // The flat's building may come before its house: «квартире 61
         // корпуса 3 дома 82А по ул. …».
-        const QString inverted_def = no_word_before + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))")
+        // A room or premises stand first as a flat does: «комната № 5 в доме
+        // 62 по ул. …»; the building after «в»: «квартира 5 в корпусе 2 дома 62».
+        const QString inverted_def = no_word_before
+            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.|[Кк]омнат[аеуыой]{1,2}|[Пп]омещени[еяю])(?!\w))")
             + number
-            + sep + QStringLiteral("(?:(?=корп)") + house + sep + QStringLiteral(")?")
+            + sep + QStringLiteral(R"((?:(?:в(?&wrap))?(?=корп))") + house + sep + QStringLiteral(")?")
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
             + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+(?&wrap))?(?:в(?:\h{1,16}+|\h{0,2}+\r?\n\h{0,16}+))?)?(?:)") + near
