@@ -202,18 +202,30 @@ bool town_after_letter(const Tok& letter, const Tok& word, const Tok* after)
 }
 
 // Whether the preposition «В» or «ВО» in capitals stands right before `at`
-// (a town's «Г.»), a blank between and no letter before it.
+// (a town's «Г.»), a blank between and no letter before it; or a
+// residence's word or an address's label in any case, its colon perhaps
+// («ПРОЖИВАЕТ Г. КОРОЛЁВ», «зарегистрирован: Г. КОРОЛЁВ»).
 bool town_after_in(const QString& text, qsizetype at)
 {
     qsizetype i = at;
     if (i < 2 || !(text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0xa0)))
         return false;
     --i;
-    if (text.at(i - 1) == u'О')
+    if (i > 0 && text.at(i - 1) == u':')
         --i;
-    if (i < 1 || text.at(i - 1) != u'В')
+    qsizetype w = i;
+    while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
+        --w;
+    if (w == i || (w > 0 && text.at(w - 1).isLetterOrNumber()))
         return false;
-    return i < 2 || !text.at(i - 2).isLetterOrNumber();
+    if (i - w <= 2)
+        return (i - w == 1 && text.at(w) == u'В') || (i - w == 2 && text.at(w) == u'В' && text.at(w + 1) == u'О');
+    static const std::array<QStringView, 5> leads { u"прожива", u"зарегистрирован", u"адрес", u"жительства",
+        u"проживани" };
+    const QString word = util::lower(text.mid(w, i - w));
+    // An addressee is a person: «АДРЕСАТ: Г. КОРОЛЁВ».
+    return !word.startsWith(u"адресат")
+        && std::any_of(leads.begin(), leads.end(), [&word](QStringView l) { return word.startsWith(l); });
 }
 
 // A body's heading in capitals names its town after a plural in the

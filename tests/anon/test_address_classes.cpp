@@ -3227,7 +3227,20 @@ TEST(AddressClasses, PhrasesWithTheSettlementFirst)
             "ПОС. ЯСНЫЙ, В КВ. 3 Д. 12 ПО УЛ. ЛУГОВОЙ", { "СВЕДЕНИЙ НЕТ" } },
     });
     expect_clear({ { "Ответчик Зуев Л.Л., ЗАРЕГИСТРИРОВАННЫЙ В Г. ЖУКОВСКОМ, НЕ ЯВИЛСЯ", { "Г. ЖУКОВСКОМ" } },
-        { "Ответчик Зуев Л.Л., ЗАРЕГИСТРИРОВАННЫЙ ВО Г. КОРОЛЁВЕ, НЕ ЯВИЛСЯ", { "Г. КОРОЛЁВЕ" } } });
+        { "Ответчик Зуев Л.Л., ЗАРЕГИСТРИРОВАННЫЙ ВО Г. КОРОЛЁВЕ, НЕ ЯВИЛСЯ", { "Г. КОРОЛЁВЕ" } },
+        // So is it after a residence's word, its colon perhaps.
+        { "Ответчик Зуев Л.Л., ЗАРЕГИСТРИРОВАННЫЙ Г. КОРОЛЁВ, НЕ ЯВИЛСЯ", { "Г. КОРОЛЁВ" } },
+        { "Ответчик Зуев Л.Л. ПРОЖИВАЕТ: Г. КОРОЛЁВ, НЕ ЯВИЛСЯ", { "Г. КОРОЛЁВ" } } });
+    // An addressee's or another word's initial and surname stay a person's
+    // (read alone: a name in capitals comes back in its own case).
+    for (const char* text : { "АДРЕСАТ: Г. КОРОЛЁВ, ИНЫХ НЕТ", "ПРИСУТСТВОВАЛ ПРЕДСТАВИТЕЛЬ Г. КОРОЛЁВ ЛИЧНО" }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(QString::fromUtf8(text), { .save = false });
+        EXPECT_TRUE(std::any_of(r.replacements.begin(), r.replacements.end(),
+            [](const Replacement& x) { return x.category == PERSON && x.original == u"Г. КОРОЛЁВ"; }))
+            << text;
+    }
 }
 
 // A line broken inside a unit's words or a name: after a street's lower-case
