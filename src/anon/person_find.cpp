@@ -220,8 +220,7 @@ bool town_after_in(const QString& text, qsizetype at)
         return false;
     if (i - w <= 2)
         return (i - w == 1 && text.at(w) == u'В') || (i - w == 2 && text.at(w) == u'В' && text.at(w + 1) == u'О');
-    static const std::array<QStringView, 5> leads { u"прожива", u"зарегистрирован", u"адрес", u"жительства",
-        u"проживани" };
+    static const std::array<QStringView, 4> leads { u"прожива", u"зарегистрирован", u"адрес", u"жительства" };
     const QString word = util::lower(text.mid(w, i - w));
     // An addressee is a person: «АДРЕСАТ: Г. КОРОЛЁВ».
     return !word.startsWith(u"адресат")
