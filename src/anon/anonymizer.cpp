@@ -822,7 +822,13 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     // A cell may begin a few characters off its column, as a short word
     // is set in the middle of its cell («Вид» over « кошка»): the nearest.
     constexpr qsizetype kSlack = 4;
-    const std::vector<Piece> heads = blank_cells(text, lines[first]);
+    std::vector<Piece> heads = blank_cells(text, lines[first]);
+    // A form's heading may name only its values' columns, indented past the
+    // labels' column («            ОН              ОНА» over «Фамилия   Иванов
+    // Петрова»): the labels' column is taken as heading at the line's start.
+    constexpr qsizetype kLabelsIndent = 16;
+    if (heads.size() == 2 && heads.front().start - lines[first].start >= kLabelsIndent)
+        heads.insert(heads.begin(), Piece { lines[first].start, lines[first].start });
     if (heads.size() < 3)
         return first;
     // A cell set a little further in, under its heading's words («Телефон»

@@ -34,7 +34,7 @@ Part part_of_one(QStringView label)
         QStringView label;
         Part part;
     };
-    static const std::array<Named, 57> labels { {
+    static const std::array<Named, 70> labels { {
         { u"государство", Part::Country }, { u"страна", Part::Country }, { u"регион", Part::Region },
         { u"субъект", Part::Region }, { u"субъект рф", Part::Region }, { u"субъект российской федерации", Part::Region },
         { u"наименование субъекта российской федерации", Part::Region }, { u"область", Part::Region },
@@ -59,6 +59,14 @@ Part part_of_one(QStringView label)
         // A departure sheet's «Город, пгт» and «Село, деревня, аул».
         { u"пгт", Part::Settlement }, { u"поселок", Part::Settlement }, { u"село", Part::Settlement },
         { u"деревня", Part::Settlement }, { u"аул", Part::Settlement },
+        // A label naming its number's sign («Дом №», «Кв. №»), a
+        // municipal okrug, a microdistrict or a street's other kinds (no
+        // «проезд», which an account of costs lists beside a flat's rent).
+        { u"дом №", Part::House }, { u"д. №", Part::House }, { u"номер дома №", Part::House },
+        { u"кв. №", Part::House }, { u"квартира №", Part::House }, { u"номер квартиры №", Part::House },
+        { u"корпус №", Part::House }, { u"номер помещения", Part::House }, { u"округ", Part::Region },
+        { u"микрорайон", Part::Street }, { u"проспект", Part::Street }, { u"переулок", Part::Street },
+        { u"бульвар", Part::Street },
     } };
     // The label with «ё» read as «е» and each run of blanks as one, in a
     // buffer of the longest label's size: no label is longer.
@@ -93,6 +101,10 @@ bool label_may_begin(const QString& t, qsizetype i)
     while (k > 0 && i - k < kReach && blank(k - 1))
         --k;
     if (k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t' || i - k >= 2)
+        return true;
+    // After a label's colon: an address's own label before its fields
+    // («Адрес проживания: Регион: …»), which the line's reader tells.
+    if (k < i && t.at(k - 1) == u':')
         return true;
     // A form's blank before it closes the field before: «город __КАЗАНЬ__ улица __…__».
     if (k > 1 && t.at(k - 1) == u'_' && t.at(k - 2) == u'_')
@@ -157,6 +169,7 @@ Part part_of(QStringView label)
         label = label.left(open).trimmed();
     }
     Part best = Part::None;
+    bool street = false;
     const QChar joint = label.contains(u'/') ? u'/' : u',';
     for (qsizetype from = 0; from <= label.size();) {
         qsizetype to = label.indexOf(joint, from);
@@ -165,10 +178,13 @@ Part part_of(QStringView label)
         const Part p = part_of_one(label.mid(from, to - from).trimmed());
         if (p == Part::None)
             return Part::None;
+        street = street || p == Part::Street;
         best = std::max(best, p);
         from = to + 1;
     }
-    return best;
+    // A street with its house's units names a value that holds the street:
+    // «Улица, дом, квартира: ул. Мира, д. 5, кв. 3».
+    return street && best == Part::House ? Part::Street : best;
 }
 
 // Whether a value holds anything: a dash, blanks or «нет» hold nothing.
@@ -402,6 +418,25 @@ qsizetype under_labels(const QString& t, const QString& folded, qsizetype line, 
     return end + 1;
 }
 
+// Whether a label is an address's own («Адрес проживания», «Место
+// жительства»), its fields after it.
+bool of_address_label(QStringView label)
+{
+    static const std::array<QStringView, 5> of_address { u"адрес", u"прибыл", u"жительств", u"пребыван",
+        u"регистрац" };
+    return label.size() <= kLongestLabel
+        && std::any_of(of_address.begin(), of_address.end(), [&label](QStringView w) { return label.contains(w); });
+}
+
+// Whether a label read after a value on its line is one: labels joined by
+// commas are a house's units alone («дом, корп., кв.»); a region's kind
+// before a comma is the value's own word («Свердловская область, Город:»).
+bool house_list_or_one(QStringView label)
+{
+    const qsizetype comma = label.indexOf(u',');
+    return comma < 0 || part_of(label.left(comma)) == Part::House;
+}
+
 void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out, bool in_block)
 {
     const auto blank = [&t](qsizetype i) { return is_blank(t, i); };
@@ -420,7 +455,8 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
                     continue;
                 for (qsizetype s = std::max(from + 1, colon - kLongestLabel); s < colon && label < 0; ++s)
                     if (blank(s - 1) && t.at(s).isLetter()
-                        && (next = part_of(QStringView(folded).mid(s, colon - s))) != Part::None)
+                        && (next = part_of(QStringView(folded).mid(s, colon - s))) != Part::None
+                        && house_list_or_one(QStringView(folded).mid(s, colon - s)))
                         label = s;
             }
             if (label < 0)
@@ -450,13 +486,32 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         const qsizetype end = label_end(folded, cells[0].first, cells[0].second);
         const QStringView label = end > 0 ? QStringView(folded).mid(cells[0].first, end - cells[0].first).trimmed() : QStringView();
         prefixed = label.contains(u' ') || label.contains(u',') || label.contains(u'/');
-        if (!prefixed && in_block && end > 0 && !label.contains(u'.')) {
+        // A word's label with a few words after it, the line's whole field
+        // («Район Ясногорский»).
+        const auto one_word_field = [&](qsizetype a, qsizetype b, qsizetype e) {
+            if (e <= 0 || QStringView(folded).mid(a, e - a).contains(u'.'))
+                return false;
             constexpr int kFewWords = 3;
             int words = 0;
-            const QStringView rest = QStringView(t).mid(end, cells[0].second - end).trimmed();
+            const QStringView rest = QStringView(t).mid(e, b - e).trimmed();
             for (qsizetype i = 0; i < rest.size(); ++i)
                 words += (i == 0 || rest.at(i - 1) == u' ') && rest.at(i) != u' ';
-            prefixed = words <= kFewWords && !rest.endsWith(u'.');
+            return words >= 1 && words <= kFewWords && !rest.endsWith(u'.');
+        };
+        // So written, it is a field among the lines of an address's fields,
+        // or where the next line is such a field too («Индекс 620014⏎Город
+        // Ирбит⏎Улица Южная»).
+        if (!prefixed && end > 0 && one_word_field(cells[0].first, cells[0].second, end)) {
+            qsizetype next = cells[0].second;
+            while (next < t.size() && (t.at(next) == u'\r' || t.at(next) == u'\n'))
+                ++next;
+            qsizetype next_end = next;
+            while (next_end < t.size() && next_end - next < kLongestLabel + kLongestValue && t.at(next_end) != u'\n'
+                && t.at(next_end) != u'\r')
+                ++next_end;
+            prefixed = in_block
+                || (next == cells[0].second + 1 + (cells[0].second < t.size() && t.at(cells[0].second) == u'\r')
+                    && next < next_end && one_word_field(next, next_end, label_end(folded, next, next_end)));
         }
     }
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -472,7 +527,20 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
             continue;
         }
         if (colon > 0) {
-            const Part part = part_of(cell.left(colon));
+            Part part = part_of(cell.left(colon));
+            qsizetype label_colon = colon;
+            // After an address's own label the fields follow on its line
+            // («Адрес проживания: Регион: …; Город: …; Дом: 5»).
+            if (part == Part::None && of_address_label(cell.left(colon))) {
+                const qsizetype next = cell.mid(colon + 1, kLongestLabel + 2).indexOf(u':');
+                if (next > 0)
+                    part = part_of(cell.mid(colon + 1, next));
+                if (part == Part::None)
+                    continue;
+                label_colon = colon + 1 + next;
+                several(part, a + label_colon + 1, b, k);
+                continue;
+            }
             if (part == Part::None)
                 continue;
             // A label with its colon and the value in the next cell.
@@ -511,7 +579,8 @@ std::vector<QString> address_field_words()
 {
     return words_of(u"государств стран регион субъект наименован област край республик район муниципальн городск "
                     u"внутригородск поселени сельск город населен населён насел. нас. элемент улиц ул. индекс почтов дом д. "
-                    u"номер здани сооружени владени корп строени стр. квартир кв. помещени комнат");
+                    u"номер здани сооружени владени корп строени стр. квартир кв. помещени комнат округ микрорайон "
+                    u"проспект переул бульвар");
 }
 
 void add_address_fields(const QString& text, const Folded& f, std::vector<Span>& out)

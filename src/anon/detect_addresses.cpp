@@ -649,9 +649,12 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
         // The flat's building may come before its house: «квартире 61
         // корпуса 3 дома 82А по ул. …».
-        const QString inverted_def = no_word_before + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))")
+        // A room or premises stand first as a flat does: «комната № 5 в доме
+        // 62 по ул. …»; the building after «в»: «квартира 5 в корпусе 2 дома 62».
+        const QString inverted_def = no_word_before
+            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.|[Кк]омнат[аеуыой]{1,2}|[Пп]омещени[еяю])(?!\w))")
             + number
-            + sep + QStringLiteral("(?:(?=корп)") + house + sep + QStringLiteral(")?")
+            + sep + QStringLiteral(R"((?:(?:в(?&wrap))?(?=корп))") + house + sep + QStringLiteral(")?")
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
             + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+(?&wrap))?(?:в(?:\h{1,16}+|\h{0,2}+\r?\n\h{0,16}+))?)?(?:)") + near
@@ -813,8 +816,11 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:\h{1,4}+|\h{0,4}+\r?\n\h*+)))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{0,2}+(?:\r?\n\h*+)?(?<=\s)(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
-            + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
-            + QStringLiteral(R"()?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
+            // Its region in the genitive may follow it alone, as its district
+            // does: «… кв. 9 в г. Королёве Московской области».
+            + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+(?:") + part("district")
+            + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|обл\.|края)(?!\w)|Республики(?&wrap))") + nm
+            + QStringLiteral(R"())?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
             // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
             + QStringLiteral(R"(|в\h{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК|КП|кп)\h{1,2}+)") + quoted
             // Or its city alone in the prepositional, an adjective perhaps
@@ -1591,7 +1597,7 @@ const Compiled& foreign_address_re()
         const QString word = QStringLiteral(
             R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{aa}\x{ba}\x{c0}-\x{24f}'’./\-]*+)");
         return Compiled(
-            led(QStringLiteral("[пПаАмМaA]"),
+            led(QStringLiteral("[пПаАмМaAзЗ]"),
                 QStringLiteral(
                     // A form's label in English before its colon: «ADDRESS:»; a
                     // site's, a mail's or a network's address is none.
@@ -1600,7 +1606,9 @@ const Compiled& foreign_address_re()
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)|)"
                     // A residence abroad after «в»: «постоянно проживающий в 12 RUE …».
-                    R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])))"
+                    R"(прожива\w{0,6}+[ \t\x{a0}]{1,2}+в(?=[ \t\x{a0}])|)"
+                    // Or before its colon: «проживающий: Bishkek, Chui ave. 120».
+                    R"((?:прожива|зарегистрирова)\w{0,8}+(?=[ \t\x{a0}]{0,4}+:)))"
                     // A bilingual form's label gives its English words after a
                     // slash or in brackets («Место жительства / Residence:»);
                     // after its colon the value may begin on the next line.
@@ -1886,21 +1894,25 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
     // A residence's word is sought only where a number stands beside a Latin
-    // letter, as in every such address («75015 PARIS», «TX 78701»).
+    // letter, as in every such address («75015 PARIS», «TX 78701», «apt. 7»).
     const auto latin = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     bool latin_number = false;
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         const qsizetype e = at + length;
+        // Or after a Latin unit's dot: «ave. 120», «apt. 7».
         if ((e + 1 < text.size() && text.at(e) == u' ' && latin(text.at(e + 1)))
-            || (at >= 2 && text.at(at - 1) == u' ' && latin(text.at(at - 2)))) {
+            || (at >= 2 && text.at(at - 1) == u' ' && latin(text.at(at - 2)))
+            || (at >= 3 && text.at(at - 1) == u' ' && text.at(at - 2) == u'.' && latin(text.at(at - 3)))) {
             latin_number = true;
             break;
         }
     }
     static const std::vector<qsizetype> none;
     const std::vector<qsizetype>& residence_words = latin_number ? folded.places_of(u"прожива") : none;
+    const std::vector<qsizetype>& registered_words = latin_number ? folded.places_of(u"зарегистрирова") : none;
     const std::vector<qsizetype>& english_labels = latin_number ? folded.places_of(u"address") : none;
-    if (address_words.empty() && place_word_places.empty() && residence_words.empty() && english_labels.empty())
+    if (address_words.empty() && place_word_places.empty() && residence_words.empty() && english_labels.empty()
+        && registered_words.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
     const QString& fo = folded.folded;
@@ -1909,11 +1921,28 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
         std::back_inserter(starts));
     starts.insert(starts.end(), english_labels.begin(), english_labels.end());
-    // A residence's word counts only with a Latin letter or a digit just past its «в».
+    // A residence's word counts only with a Latin letter or a digit just
+    // past its «в», or with its colon after it.
+    const auto colon_after = [&fo](qsizetype k) {
+        for (const qsizetype from = k; k < fo.size() && k - from < 4 && fo.at(k) == u' ';)
+            ++k;
+        return k < fo.size() && fo.at(k) == u':';
+    };
+    for (const qsizetype at : registered_words) {
+        qsizetype k = at + 14;
+        while (k < fo.size() && k - at < 22 && fo.at(k).isLetter())
+            ++k;
+        if (colon_after(k))
+            starts.push_back(at);
+    }
     for (const qsizetype at : residence_words) {
         qsizetype k = at + 7;
         while (k < fo.size() && k - at < 14 && fo.at(k).isLetter())
             ++k;
+        if (colon_after(k)) {
+            starts.push_back(at);
+            continue;
+        }
         const QChar c = k + 3 < fo.size() ? text.at(k + 3) : QChar();
         if (k + 3 < fo.size() && fo.at(k) == u' ' && fo.at(k + 1) == u'в' && fo.at(k + 2) == u' '
             && (c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
@@ -4060,13 +4089,14 @@ void add_more_letters(const QString& text, std::size_t first_found, std::vector<
 }
 
 // The flat after its house's dash on the next line, as a scan's text layer
-// breaks the post's compact shape («ул. Ленина, 55А -⏎57», «…, 4/2⏎- 118»):
+// breaks the post's compact shape («ул. Ленина, 55А -⏎57», «…, 4/2⏎- 118»,
+// «УЛ. ЛЕНИНА, Д. 55 -⏎57»):
 // an address ending on its house's number takes it. A number with a word
 // after it on its line («- 5 человек») is none.
 void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex house_last(QStringLiteral(
-        R"((?:(?<=,)|(?<=,[ \x{a0}])|(?<![\w\-.])(?:д\.|дом)[ \x{a0}]?)\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
+        R"((?:(?<=,)|(?<=,[ \x{a0}])|(?<![\w\-.])(?:[дД]\.|дом|ДОМ)[ \x{a0}]?)\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?$)"));
     static const Regex flat_after(QStringLiteral(
         R"(^(?:[ \t\x{a0}]{0,2}+[\-–—][ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+[\-–—][ \t\x{a0}]{0,2}+))"
         R"(\d{1,4}+(?![\w\-/.]|[,.]\d)(?=[ \t\x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
@@ -4498,6 +4528,27 @@ const QString& capitals_phrase_defs()
     return defs;
 }
 
+// In capitals no case tells a street's second word from the sentence's
+// verb or adverb closing it («ПО УЛ. САДОВОЙ ПРОЖИВАЕТ.», «ПО УЛ. ЛЕСНОЙ
+// ПОСТОЯННО.»): a phrase's last word that the dictionary knows only as such
+// (or as a short adjective, which names no street) is left out. Returns the
+// phrase's end.
+qsizetype without_closing_verb(const QString& text, qsizetype start, qsizetype end)
+{
+    qsizetype w = end;
+    while (w > start && end - w <= 30 && text.at(w - 1).isUpper())
+        --w;
+    if (w == end || w - start < 4 || text.at(w - 1) != u' ' || !text.at(w - 2).isUpper() || end - w < 4)
+        return end;
+    static const std::array<int, 6> sentence { Grammemes::id_of("VERB"), Grammemes::id_of("INFN"),
+        Grammemes::id_of("ADVB"), Grammemes::id_of("GRND"), Grammemes::id_of("PRED"), Grammemes::id_of("ADJS") };
+    const std::vector<Parse> readings = morph().parse(util::lower(text.mid(w, end - w)));
+    const bool verb_or_adverb = !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return std::any_of(sentence.begin(), sentence.end(), [&p](int g) { return p.tag.has(g); });
+    });
+    return verb_or_adverb ? w - 1 : end;
+}
+
 // The same phrase wholly in capitals, as scanned papers give it, which the
 // pattern in capitals (an address's own shape only) does not read: the flat
 // or the house, its street after «ПО» or its quarter or settlement after
@@ -4506,7 +4557,7 @@ const QString& capitals_phrase_defs()
 // ЛЕСНОЙ В ПОСЁЛКЕ МИРНЫЙ», «В КВАРТИРЕ 7 ДОМА 4 В МИКРОРАЙОНЕ СЕВЕРНОМ
 // ГОРОДА ЛИПЕЦКА», «В КВАРТИРЕ № 4 В ДОМЕ 27 НА УЛИЦЕ ЛЕСНОЙ В Г. КУРСКЕ».
 // Read from each flat's or house's word in capitals.
-void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+void add_phrases_in_capitals(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex phrase(QStringLiteral(
         R"((?:(?<flat>(?:КВАРТИР(?:[АЕУЫ]|ОЙ)|КВ\.)(?&n)(?&gap))(?:(?:КОРПУС[АЕУ]?|КОРП\.)(?&n)(?&gap))?(?:ДОМА|Д\.|В(?&gap)(?:ДОМЕ|Д\.))|ДОМ[ЕАУ]?|Д\.)(?&n))"
@@ -4537,6 +4588,10 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"([А-ЯЁ]{2,30}+(?<=ИЙ|ЫЙ)(?&gap)(?:РАЙОН|Р-Н))?)")
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"((?:[А-ЯЁ]{2,30}+(?<=АЯ)(?&gap)(?:ОБЛАСТЬ|ОБЛ\.)|[А-ЯЁ]{2,30}+(?<=ИЙ)(?&gap)КРАЙ|(?:РЕСПУБЛИКА|РЕСП\.)(?&gap)(?&name)))?)")
         + QStringLiteral(R"((?:)") + comma + QStringLiteral(R"(\d{6}(?!\d))?)") + capitals_phrase_defs());
+    // A settlement after «В» closing the text before a flat's or a house's «В».
+    static const Regex settlement_first(QStringLiteral(R"((?<![\w\-])В(?&gap)((?!Д\.[ \t\x{a0}\r\n]{0,9}+\d)(?&place)))")
+        + capitals_district_region()
+        + QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,4}+|[ \t\x{a0}]{0,4}+\r?\n[ \t\x{a0}]{0,8}+)$)") + capitals_phrase_defs());
     const auto read_at = [&](qsizetype at) {
         // A capital and its next letter in capitals: a word written wholly so.
         // Or the house's letter with its dot: «В Д. 5 ПО УЛ. ЛЕСНОЙ».
@@ -4552,9 +4607,40 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::vec
         // A house something happened by is a place: «НА УЛ. МИРА У ДОМА № 5 В Г. КУРСКЕ ПРОИЗОШЛО ДТП».
         if (at >= 2 && text.at(at - 1) == u' ' && text.at(at - 2) == u'У' && (at == 2 || !text.at(at - 3).isLetter()))
             return;
-        if (const auto m = phrase.match_at(text, at))
-            out.push_back(Span { at, m->end(), ADDRESS, text.mid(at, m->end() - at), QStringLiteral("regex:addr") });
+        const auto m = phrase.match_at(text, at);
+        if (!m)
+            return;
+        // Its settlement after «В» may come first, as in mixed case: «В Г.
+        // КОРОЛЁВЕ В ДОМЕ 4 ПО УЛ. САДОВОЙ», «В С. ИВАНОВКА, В КВ. 3 Д. 5».
+        // Sought back a settlement's and its regions' length at most.
+        qsizetype start = at;
+        constexpr qsizetype kBack = 110;
+        if (at >= 4 && text.at(at - 1) == u' ' && text.at(at - 2) == u'В' && !text.at(at - 3).isLetterOrNumber()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 2 - kBack);
+            if (const auto b = settlement_first.search(text.mid(from, at - 2 - from)))
+                start = from + b->start(1);
+        }
+        const qsizetype end = without_closing_verb(text, start, m->end());
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     };
+    // An address in capitals read up to its house goes on to its settlement
+    // after «В», as the phrase names it: «УЛ. ЛЕНИНА, Д. 11, КВ. 4 В Г.
+    // СТАРЫЙ ОСКОЛ», «…, Д. 7 В С. ИВАНОВКА КУРСКОЙ ОБЛАСТИ». A house's «В Д.
+    // 5» is no village, and a place by a house («НА УЛ. МИРА У Д. 7») is
+    // where something happened, left as read. Tried once at each address's end.
+    static const Regex settlement_after(QStringLiteral(R"((?&gap)В(?&gap)(?!Д\.[ \t\x{a0}\r\n]{0,9}+\d)(?&place))")
+        + capitals_district_region() + capitals_phrase_defs());
+    static const Regex landmark(QStringLiteral(R"((?<![\w\-])(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)[ \t\x{a0}\r\n])"));
+    for (std::size_t k = first_found, end = out.size(); k < end; ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 6 > text.size() || !(text.at(a.end - 1).isDigit() || text.at(a.end - 1).isUpper())
+            || !text.at(a.end).isSpace())
+            continue;
+        if (const auto m = settlement_after.match_at(text, a.end); m && !landmark.contains(a.value)) {
+            a.end = m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
     for (const qsizetype at : folded.places_of(u"квартир"))
         read_at(at);
     for (const qsizetype at : folded.places_of(u"кв."))
@@ -4614,8 +4700,8 @@ void add_streets_first_in_capitals(const QString& text, std::vector<Span>& out)
             --s;
         if (!residence.contains(text.mid(s, start - s)))
             return;
-        out.push_back(
-            Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+        const qsizetype end = without_closing_verb(text, start, m->end());
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     };
     // The street's word as written in capitals: one reading of the text.
     for (qsizetype at = text.indexOf(u"УЛ"); at >= 0; at = text.indexOf(u"УЛ", at + 2))
@@ -5643,7 +5729,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_flats_before_places(text, windows, first_found, out);
     if (may_hold_caps)
     {
-        add_phrases_in_capitals(text, folded, out);
+        add_phrases_in_capitals(text, folded, first_found, out);
         add_streets_first_in_capitals(text, out);
     }
     add_cities_after_house(text, first_found, out);

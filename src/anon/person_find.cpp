@@ -201,6 +201,32 @@ bool town_after_letter(const Tok& letter, const Tok& word, const Tok* after)
         && verdolina::anon::town_of_two_words(word.text, after->text);
 }
 
+// Whether the preposition «В» or «ВО» in capitals stands right before `at`
+// (a town's «Г.»), a blank between and no letter before it; or a
+// residence's word or an address's label in any case, its colon perhaps
+// («ПРОЖИВАЕТ Г. КОРОЛЁВ», «зарегистрирован: Г. КОРОЛЁВ»).
+bool town_after_in(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    if (i < 2 || !(text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0xa0)))
+        return false;
+    --i;
+    if (i > 0 && text.at(i - 1) == u':')
+        --i;
+    qsizetype w = i;
+    while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
+        --w;
+    if (w == i || (w > 0 && text.at(w - 1).isLetterOrNumber()))
+        return false;
+    if (i - w <= 2)
+        return (i - w == 1 && text.at(w) == u'В') || (i - w == 2 && text.at(w) == u'В' && text.at(w + 1) == u'О');
+    static const std::array<QStringView, 4> leads { u"прожива", u"зарегистрирован", u"адрес", u"жительства" };
+    const QString word = util::lower(text.mid(w, i - w));
+    // An addressee is a person: «АДРЕСАТ: Г. КОРОЛЁВ».
+    return !word.startsWith(u"адресат")
+        && std::any_of(leads.begin(), leads.end(), [&word](QStringView l) { return word.startsWith(l); });
+}
+
 // A body's heading in capitals names its town after a plural in the
 // genitive: «ОТДЕЛ СУДЕБНЫХ ПРИСТАВОВ Г. САМАРЫ», «КОЛЛЕГИЯ АДВОКАТОВ Г.
 // МОСКВЫ». The plural, a common noun and no name, with «Г.» and a word in
@@ -3511,9 +3537,11 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true) && in_one_column(*prev, toks[i0])
             && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
-        // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
+        // «Г. НОВОСИБИРСКА» is the town word in capitals before a place, and
+        // so is «Г.» after «В» before any word: «В Г. КОРОЛЁВЕ» names a town
+        // whose name is also a surname.
         const bool town = !two && nxt
-            && ((toks[i0].text == u"Г." && is_place_word(nxt->text))
+            && ((toks[i0].text == u"Г." && (is_place_word(nxt->text) || town_after_in(text, toks[i0].start)))
                 || town_after_letter(toks[i0], *nxt,
                     i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) ? &toks[i1 + 2] : nullptr));
         // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
@@ -4192,7 +4220,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         for (auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
-                && is_place_word(group[1].text))
+                && (is_place_word(group[1].text) || town_after_in(text, group[0].start)))
                 continue;
             if (group.size() >= 2 && group[0].init && group[0].text.size() == 2
                 && util::one_of(group[0].text.at(0), u"ГСДПХ") && !group[1].init) {
@@ -6549,12 +6577,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         std::transform(line.toks.begin(), line.toks.end(), no_name.begin(),
             [&text](const Tok& t) { return static_cast<char>(no_name_token(text, t)); });
         // A settlement's letter and its name after it are no initial and
-        // surname («В Г. НИЖНЕМ НОВГОРОДЕ», «В Д. МАЛАЯ ВИШЕРА»).
+        // surname («В Г. НИЖНЕМ НОВГОРОДЕ», «В Д. МАЛАЯ ВИШЕРА», «В Г. КОРОЛЁВЕ»).
         for (std::size_t k = 0; k + 1 < line.toks.size(); ++k)
             if (line.toks[k].init && line.toks[k].text.size() == 2 && util::one_of(line.toks[k].text.at(0), u"ГСДПХ")
-                && town_after_letter(line.toks[k], line.toks[k + 1],
-                    k + 2 < line.toks.size() && adjacent(text, line.toks[k + 1], line.toks[k + 2]) ? &line.toks[k + 2]
-                                                                                                 : nullptr))
+                && (town_after_letter(line.toks[k], line.toks[k + 1],
+                        k + 2 < line.toks.size() && adjacent(text, line.toks[k + 1], line.toks[k + 2])
+                            ? &line.toks[k + 2]
+                            : nullptr)
+                    || (line.toks[k].text == u"Г." && !line.toks[k + 1].init && line.toks[k + 1].cap()
+                        && town_after_in(text, line.toks[k].start))))
                 no_name[k] = no_name[k + 1] = 1;
         const bool drop = std::find(no_name.begin(), no_name.end(), 1) != no_name.end();
         std::vector<Tok> kept;
