@@ -7,6 +7,7 @@
 // date after a name written in two scripts.
 #include "anon/detect_common.h"
 
+#include <QSet>
 #include <algorithm>
 #include <array>
 
@@ -350,6 +351,104 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
     }
 }
 
+// A child's birth date, or its year, in brackets right after the child's
+// name, a word of a child before the name («сын Пётр (12.03.2015)», «дочери
+// — Ивановой Анне (04.11.2018)»), and the names listed after it, each with
+// its date in brackets («детей: Ким Злата (14.02.2015) и Ким Эрик
+// (2019)»). Brackets holding more than the date are an event's.
+void add_dates_in_brackets_after_children(const QString& t, const QString& folded, std::vector<Span>& out)
+{
+    constexpr int kNameWords = 3;
+    constexpr qsizetype kWord = 30;
+    static const QSet<QString> child = [] {
+        QSet<QString> w;
+        for (const QString& x : words_of(u"сын сына сыну сыном сыне дочь дочери дочерью дочка дочки дочке дочку "
+                                         u"внук внука внуку внуком внуке внучка внучки внучке внучку внучкой правнук "
+                                         u"правнука правнуку правнучка правнучки правнучке правнучку ребёнок ребенок "
+                                         u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми"))
+            w.insert(x);
+        return w;
+    }();
+    const auto cyrillic = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451;
+    };
+    const auto blanks_back = [&t](qsizetype i) {
+        for (const qsizetype from = i; i > 0 && from - i < kBlanks && blank_at(t, i - 1);)
+            --i;
+        return i;
+    };
+    // The close of the last child's brackets, which the next name of a list
+    // may follow.
+    qsizetype last_close = -1;
+    for (qsizetype open = t.indexOf(u'('); open >= 0; open = t.indexOf(u'(', open + 1)) {
+        // «(DD.MM.YYYY)», «(YYYY)».
+        const qsizetype v = open + 1;
+        qsizetype e = v;
+        while (e < t.size() && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
+            ++e;
+        const QStringView value = QStringView(t).mid(v, e - v);
+        const bool date = value.size() == 10 && value.at(2) == u'.' && value.at(5) == u'.';
+        if ((!date && value.size() != 4) || year_ending_at(t, e) != e - 4)
+            continue;
+        qsizetype c = e;
+        while (c < t.size() && c - e < kBlanks && blank_at(t, c))
+            ++c;
+        // Its «г.р.» or «года рождения» too: the brackets a list goes on from.
+        for (const QStringView tail : { u"года рождения", u"г.р.", u"г." })
+            if (QStringView(folded).mid(c, tail.size()) == tail) {
+                c += tail.size();
+                break;
+            }
+        if (c >= t.size() || t.at(c) != u')')
+            continue;
+        // The name before: one to three words of a capital and small letters.
+        qsizetype name = blanks_back(open);
+        int words = 0;
+        for (qsizetype i = name; words < kNameWords;) {
+            qsizetype w = i;
+            while (w > 0 && i - w <= kWord && (cyrillic(t.at(w - 1)) || t.at(w - 1) == u'-'))
+                --w;
+            // A sentence's first word may be the child's own («Сын Пётр»).
+            if (i - w < 2 || i - w > kWord || !t.at(w).isUpper() || !t.at(w + 1).isLower()
+                || (w > 0 && t.at(w - 1).isLetterOrNumber()) || child.contains(folded.mid(w, i - w)))
+                break;
+            ++words;
+            name = w;
+            if (w < 2 || t.at(w - 1) != u' ')
+                break;
+            i = w - 1;
+        }
+        if (words == 0)
+            continue;
+        // Before it a word of a child, a dash, a colon or a comma between;
+        // or the brackets of the child before, a comma or «и» between.
+        qsizetype k = blanks_back(name);
+        const bool listed = [&] {
+            if (last_close < 0)
+                return false;
+            qsizetype j = k;
+            if (j > 0 && (t.at(j - 1) == u',' || t.at(j - 1) == u';'))
+                j = blanks_back(j - 1);
+            else if (j > 1 && folded.at(j - 1) == u'и' && blank_at(t, j - 2))
+                j = blanks_back(j - 1);
+            return j == last_close + 1;
+        }();
+        if (!listed) {
+            if (k > 0 && util::one_of(t.at(k - 1), u",:—–-"))
+                k = blanks_back(k - 1);
+            qsizetype w = k;
+            while (w > 0 && k - w <= kWord && cyrillic(t.at(w - 1)))
+                --w;
+            if (w == k || k - w > kWord || (w > 0 && t.at(w - 1).isLetterOrNumber())
+                || !child.contains(folded.mid(w, k - w)))
+                continue;
+        }
+        last_close = c;
+        out.push_back(Span { v, e, BIRTHDATE, value.toString(), QStringLiteral("regex:20") });
+    }
+}
+
 } // namespace
 
 // A form's date on its blank with the caption «(дата рождения)» after it on
@@ -441,6 +540,7 @@ void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& ou
     add_dates_after_a_name_in_two_scripts(text, out);
     add_dates_under_an_aligned_heading(text, f, out);
     add_dates_over_a_caption(text, f, out);
+    add_dates_in_brackets_after_children(text, f.folded, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))

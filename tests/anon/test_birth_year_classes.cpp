@@ -386,3 +386,27 @@ TEST(BirthYearClasses, YearsUnderAShortHeadingAndOnTheLineAfterTheName)
             {}, { "12.03.2020", "14.02.2021" } },
     });
 }
+
+// A child's birth date or year in brackets right after the name, a word of
+// a child before it (a dash or a colon between, a case's ending, the
+// sentence's first word), and the next names of its list with their
+// brackets; brackets with more than a date, an adult's kinship or no
+// kinship at all stay in clear.
+TEST(BirthYearClasses, ChildrensDatesInBracketsAfterTheirNames)
+{
+    expect_years({
+        { "Дети: сын Тимур (17.05.2013), дочь — Лукина Вера Олеговна (2017), внучке Ольге (01.06.2020 г.)",
+            { "17.05.2013", "2017", "01.06.2020" }, { "Дети" } },
+        { "на иждивении двое детей: Пак Алина (22.08.2014) и Пак Роман (09.10.2018); Сын Лев (2019)",
+            { "22.08.2014", "09.10.2018", "2019" }, {} },
+        { "несовершеннолетнюю дочь Марину (11.11.2011 года рождения), Лукина Юрия (03.03.2016)",
+            { "11.11.2011", "03.03.2016" }, {} },
+    });
+    expect_years({
+        { "сын Тимур (17.05.2013 — дата выдачи), дочь (12.03.2015); сын Тимур (Пермь) (18.04.2012)", {},
+            { "17.05.2013", "12.03.2015", "18.04.2012" } },
+        { "Свидетель Лукин Олег (12.03.2024) показал; мать Лукина Вера (11.02.2024) и отец Лукин Юрий (1960)", {},
+            { "12.03.2024", "11.02.2024", "1960" } },
+        { "сын Тимур (см. выше), ответчик Лукин (2019); Пак Роман (09.10.2018)", {}, { "2019", "09.10.2018" } },
+    });
+}
