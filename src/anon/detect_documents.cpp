@@ -5604,18 +5604,20 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
     }
 }
 
-// A certificate of no criminal record under its form's title, which
-// detector 23's pattern has no room for («справка о наличии (отсутствии)
-// судимости и (или) факта уголовного преследования № 52/1-074381»), and a
+// A certificate of no criminal record under its form's title or a shorter
+// one, which detector 23's pattern has no room for («справка о наличии
+// (отсутствии) судимости и (или) факта уголовного преследования №
+// 52/1-074381», «справка о судимости № 77/21-0045821»), and a
 // would-be guardian's or adopter's certificate of training («свидетельство о
 // подготовке опекунов № 5120»): any number after «№» in the same sentence,
 // its date between or none, capitals or parts after a slash or a hyphen.
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
-        QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+\(\s{0,3}+отсутствии)"
-                       R"(\s{0,3}+\))\s{1,3}+судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
-            + no_other_label_before_digits()
+        QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+(?:\(\s{0,3}+(?:об\s{1,3}+)?)"
+                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+            // Nor the number of a sentence named after it («… судимости: приговор № 1-12»).
+            + no_other_label_before_digits() + QStringLiteral(R"((?![^\d]{0,80}?приговор))")
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
                              R"((?:от[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
                              R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
