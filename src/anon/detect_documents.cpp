@@ -5183,7 +5183,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
 // no digit (the words of the row above carried on, or nothing): «| Паспорт
 // | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
 // 123456 |»; in a table set by blanks the cell below in the same column. The paper is named in the rows' other cells or in its
-// column's cells above; both parts are values.
+// column's cells above; both parts are values, the word «серия» before the
+// series none.
 void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     if (!text.contains(u'|') && !text.contains(QStringLiteral("  ")))
@@ -5221,12 +5222,18 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
             below = { { a, b } };
         }
         for (std::size_t k = 0; k < up.cells.size(); ++k) {
-            const auto [ua, ub] = up.cells[k];
+            const auto [cell_start, ub] = up.cells[k];
+            // The word «серия» before the series stays in clear («| серия БК |»).
+            qsizetype ua = cell_start;
+            if (const QStringView cell = QStringView(f.folded).mid(ua, std::min<qsizetype>(ub - ua, 6));
+                ub - ua > 6 && (cell == u"серия " || cell == u"серии "))
+                for (ua += 6; ua < ub && text.at(ua) == u' ';)
+                    ++ua;
             std::size_t under = k;
             if (blanks) {
                 under = below.size();
                 for (std::size_t j = 0; j < below.size(); ++j)
-                    if (std::abs((below[j].first - down_line) - (ua - up_line)) <= 1)
+                    if (std::abs((below[j].first - down_line) - (cell_start - up_line)) <= 1)
                         under = j;
                 if (under == below.size())
                     continue;
@@ -5261,7 +5268,7 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
             }
             if (!named)
                 continue;
-            for (const auto& [a, b] : { up.cells[k], below[under] })
+            for (const auto& [a, b] : { std::pair { ua, ub }, below[under] })
                 out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
         }
     }
