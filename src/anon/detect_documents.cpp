@@ -4262,6 +4262,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(монтажник|лифт[её]р|газорезчик|бурильщик|взрывник|пиротехник|кочегар)\w{0,3}+(?:-машинист\w{0,3}+)?)"
             R"((?:(?&br)[а-яё]{2,20}+){0,2}?\h{0,3}+:?(?&br0)(?|(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
             R"((?P<v>(?-i:[А-ЯЁ]{1,3})-\d{3,8})|(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>\d{3,10}))(?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d))");
+        // A hunter's or an angler's voucher with its number before what it
+        // is for («путёвка № 004512 на добычу кабана», «путёвку № 17-0418
+        // от 01.11.2024 на любительское рыболовство»).
+        const QString voucher = QStringLiteral(
+            R"(пут[её]вк\w{0,3}+\h{1,3}+(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁ]{1,3}-)?(?:\d{3,10}(?:[/\-]\d{1,8})?|\d{1,2}[/\-]\d{3,8})))(?![\wА-Яа-яЁё\-/]|[.,]\d))"
+            R"((?=(?:\h{1,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г\.)?)?,?(?&br)на(?&br)(?:добыч|охот|любительск|рыболов|вылов)))");
         const QString book = QStringLiteral(
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
@@ -4378,7 +4384,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // 0412735»).
                     R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + fitness_coded + u'|' + welder + u'|' + trade + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
+                + fitness + gap + number + u'|' + fitness_coded + u'|' + welder + u'|' + trade + u'|' + voucher + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
                 // Two capitals of a permit's series before «№» are its
                 // number's; a mariner's certificate's capitals of its port
                 // after a hyphen or a slash too, «№» before them or none
