@@ -355,17 +355,21 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
 // name, a word of a child before the name («сын Пётр (12.03.2015)», «дочери
 // — Ивановой Анне (04.11.2018)»), and the names listed after it, each with
 // its date in brackets («детей: Ким Злата (14.02.2015) и Ким Эрик
-// (2019)»). Brackets holding more than the date are an event's.
-void add_dates_in_brackets_after_children(const QString& t, const QString& folded, std::vector<Span>& out)
+// (2019)»). Or the full date after the name's comma, closing its item («сын
+// Пётр, 12.03.2015; дочь Анна, 04.11.2018.»). Brackets holding more than the
+// date, and a date the sentence goes on after, are an event's.
+void add_dates_after_childrens_names(const QString& t, const QString& folded, std::vector<Span>& out)
 {
     constexpr int kNameWords = 3;
     constexpr qsizetype kWord = 30;
     static const QSet<QString> child = [] {
         QSet<QString> w;
-        for (const QString& x : words_of(u"сын сына сыну сыном сыне дочь дочери дочерью дочка дочки дочке дочку "
-                                         u"внук внука внуку внуком внуке внучка внучки внучке внучку внучкой правнук "
-                                         u"правнука правнуку правнучка правнучки правнучке правнучку ребёнок ребенок "
-                                         u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми"))
+        for (const QString& x : words_of(u"сын сына сыну сыном сыне сыновья сыновей сыновьям сыновьями дочь дочери "
+                                         u"дочерью дочерей дочерям дочерьми дочка дочки дочке дочку внук внука внуку "
+                                         u"внуком внуке внуки внуков внукам внучка внучки внучке внучку внучкой внучек "
+                                         u"правнук правнука правнуку правнучка правнучки правнучке правнучку ребёнок "
+                                         u"ребенок ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям "
+                                         u"детьми"))
             w.insert(x);
         return w;
     }();
@@ -378,32 +382,70 @@ void add_dates_in_brackets_after_children(const QString& t, const QString& folde
             --i;
         return i;
     };
-    // The close of the last child's brackets, which the next name of a list
-    // may follow.
+    // The word of small Cyrillic letters ending at `k`, or an empty one.
+    const auto word_before = [&](qsizetype k) {
+        qsizetype w = k;
+        while (w > 0 && k - w <= kWord && cyrillic(t.at(w - 1)))
+            --w;
+        return w == k || k - w > kWord || (w > 0 && t.at(w - 1).isLetterOrNumber()) ? QString()
+                                                                                    : folded.mid(w, k - w);
+    };
+    // Where the last child's date closed, which the next name of a list may
+    // follow.
     qsizetype last_close = -1;
-    for (qsizetype open = t.indexOf(u'('); open >= 0; open = t.indexOf(u'(', open + 1)) {
-        // «(DD.MM.YYYY)», «(YYYY)».
-        const qsizetype v = open + 1;
+    for (qsizetype at = 0; at < t.size(); ++at) {
+        const QChar mark = t.at(at);
+        if (mark != u'(' && mark != u',')
+            continue;
+        const bool bracket = mark == u'(';
+        qsizetype v = at + 1;
+        if (!bracket) {
+            while (v < t.size() && v - at <= kBlanks && blank_at(t, v))
+                ++v;
+            if (v == at + 1)
+                continue;
+        }
+        // «(DD.MM.YYYY)», «(YYYY)»; after a comma the full date only.
         qsizetype e = v;
         while (e < t.size() && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
             ++e;
         const QStringView value = QStringView(t).mid(v, e - v);
         const bool date = value.size() == 10 && value.at(2) == u'.' && value.at(5) == u'.';
-        if ((!date && value.size() != 4) || year_ending_at(t, e) != e - 4)
+        if ((!date && (!bracket || value.size() != 4)) || year_ending_at(t, e) != e - 4
+            || (e < t.size() && t.at(e).isLetterOrNumber()))
             continue;
         qsizetype c = e;
         while (c < t.size() && c - e < kBlanks && blank_at(t, c))
             ++c;
-        // Its «г.р.» or «года рождения» too: the brackets a list goes on from.
-        for (const QStringView tail : { u"года рождения", u"г.р.", u"г." })
-            if (QStringView(folded).mid(c, tail.size()) == tail) {
-                c += tail.size();
-                break;
-            }
-        if (c >= t.size() || t.at(c) != u')')
-            continue;
+        if (bracket) {
+            // Its «г.р.» or «года рождения» too: the brackets a list goes on from.
+            for (const QStringView tail : { u"года рождения", u"г.р.", u"г. р.", u"г." })
+                if (QStringView(folded).mid(c, tail.size()) == tail) {
+                    c += tail.size();
+                    break;
+                }
+            if (c >= t.size() || t.at(c) != u')')
+                continue;
+        } else {
+            // The item ends with the date: the text's or its line's end, a
+            // semicolon, a full stop, or a comma before the next child's word.
+            const bool closed = c >= t.size() || t.at(c) == u'\n' || t.at(c) == u'\r' || t.at(c) == u';'
+                || (t.at(c) == u'.' && (c + 1 >= t.size() || !t.at(c + 1).isLetterOrNumber()))
+                || (t.at(c) == u',' && [&] {
+                       qsizetype w = c + 1;
+                       while (w < t.size() && w - c <= kBlanks && blank_at(t, w))
+                           ++w;
+                       qsizetype x = w;
+                       while (x < t.size() && x - w <= kWord && cyrillic(t.at(x)))
+                           ++x;
+                       return x > w && child.contains(folded.mid(w, x - w));
+                   }());
+            if (!closed)
+                continue;
+            c = e - 1;
+        }
         // The name before: one to three words of a capital and small letters.
-        qsizetype name = blanks_back(open);
+        qsizetype name = blanks_back(at);
         int words = 0;
         for (qsizetype i = name; words < kNameWords;) {
             qsizetype w = i;
@@ -422,7 +464,8 @@ void add_dates_in_brackets_after_children(const QString& t, const QString& folde
         if (words == 0)
             continue;
         // Before it a word of a child, a dash, a colon or a comma between;
-        // or the brackets of the child before, a comma or «и» between.
+        // or the date of the child before, a comma, a semicolon or «и»
+        // between.
         qsizetype k = blanks_back(name);
         const bool listed = [&] {
             if (last_close < 0)
@@ -437,11 +480,7 @@ void add_dates_in_brackets_after_children(const QString& t, const QString& folde
         if (!listed) {
             if (k > 0 && util::one_of(t.at(k - 1), u",:—–-"))
                 k = blanks_back(k - 1);
-            qsizetype w = k;
-            while (w > 0 && k - w <= kWord && cyrillic(t.at(w - 1)))
-                --w;
-            if (w == k || k - w > kWord || (w > 0 && t.at(w - 1).isLetterOrNumber())
-                || !child.contains(folded.mid(w, k - w)))
+            if (!child.contains(word_before(k)))
                 continue;
         }
         last_close = c;
@@ -540,7 +579,7 @@ void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& ou
     add_dates_after_a_name_in_two_scripts(text, out);
     add_dates_under_an_aligned_heading(text, f, out);
     add_dates_over_a_caption(text, f, out);
-    add_dates_in_brackets_after_children(text, f.folded, out);
+    add_dates_after_childrens_names(text, f.folded, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))

@@ -387,12 +387,13 @@ TEST(BirthYearClasses, YearsUnderAShortHeadingAndOnTheLineAfterTheName)
     });
 }
 
-// A child's birth date or year in brackets right after the name, a word of
-// a child before it (a dash or a colon between, a case's ending, the
-// sentence's first word), and the next names of its list with their
-// brackets; brackets with more than a date, an adult's kinship or no
-// kinship at all stay in clear.
-TEST(BirthYearClasses, ChildrensDatesInBracketsAfterTheirNames)
+// A child's birth date or year in brackets right after the name, or the
+// full date after the name's comma closing its item, a word of a child
+// before it (a dash or a colon between, a case's ending, a plural, the
+// sentence's first word), and the next names of its list with their dates;
+// brackets with more than a date, a date the sentence goes on after, an
+// adult's kinship or no kinship at all stay in clear.
+TEST(BirthYearClasses, ChildrensDatesAfterTheirNames)
 {
     expect_years({
         { "Дети: сын Тимур (17.05.2013), дочь — Лукина Вера Олеговна (2017), внучке Ольге (01.06.2020 г.)",
@@ -401,6 +402,10 @@ TEST(BirthYearClasses, ChildrensDatesInBracketsAfterTheirNames)
             { "22.08.2014", "09.10.2018", "2019" }, {} },
         { "несовершеннолетнюю дочь Марину (11.11.2011 года рождения), Лукина Юрия (03.03.2016)",
             { "11.11.2011", "03.03.2016" }, {} },
+        { "сыновья Тимур (2013) и Лев (2016); дети: Ева (05.05.2012 г. р.), Ида (06.06.2014)",
+            { "2013", "2016", "05.05.2012", "06.06.2014" }, {} },
+        { "Дети: сын Тимур, 17.05.2013; дочь Вера, 18.06.2017, сын Лев, 19.07.2019.\nвнук Юрий, 20.08.2020",
+            { "17.05.2013", "18.06.2017", "19.07.2019", "20.08.2020" }, {} },
     });
     expect_years({
         { "сын Тимур (17.05.2013 — дата выдачи), дочь (12.03.2015); сын Тимур (Пермь) (18.04.2012)", {},
@@ -408,5 +413,7 @@ TEST(BirthYearClasses, ChildrensDatesInBracketsAfterTheirNames)
         { "Свидетель Лукин Олег (12.03.2024) показал; мать Лукина Вера (11.02.2024) и отец Лукин Юрий (1960)", {},
             { "12.03.2024", "11.02.2024", "1960" } },
         { "сын Тимур (см. выше), ответчик Лукин (2019); Пак Роман (09.10.2018)", {}, { "2019", "09.10.2018" } },
+        { "сын Тимур, 17.05.2013 поступил в школу; дочь Вера, 18.06.2017, подала заявление; сын Лев, 2019.", {},
+            { "17.05.2013", "18.06.2017", "2019" } },
     });
 }
