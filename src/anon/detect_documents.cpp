@@ -5333,10 +5333,10 @@ void add_office_wrapped_in_column(const QString& text, bool ascii, qsizetype o, 
             return;
     const qsizetype b = part_end(a);
     // The date that closes the office on that line, a comma, a blank or the
-    // cell's end after it.
+    // cell's end after it; or the date alone there, the office whole above.
     qsizetype ds = -1, de = -1;
-    for (qsizetype d = a + 1; d < b && ds < 0; ++d)
-        if (text.at(d).isDigit() && !text.at(d - 1).isLetterOrNumber())
+    for (qsizetype d = a; d < b && ds < 0; ++d)
+        if (text.at(d).isDigit() && (d == a || !text.at(d - 1).isLetterOrNumber()))
             if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
                 ds = d;
                 de = e;
