@@ -4209,11 +4209,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?<![\wА-Яа-яЁё])(?:регистрационн\w{0,3}+|рег\.)\h{0,3}+(?:номер\w{0,3}+\h{0,3}+)?№?\h{0,3}+)"
             R"((?P<v>\d{1,6})(?![\d/\-]|[.,]\d))");
         // A private guard's certificate, its series of one or two letters
-        // before the number or none, its words broken by a line too
+        // before the number (a hyphen between perhaps) or none, its words
+        // broken by a line too
         // («удостоверение⏎частного охранника В 551208»).
         const QString guard = QStringLiteral(
             R"(удостоверени\w{0,3}+\s{1,3}+частн\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+(?:\r?\n\h{0,8}+)?)"
-            R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})\h?(?:№\h?)?\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
+            R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})(?:\h?(?:№\h?)?|-)\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
         // A guard's personal card, its letters before «№» or «N» part of
         // its number («личная карточка охранника ЛК N 52-0041873»).
         const QString guard_card = QStringLiteral(
