@@ -393,11 +393,15 @@ void add_dates_after_childrens_names(const QString& t, const QString& folded, st
     // Where the last child's date closed, which the next name of a list may
     // follow.
     qsizetype last_close = -1;
-    for (qsizetype at = 0; at < t.size(); ++at) {
-        const QChar mark = t.at(at);
-        if (mark != u'(' && mark != u',')
-            continue;
-        const bool bracket = mark == u'(';
+    // The brackets and the commas, each sought by the library's vector search.
+    qsizetype next_open = t.indexOf(u'('), next_comma = t.indexOf(u',');
+    while (next_open >= 0 || next_comma >= 0) {
+        const bool bracket = next_comma < 0 || (next_open >= 0 && next_open < next_comma);
+        const qsizetype at = bracket ? next_open : next_comma;
+        if (bracket)
+            next_open = t.indexOf(u'(', at + 1);
+        else
+            next_comma = t.indexOf(u',', at + 1);
         qsizetype v = at + 1;
         if (!bracket) {
             while (v < t.size() && v - at <= kBlanks && blank_at(t, v))
