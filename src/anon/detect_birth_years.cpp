@@ -355,9 +355,10 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
 // name, a word of a child before the name («сын Пётр (12.03.2015)», «дочери
 // — Ивановой Анне (04.11.2018)»), and the names listed after it, each with
 // its date in brackets («детей: Ким Злата (14.02.2015) и Ким Эрик
-// (2019)»). Or the full date after the name's comma, closing its item («сын
-// Пётр, 12.03.2015; дочь Анна, 04.11.2018.»). Brackets holding more than the
-// date, and a date the sentence goes on after, are an event's.
+// (2019)»). Or the full date after the name's comma, closing its item, the
+// child's word in the nominative («сын Пётр, 12.03.2015; дочь Анна,
+// 04.11.2018.»). Brackets holding more than the date, and a date the
+// sentence goes on after, are an event's.
 void add_dates_after_childrens_names(const QString& t, const QString& folded, std::vector<Span>& out)
 {
     constexpr int kNameWords = 3;
@@ -370,6 +371,14 @@ void add_dates_after_childrens_names(const QString& t, const QString& folded, st
                                          u"правнук правнука правнуку правнучка правнучки правнучке правнучку ребёнок "
                                          u"ребенок ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям "
                                          u"детьми"))
+            w.insert(x);
+        return w;
+    }();
+    // Before a date after a comma the child is named, no case's form: «сыну
+    // Петру, 12.03.2024» gives the date of a deed.
+    static const QSet<QString> named = [] {
+        QSet<QString> w;
+        for (const QString& x : words_of(u"сын дочь дочка внук внучка правнук правнучка ребёнок ребенок"))
             w.insert(x);
         return w;
     }();
@@ -484,7 +493,7 @@ void add_dates_after_childrens_names(const QString& t, const QString& folded, st
         if (!listed) {
             if (k > 0 && util::one_of(t.at(k - 1), u",:—–-"))
                 k = blanks_back(k - 1);
-            if (!child.contains(word_before(k)))
+            if (!(bracket ? child : named).contains(word_before(k)))
                 continue;
         }
         last_close = c;
