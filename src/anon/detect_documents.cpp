@@ -706,7 +706,8 @@ const Compiled& passport_issue_re()
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line («по», «г.», «города», «в городе», «№»), its indent with it; a character other than an ending mark,
+        // line («по», «г.», «города», «в городе», a settlement's «пос.», «с.»,
+        // «№»), its indent with it; a character other than an ending mark,
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
@@ -757,7 +758,7 @@ const Compiled& passport_issue_re()
                 // консульством России в Карловых⏎Варах 21.05.2020»).
                 R"((?<![\wА-Яа-яЁё])(?-i:в|во)[ \t\x{a0}]{1,3}+(?-i:[А-ЯЁ][а-яё\-]{1,30}+)[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,64}+)"
                 R"((?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+),?[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?!\d))|)"
-                R"((?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"((?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|пос\.|пгт|р\.п\.|с\.|дер\.|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
                 R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
                 // «по району» or a bare «района» ends its line before the
                 // district's name («ОВД района⏎Хамовники г. Москвы»; «Кировского
