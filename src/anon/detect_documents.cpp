@@ -4157,7 +4157,7 @@ int short_label_gate()
                                           u"такелажник", u"электромонтер", u"электромонтёр", u"монтажник", u"лифтер",
                                           u"лифтёр", u"газорезчик", u"бурильщик", u"взрывник", u"пиротехник", u"кочегар",
                                           u"погрузчик", u"билет член", u"локомотив", u"без гражданства",
-                                          u"дружинник", u"об освобождении" },
+                                          u"дружинник", u"об освобождении", u"болельщик" },
         false);
     return gate;
 }
@@ -4336,12 +4336,14 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
             // a mariner's certificate of qualification, a pass to a border
             // zone, a party's or a trade union's card («билет члена профсоюза»),
-            // a stateless person's and a people's guard's certificates, a
-            // released convict's certificate (none that frees from a duty:
-            // «об освобождении от уплаты»).
+            // a stateless person's, a people's guard's and a donor's
+            // certificates, a football fan's card, a released convict's
+            // certificate (none that frees from a duty: «об освобождении от
+            // уплаты»).
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
             R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|(?:партийн|профсоюзн)\w{0,3}+(?&br)билет\w{0,3}+|билет\w{0,3}+(?&br)член\w{0,3}+|)"
-            R"(удостоверени\w{0,3}+(?&br)(?:лица(?&br)без(?&br)гражданства|народн\w{0,3}+(?&br)дружинник\w{0,3}+)|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:лица(?&br)без(?&br)гражданства|народн\w{0,3}+(?&br)дружинник\w{0,3}+|)"
+            R"(«?(?:почётн|почетн)\w{0,3}+(?&br)донор\w{0,3}+|донор\w{0,3}+)|карт\w{0,3}+(?&br)болельщик\w{0,3}+|)"
             R"(справк\w{0,3}+(?&br)об(?&br)освобождении(?:(?&br)из(?&br)мест(?&br)лишения(?&br)свободы)?(?!(?&br)от(?![\wА-Яа-яЁё]))|)"
             R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
             // A person's pass to a border zone, no checkpoint's («пункт пропуска»).
