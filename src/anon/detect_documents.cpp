@@ -4259,10 +4259,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?:сварщик\w{0,3}+|специалист\w{0,3}+(?&br)сварочн\w{0,3}+(?&br)производств\w{0,3}+)?(?:(?&br)(?-i:НАКС))?)"
             R"(\h{0,3}+:?(?&br0)(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
             R"((?P<v>(?-i:[А-ЯЁ]{2,4}-\d[А-ЯЁ]{1,4}-[IVXІ]{1,4}-\d{3,6})|\d{4,8})(?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d))");
-        // A worker's certificate of his trade, what he works on after it or
-        // none, its date of issue perhaps («удостоверение машиниста крана
-        // Б-71245», «удостоверение стропальщика от 12.03.2016 № С-0412»): its
-        // number with a capital and a hyphen before it, or any after «№».
+        // A worker's certificate of his trade, its older name in brackets,
+        // what he works on after it or none, its date of issue perhaps
+        // («удостоверение машиниста крана Б-71245», «удостоверение
+        // стропальщика от 12.03.2016 № С-0412»): its number with a capital
+        // and a hyphen before it, or any after «№».
         // Or its number between its word and the trade («удостоверение №
         // 4512 тракториста-машиниста»). A tractor driver's and an engine
         // driver's under their titles («удостоверение на право управления
@@ -4273,7 +4274,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(бурильщик|взрывник|пиротехник|кочегар|водител\w{0,3}+(?&br)(?:авто|электро)?погрузчик|)"
             R"(на(?&br)право(?&br)управлени\w{0,3}+(?&br)(?:самоходн\w{0,3}+(?&br)машин|локомотив))\w{0,3}+)");
         const QString trade = QStringLiteral(R"((?:удостоверени|свидетельств)\w{0,3}+(?&br))") + trades
-            + QStringLiteral(R"((?:-машинист\w{0,3}+)?)"
+            + QStringLiteral(R"((?:-машинист\w{0,3}+)?(?:\h{1,3}+\([а-яё\-]{2,30}+\))?)"
                              R"((?:(?&br)[а-яё]{2,20}+){0,2}?(?:,?\h{1,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г\.)?,?)?)"
                              R"(\h{0,3}+:?(?&br0)(?|(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
                              R"((?P<v>(?-i:[А-ЯЁ]{1,3})-\d{3,8})|(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>\d{3,10})))"
