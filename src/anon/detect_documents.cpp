@@ -5228,6 +5228,8 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
     static const Regex series(QStringLiteral(
         R"(^(?:\d{2} ?\d{2}|[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2} ?[А-ЯЁ]{2}|[А-ЯЁA-Z]{2}|\d{4}(?: \d{4}){1,2})(?: ?№)?$)"));
     static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
+    static const Regex wrapped_number(
+        QStringLiteral(R"(^№ ?((?:[А-ЯЁA-Z]{1,4}-?)?\d{3,12}(?:[/\-](?:\d{1,8}|[А-ЯЁ]{1,2})){0,3})$)"));
     constexpr std::size_t kRowsAbove = 30;
     const std::vector<TableRow>& rows = f.table_rows();
     const auto names = [&](std::pair<qsizetype, qsizetype> c) {
@@ -5273,6 +5275,19 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
                     continue;
             }
             const auto [la, lb] = below[under];
+            // Or the paper's own cell with «№» and the number in the cell
+            // below, the rest of its row empty («| Членский билет | 12.05.2019
+            // |⏎| № 104725/Б |  |»): the number is the value.
+            if (cell_start == ua && la < lb && text.at(la) == u'№' && names(up.cells[k])) {
+                const auto m = wrapped_number.search(text.mid(la, lb - la));
+                const bool alone = std::all_of(below.begin(), below.end(),
+                    [&](const auto& c) { return c.first == la || c.first == c.second; });
+                if (m && alone) {
+                    const qsizetype a = la + m->start(1), b = la + m->end(1);
+                    out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
+                    continue;
+                }
+            }
             // Both shapes are at most sixteen characters long and open with a
             // digit, a capital or «№»: most cells are turned away unread.
             constexpr qsizetype kLongest = 16;
