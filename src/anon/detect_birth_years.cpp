@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace verdolina::anon::detect {
 
@@ -363,25 +364,17 @@ void add_dates_after_childrens_names(const QString& t, const QString& folded, st
 {
     constexpr int kNameWords = 3;
     constexpr qsizetype kWord = 30;
-    static const QSet<QString> child = [] {
-        QSet<QString> w;
-        for (const QString& x : words_of(u"сын сына сыну сыном сыне сыновья сыновей сыновьям сыновьями дочь дочери "
-                                         u"дочерью дочерей дочерям дочерьми дочка дочки дочке дочку внук внука внуку "
-                                         u"внуком внуке внуки внуков внукам внучка внучки внучке внучку внучкой внучек "
-                                         u"правнук правнука правнуку правнучка правнучки правнучке правнучку ребёнок "
-                                         u"ребенок ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям "
-                                         u"детьми"))
-            w.insert(x);
-        return w;
-    }();
+    static const std::vector<QString> child_words = words_of(
+        u"сын сына сыну сыном сыне сыновья сыновей сыновьям сыновьями дочь дочери дочерью дочерей дочерям дочерьми "
+        u"дочка дочки дочке дочку внук внука внуку внуком внуке внуки внуков внукам внучка внучки внучке внучку "
+        u"внучкой внучек правнук правнука правнуку правнучка правнучки правнучке правнучку ребёнок ребенок ребёнка "
+        u"ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми");
+    static const QSet<QString> child(child_words.begin(), child_words.end());
     // Before a date after a comma the child is named, no case's form: «сыну
     // Петру, 12.03.2024» gives the date of a deed.
-    static const QSet<QString> named = [] {
-        QSet<QString> w;
-        for (const QString& x : words_of(u"сын дочь дочка внук внучка правнук правнучка ребёнок ребенок"))
-            w.insert(x);
-        return w;
-    }();
+    static const std::vector<QString> named_words
+        = words_of(u"сын дочь дочка внук внучка правнук правнучка ребёнок ребенок");
+    static const QSet<QString> named(named_words.begin(), named_words.end());
     const auto cyrillic = [](QChar c) {
         const char16_t u = c.unicode();
         return (u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451;
