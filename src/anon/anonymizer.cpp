@@ -452,7 +452,10 @@ void column_addresses(
         const bool after_office = office_end >= 0 && sp.start >= office_end && sp.start - office_end <= 4
             && std::all_of(column.text.begin() + office_end, column.text.begin() + sp.start,
                 [](QChar c) { return c == u' ' || c == u',' || c == u'\n'; });
-        if (!over_lines && !after_office)
+        // An office under its label's line: beside the other column the
+        // label reads nothing after it in the text.
+        const bool under_label = offices && !number && sp.start > 0 && column.text.at(sp.start - 1) == u'\n';
+        if (!over_lines && !after_office && !under_label)
             continue;
         if (!number)
             office_end = sp.end;

@@ -7,8 +7,10 @@
 // date after a name written in two scripts.
 #include "anon/detect_common.h"
 
+#include <QSet>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace verdolina::anon::detect {
 
@@ -350,6 +352,148 @@ void add_dates_after_a_name_in_two_scripts(const QString& t, std::vector<Span>& 
     }
 }
 
+// A child's birth date, or its year, in brackets right after the child's
+// name, a word of a child before the name («сын Пётр (12.03.2015)», «дочери
+// — Ивановой Анне (04.11.2018)»), and the names listed after it, each with
+// its date in brackets («детей: Ким Злата (14.02.2015) и Ким Эрик
+// (2019)»). Or the full date after the name's comma, closing its item, the
+// child's word in the nominative («сын Пётр, 12.03.2015; дочь Анна,
+// 04.11.2018.»). Brackets holding more than the date, and a date the
+// sentence goes on after, are an event's.
+void add_dates_after_childrens_names(const QString& t, const QString& folded, std::vector<Span>& out)
+{
+    constexpr int kNameWords = 3;
+    constexpr qsizetype kWord = 30;
+    static const std::vector<QString> child_words = words_of(
+        u"сын сына сыну сыном сыне сыновья сыновей сыновьям сыновьями дочь дочери дочерью дочерей дочерям дочерьми "
+        u"дочка дочки дочке дочку внук внука внуку внуком внуке внуки внуков внукам внучка внучки внучке внучку "
+        u"внучкой внучек правнук правнука правнуку правнучка правнучки правнучке правнучку ребёнок ребенок ребёнка "
+        u"ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми");
+    static const QSet<QString> child(child_words.begin(), child_words.end());
+    // Before a date after a comma the child is named, no case's form: «сыну
+    // Петру, 12.03.2024» gives the date of a deed.
+    static const std::vector<QString> named_words
+        = words_of(u"сын дочь дочка внук внучка правнук правнучка ребёнок ребенок");
+    static const QSet<QString> named(named_words.begin(), named_words.end());
+    const auto cyrillic = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451;
+    };
+    const auto blanks_back = [&t](qsizetype i) {
+        for (const qsizetype from = i; i > 0 && from - i < kBlanks && blank_at(t, i - 1);)
+            --i;
+        return i;
+    };
+    // The word of small Cyrillic letters ending at `k`, or an empty one.
+    const auto word_before = [&](qsizetype k) {
+        qsizetype w = k;
+        while (w > 0 && k - w <= kWord && cyrillic(t.at(w - 1)))
+            --w;
+        return w == k || k - w > kWord || (w > 0 && t.at(w - 1).isLetterOrNumber()) ? QString()
+                                                                                    : folded.mid(w, k - w);
+    };
+    // Where the last child's date closed, which the next name of a list may
+    // follow.
+    qsizetype last_close = -1;
+    // The brackets and the commas, each sought by the library's vector search.
+    qsizetype next_open = t.indexOf(u'('), next_comma = t.indexOf(u',');
+    while (next_open >= 0 || next_comma >= 0) {
+        const bool bracket = next_comma < 0 || (next_open >= 0 && next_open < next_comma);
+        const qsizetype at = bracket ? next_open : next_comma;
+        if (bracket)
+            next_open = t.indexOf(u'(', at + 1);
+        else
+            next_comma = t.indexOf(u',', at + 1);
+        qsizetype v = at + 1;
+        if (!bracket) {
+            while (v < t.size() && v - at <= kBlanks && blank_at(t, v))
+                ++v;
+            if (v == at + 1)
+                continue;
+        }
+        // «(DD.MM.YYYY)», «(YYYY)»; after a comma the full date only.
+        qsizetype e = v;
+        while (e < t.size() && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
+            ++e;
+        const QStringView value = QStringView(t).mid(v, e - v);
+        const bool date = value.size() == 10 && value.at(2) == u'.' && value.at(5) == u'.';
+        if ((!date && (!bracket || value.size() != 4)) || year_ending_at(t, e) != e - 4
+            || (e < t.size() && t.at(e).isLetterOrNumber()))
+            continue;
+        qsizetype c = e;
+        while (c < t.size() && c - e < kBlanks && blank_at(t, c))
+            ++c;
+        if (bracket) {
+            // Its «г.р.» or «года рождения» too: the brackets a list goes on from.
+            for (const QStringView tail : { u"года рождения", u"г.р.", u"г. р.", u"г." })
+                if (QStringView(folded).mid(c, tail.size()) == tail) {
+                    c += tail.size();
+                    break;
+                }
+            if (c >= t.size() || t.at(c) != u')')
+                continue;
+        } else {
+            // The item ends with the date: the text's or its line's end, a
+            // semicolon, a full stop, or a comma before the next child's word.
+            const bool closed = c >= t.size() || t.at(c) == u'\n' || t.at(c) == u'\r' || t.at(c) == u';'
+                || (t.at(c) == u'.' && (c + 1 >= t.size() || !t.at(c + 1).isLetterOrNumber()))
+                || (t.at(c) == u',' && [&] {
+                       qsizetype w = c + 1;
+                       while (w < t.size() && w - c <= kBlanks && blank_at(t, w))
+                           ++w;
+                       qsizetype x = w;
+                       while (x < t.size() && x - w <= kWord && cyrillic(t.at(x)))
+                           ++x;
+                       return x > w && child.contains(folded.mid(w, x - w));
+                   }());
+            if (!closed)
+                continue;
+            c = e - 1;
+        }
+        // The name before: one to three words of a capital and small letters.
+        qsizetype name = blanks_back(at);
+        int words = 0;
+        for (qsizetype i = name; words < kNameWords;) {
+            qsizetype w = i;
+            while (w > 0 && i - w <= kWord && (cyrillic(t.at(w - 1)) || t.at(w - 1) == u'-'))
+                --w;
+            // A sentence's first word may be the child's own («Сын Пётр»).
+            if (i - w < 2 || i - w > kWord || !t.at(w).isUpper() || !t.at(w + 1).isLower()
+                || (w > 0 && t.at(w - 1).isLetterOrNumber()) || child.contains(folded.mid(w, i - w)))
+                break;
+            ++words;
+            name = w;
+            if (w < 2 || t.at(w - 1) != u' ')
+                break;
+            i = w - 1;
+        }
+        if (words == 0)
+            continue;
+        // Before it a word of a child, a dash, a colon or a comma between;
+        // or the date of the child before, a comma, a semicolon or «и»
+        // between.
+        qsizetype k = blanks_back(name);
+        const bool listed = [&] {
+            if (last_close < 0)
+                return false;
+            qsizetype j = k;
+            if (j > 0 && (t.at(j - 1) == u',' || t.at(j - 1) == u';'))
+                j = blanks_back(j - 1);
+            else if (j > 1 && folded.at(j - 1) == u'и' && blank_at(t, j - 2))
+                j = blanks_back(j - 1);
+            return j == last_close + 1;
+        }();
+        if (!listed) {
+            if (k > 0 && util::one_of(t.at(k - 1), u",:—–-"))
+                k = blanks_back(k - 1);
+            if (!(bracket ? child : named).contains(word_before(k)))
+                continue;
+        }
+        last_close = c;
+        out.push_back(Span { v, e, BIRTHDATE, value.toString(), QStringLiteral("regex:20") });
+    }
+}
+
 } // namespace
 
 // A form's date on its blank with the caption «(дата рождения)» after it on
@@ -441,6 +585,7 @@ void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& ou
     add_dates_after_a_name_in_two_scripts(text, out);
     add_dates_under_an_aligned_heading(text, f, out);
     add_dates_over_a_caption(text, f, out);
+    add_dates_after_childrens_names(text, f.folded, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))

@@ -313,8 +313,9 @@ QString other_documents()
         // от 10.04.2022, выданное на ТС»), a disabled driver's parking.
         R"(разрешени\w{0,20}+(?=[ \t\x{a0}]{1,8}+№[^\n]{0,40}?выданн\w{0,3}+\s{1,8}+на\s{1,8}+)"
         R"((?:ТС|т/с|транспортн|автомобил))))");
+    // A letter after a slash too («№ 104725/Б»: a union's branch).
     const QString permit_number
-        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,6}(?:[\-/]\d{1,10}){0,3}(?:-?(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
+        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,8}(?:[\-/]\d{1,10}){0,3}(?:/?-?(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
     // The stay's certificate with its number first: «свидетельство № 1462 о
     // регистрации по месту пребывания».
     const QString stay_number_first = QStringLiteral(
@@ -705,7 +706,8 @@ const Compiled& passport_issue_re()
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line («по», «г.», «города», «в городе», «№»), its indent with it; a character other than an ending mark,
+        // line («по», «г.», «города», «в городе», a settlement's «пос.», «с.»,
+        // «№»), its indent with it; a character other than an ending mark,
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
@@ -756,12 +758,14 @@ const Compiled& passport_issue_re()
                 // консульством России в Карловых⏎Варах 21.05.2020»).
                 R"((?<![\wА-Яа-яЁё])(?-i:в|во)[ \t\x{a0}]{1,3}+(?-i:[А-ЯЁ][а-яё\-]{1,30}+)[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,64}+)"
                 R"((?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+),?[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?!\d))|)"
-                R"((?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"((?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|пос\.|пгт|р\.п\.|с\.|дер\.|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
                 R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
-                // «по району» ends its line before the district's name: one
-                // or two capitalised words, then a mark, the line's end, the
-                // city, the date or the code (never a sentence's words).
-                R"((?<![\wА-Яа-яЁё])району[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?))"
+                // «по району» or a bare «района» ends its line before the
+                // district's name («ОВД района⏎Хамовники г. Москвы»; «Кировского
+                // района» names it whole): one or two capitalised words, then
+                // a mark, the line's end, the city, the date or the code
+                // (never a sentence's words).
+                R"((?<![\wА-Яа-яЁё])(?:району|(?<!ого[ \x{a0}])(?<!его[ \x{a0}])района)[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?))"
                 R"((?:[ \t\x{a0}]{0,4}+(?:[,;.)]|\r?\n|$)|[ \t\x{a0}]{1,4}+(?:\d|г\.|гор\.|города|код|дата|(?-i:[А-ЯЁ]{2}))))|)"
                 R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
                 R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2}|\))(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{3})|(?<![\wА-Яа-яЁё])обл)\.[ \t\x{a0}]++(?-i:[А-ЯЁ][ \t\x{a0}]?[а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
@@ -808,9 +812,10 @@ const Compiled& passport_issue_re()
         // «Выдан   Срок», «Выдан   Код»), nor the narrative going on after
         // the label and a comma, which opens with a pronoun or a word of time
         // in small letters («выданный ему ранее, он утратил», «выданный
-        // ранее, который …»).
+        // ранее, который …»), nor the next column's passport («выдан
+        // паспорт 45 19 …»).
         const QString office_then_date
-            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|(?:срок|код|дата)(?![\wА-Яа-яЁё])|)"
+            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|(?:срок|код|дата)(?![\wА-Яа-яЁё])|паспорт\w{0,2}+(?![\wА-Яа-яЁё\-])|)"
                              R"((?-i:(?:он[аио]?|я|мы|вы|ты|котор[а-яё]{1,4}|что|но|однако|затем|позже|позднее|впоследствии|)"
                              R"(теперь|сейчас)(?![\wА-Яа-яЁё]))))")
             + office
@@ -4147,7 +4152,12 @@ int short_label_gate()
                                           u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"пропуск", u"квалификац",
                                           u"№ __", u"№__", u"донор", u"«почетн", u"«почётн", u"охране труда",
                                           u"удостоверение нотариус", u"удостоверения нотариус", u"русским языком",
-                                          u"заключение серии", u"сварщик", u"сварочн", u"аттестационн", u"сртс", u"лоа", u"лга", u"охотбилет" },
+                                          u"заключение серии", u"сварщик", u"сварочн", u"аттестационн", u"сртс", u"лоа", u"лга", u"охотбилет",
+                                          u"партийн", u"профсоюзн", u"машинист", u"крановщик", u"стропальщик",
+                                          u"такелажник", u"электромонтер", u"электромонтёр", u"монтажник", u"лифтер",
+                                          u"лифтёр", u"газорезчик", u"бурильщик", u"взрывник", u"пиротехник", u"кочегар",
+                                          u"погрузчик", u"билет член", u"локомотив", u"без гражданства",
+                                          u"дружинник", u"об освобождении", u"болельщик" },
         false);
     return gate;
 }
@@ -4203,11 +4213,12 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?<![\wА-Яа-яЁё])(?:регистрационн\w{0,3}+|рег\.)\h{0,3}+(?:номер\w{0,3}+\h{0,3}+)?№?\h{0,3}+)"
             R"((?P<v>\d{1,6})(?![\d/\-]|[.,]\d))");
         // A private guard's certificate, its series of one or two letters
-        // before the number or none, its words broken by a line too
+        // before the number (a hyphen between perhaps) or none, its words
+        // broken by a line too
         // («удостоверение⏎частного охранника В 551208»).
         const QString guard = QStringLiteral(
             R"(удостоверени\w{0,3}+\s{1,3}+частн\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+(?:\r?\n\h{0,8}+)?)"
-            R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})\h?(?:№\h?)?\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
+            R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})(?:\h?(?:№\h?)?|-)\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
         // A guard's personal card, its letters before «№» or «N» part of
         // its number («личная карточка охранника ЛК N 52-0041873»).
         const QString guard_card = QStringLiteral(
@@ -4248,6 +4259,35 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?:сварщик\w{0,3}+|специалист\w{0,3}+(?&br)сварочн\w{0,3}+(?&br)производств\w{0,3}+)?(?:(?&br)(?-i:НАКС))?)"
             R"(\h{0,3}+:?(?&br0)(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
             R"((?P<v>(?-i:[А-ЯЁ]{2,4}-\d[А-ЯЁ]{1,4}-[IVXІ]{1,4}-\d{3,6})|\d{4,8})(?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d))");
+        // A worker's certificate of his trade, its older name in brackets,
+        // what he works on after it or none, its date of issue perhaps
+        // («удостоверение машиниста крана Б-71245», «удостоверение
+        // стропальщика от 12.03.2016 № С-0412»): its number with a capital
+        // and a hyphen before it, or any after «№».
+        // Or its number between its word and the trade («удостоверение №
+        // 4512 тракториста-машиниста»). A tractor driver's and an engine
+        // driver's under their titles («удостоверение на право управления
+        // самоходными машинами № 1145», «свидетельство на право управления
+        // локомотивом № 4471»).
+        const QString trades = QStringLiteral(
+            R"((?:тракторист|машинист|крановщик|стропальщик|такелажник|электромонт[её]р|монтажник|лифт[её]р|газорезчик|)"
+            R"(бурильщик|взрывник|пиротехник|кочегар|водител\w{0,3}+(?&br)(?:авто|электро)?погрузчик|)"
+            R"(на(?&br)право(?&br)управлени\w{0,3}+(?&br)(?:самоходн\w{0,3}+(?&br)машин|локомотив))\w{0,3}+)");
+        const QString trade = QStringLiteral(R"((?:удостоверени|свидетельств)\w{0,3}+(?&br))") + trades
+            + QStringLiteral(R"((?:-машинист\w{0,3}+)?(?:\h{1,3}+\([а-яё\-]{2,30}+\))?)"
+                             R"((?:(?&br)[а-яё]{2,20}+){0,2}?(?:,?\h{1,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г\.)?,?)?)"
+                             R"(\h{0,3}+:?(?&br0)(?|(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
+                             R"((?P<v>(?-i:[А-ЯЁ]{1,3})-\d{3,8})|(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>\d{3,10})))"
+                             R"((?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d))")
+            + QStringLiteral(R"(|(?:удостоверени|свидетельств)\w{0,3}+\h{1,3}+(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)"
+                             R"((?P<v>(?-i:(?:[А-ЯЁ]{1,3}-)?)\d{3,10})(?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d)(?=(?&br))")
+            + trades + u')';
+        // A hunter's or an angler's voucher with its number before what it
+        // is for («путёвка № 004512 на добычу кабана», «путёвку № 17-0418
+        // от 01.11.2024 на любительское рыболовство»).
+        const QString voucher = QStringLiteral(
+            R"(пут[её]вк\w{0,3}+\h{1,3}+(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁ]{1,3}-)?(?:\d{3,10}(?:[/\-]\d{1,8})?|\d{1,2}[/\-]\d{3,8})))(?![\wА-Яа-яЁё\-/]|[.,]\d))"
+            R"((?=(?:\h{1,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г\.)?)?,?(?&br)на(?&br)(?:добыч|охот|любительск|рыболов|вылов)))");
         const QString book = QStringLiteral(
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
@@ -4295,9 +4335,17 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // to take game or an angler's to catch fish and their
             // vouchers, a status's certificate of a serviceman's family or
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
-            // a mariner's certificate of qualification, a pass to a border zone.
+            // a mariner's certificate of qualification, a pass to a border
+            // zone, a party's or a trade union's card («билет члена профсоюза»),
+            // a stateless person's, a people's guard's and a donor's
+            // certificates, a football fan's card, a released convict's
+            // certificate (none that frees from a duty: «об освобождении от
+            // уплаты»).
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
-            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|)"
+            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|(?:партийн|профсоюзн)\w{0,3}+(?&br)билет\w{0,3}+|билет\w{0,3}+(?&br)член\w{0,3}+|)"
+            R"(удостоверени\w{0,3}+(?&br)(?:лица(?&br)без(?&br)гражданства|народн\w{0,3}+(?&br)дружинник\w{0,3}+|)"
+            R"(«?(?:почётн|почетн)\w{0,3}+(?&br)донор\w{0,3}+|донор\w{0,3}+)|карт\w{0,3}+(?&br)болельщик\w{0,3}+|)"
+            R"(справк\w{0,3}+(?&br)об(?&br)освобождении(?:(?&br)из(?&br)мест(?&br)лишения(?&br)свободы)?(?!(?&br)от(?![\wА-Яа-яЁё]))|)"
             R"(пропуск\w{0,3}+(?&br)студент\w{0,3}+|)"
             // A person's pass to a border zone, no checkpoint's («пункт пропуска»).
             R"((?<!пункт\h|пункта\h|пункте\h|пунктом\h|пунктов\h)пропуск\w{0,3}+(?&br)(?:в|на)(?&br)(?:пограничн\w{0,3}+(?&br)зон|погранзон)\w{0,3}+|)"
@@ -4363,7 +4411,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // 0412735»).
                     R"(послужн\w{0,3}+(?&br)книжк\w{0,3}+|удостоверени\w{0,3}+(?&br)(?:офицер|прапорщик|мичман)\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + fitness_coded + u'|' + welder + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
+                + fitness + gap + number + u'|' + fitness_coded + u'|' + welder + u'|' + trade + u'|' + voucher + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
                 // Two capitals of a permit's series before «№» are its
                 // number's; a mariner's certificate's capitals of its port
                 // after a hyphen or a slash too, «№» before them or none
@@ -4726,8 +4774,8 @@ void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& f
 // «ном.» or «N» between, a comma or a line's end before it («военный билет
 // АК номер 1234567», «свидетельство о рождении сер. IX - ПЮ, номер
 // 630241», «охотничий билет сер 35 номер 1413138», a seaman's book's «серия
-// РТ ном. 2367924», a form's blanks around them («серия __ХО__ №
-// __8328899__»), «справка
+// РТ ном. 2367924», a member's card's «серии МО № 041872», a form's blanks
+// around them («серия __ХО__ № __8328899__»), «справка
 // МСЭ-2011 номер 0745218», «трудовая книжка ТК-IV номер 1234567»): two
 // values, the word between in clear; with «№» alone between («военного
 // билета серии НУ, № 0044717», «ТК XII № 3882060») or a blank between a
@@ -4759,7 +4807,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
             R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+|)"
             R"(паспорт\w{0,3}+\s{1,8}+(?:самоходн\w{0,3}+\s{1,8}+машин\w{0,3}+|моряка)|(?:пат|атт|дипл)\.|аттестат\w{0,3}+|диплом\w{0,3}+|)"
-            R"((?:охотнич\w{0,4}+\s{1,8}+билет|(?:послужн|мореходн)\w{0,3}+\s{1,8}+книжк)\w{0,3}+))");
+            R"((?:охотнич\w{0,4}+\s{1,8}+билет|(?:послужн|мореходн)\w{0,3}+\s{1,8}+книжк|членск\w{0,3}+\s{1,8}+(?:билет|книжк))\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
         // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
@@ -5169,7 +5217,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
 // no digit (the words of the row above carried on, or nothing): «| Паспорт
 // | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
 // 123456 |»; in a table set by blanks the cell below in the same column. The paper is named in the rows' other cells or in its
-// column's cells above; both parts are values.
+// column's cells above; both parts are values, the word «серия» before the
+// series none.
 void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     if (!text.contains(u'|') && !text.contains(QStringLiteral("  ")))
@@ -5179,6 +5228,8 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
     static const Regex series(QStringLiteral(
         R"(^(?:\d{2} ?\d{2}|[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2} ?[А-ЯЁ]{2}|[А-ЯЁA-Z]{2}|\d{4}(?: \d{4}){1,2})(?: ?№)?$)"));
     static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
+    static const Regex wrapped_number(
+        QStringLiteral(R"(^№ ?((?:[А-ЯЁA-Z]{1,4}-?)?\d{3,12}(?:[/\-](?:\d{1,8}|[А-ЯЁ]{1,2})){0,3})$)"));
     constexpr std::size_t kRowsAbove = 30;
     const std::vector<TableRow>& rows = f.table_rows();
     const auto names = [&](std::pair<qsizetype, qsizetype> c) {
@@ -5207,17 +5258,36 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
             below = { { a, b } };
         }
         for (std::size_t k = 0; k < up.cells.size(); ++k) {
-            const auto [ua, ub] = up.cells[k];
+            const auto [cell_start, ub] = up.cells[k];
+            // The word «серия» before the series stays in clear («| серия БК |»).
+            qsizetype ua = cell_start;
+            if (const QStringView cell = QStringView(f.folded).mid(ua, std::min<qsizetype>(ub - ua, 6));
+                ub - ua > 6 && (cell == u"серия " || cell == u"серии "))
+                for (ua += 6; ua < ub && text.at(ua) == u' ';)
+                    ++ua;
             std::size_t under = k;
             if (blanks) {
                 under = below.size();
                 for (std::size_t j = 0; j < below.size(); ++j)
-                    if (std::abs((below[j].first - down_line) - (ua - up_line)) <= 1)
+                    if (std::abs((below[j].first - down_line) - (cell_start - up_line)) <= 1)
                         under = j;
                 if (under == below.size())
                     continue;
             }
             const auto [la, lb] = below[under];
+            // Or the paper's own cell with «№» and the number in the cell
+            // below, the rest of its row empty («| Членский билет | 12.05.2019
+            // |⏎| № 104725/Б |  |»): the number is the value.
+            if (cell_start == ua && la < lb && text.at(la) == u'№' && names(up.cells[k])) {
+                const auto m = wrapped_number.search(text.mid(la, lb - la));
+                const bool alone = std::all_of(below.begin(), below.end(),
+                    [&](const auto& c) { return c.first == la || c.first == c.second; });
+                if (m && alone) {
+                    const qsizetype a = la + m->start(1), b = la + m->end(1);
+                    out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
+                    continue;
+                }
+            }
             // Both shapes are at most sixteen characters long and open with a
             // digit, a capital or «№»: most cells are turned away unread.
             constexpr qsizetype kLongest = 16;
@@ -5247,7 +5317,7 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
             }
             if (!named)
                 continue;
-            for (const auto& [a, b] : { up.cells[k], below[under] })
+            for (const auto& [a, b] : { std::pair { ua, ub }, below[under] })
                 out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
         }
     }
@@ -5295,10 +5365,10 @@ void add_office_wrapped_in_column(const QString& text, bool ascii, qsizetype o, 
             return;
     const qsizetype b = part_end(a);
     // The date that closes the office on that line, a comma, a blank or the
-    // cell's end after it.
+    // cell's end after it; or the date alone there, the office whole above.
     qsizetype ds = -1, de = -1;
-    for (qsizetype d = a + 1; d < b && ds < 0; ++d)
-        if (text.at(d).isDigit() && !text.at(d - 1).isLetterOrNumber())
+    for (qsizetype d = a; d < b && ds < 0; ++d)
+        if (text.at(d).isDigit() && (d == a || !text.at(d - 1).isLetterOrNumber()))
             if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
                 ds = d;
                 de = e;
@@ -5601,18 +5671,20 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
     }
 }
 
-// A certificate of no criminal record under its form's title, which
-// detector 23's pattern has no room for («справка о наличии (отсутствии)
-// судимости и (или) факта уголовного преследования № 52/1-074381»), and a
+// A certificate of no criminal record under its form's title or a shorter
+// one, which detector 23's pattern has no room for («справка о наличии
+// (отсутствии) судимости и (или) факта уголовного преследования №
+// 52/1-074381», «справка о судимости № 77/21-0045821»), and a
 // would-be guardian's or adopter's certificate of training («свидетельство о
 // подготовке опекунов № 5120»): any number after «№» in the same sentence,
 // its date between or none, capitals or parts after a slash or a hyphen.
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
-        QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+\(\s{0,3}+отсутствии)"
-                       R"(\s{0,3}+\))\s{1,3}+судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
-            + no_other_label_before_digits()
+        QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+(?:\(\s{0,3}+(?:об\s{1,3}+)?)"
+                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+            // Nor the number of a sentence named after it («… судимости: приговор № 1-12»).
+            + no_other_label_before_digits() + QStringLiteral(R"((?![^\d]{0,80}?приговор))")
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
                              R"((?:от[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
                              R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
@@ -6286,11 +6358,11 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патент пат. внж атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
-                 u"охотнич мореходн сертификат заключени донорск рег. аттестационн сртс лоа лга охотбилет"),
+                 u"охотнич мореходн сертификат заключени донорск рег. аттестационн сртс лоа лга охотбилет партийн профсоюзн билет справк"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
-                 u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн"),
+                 u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн членск"),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ студ. зач. зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов медицинск амбулаторн медкарт мед. истори путёвк путевк квалификационн диплом"),
         // A school's, a college's and a specialist's papers and a passport

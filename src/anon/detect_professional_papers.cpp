@@ -140,9 +140,10 @@ QString status_pattern()
     const QString no = QStringLiteral(
         R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?:№|N(?![A-Za-zА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
         R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?)");
-    // The number; after «серия и номер:» its series too («165125 N0776057»).
+    // The number; after «серия и номер:» its series too («165125 N0776057»);
+    // shorter after its series' capitals and a hyphen («А-04187»).
     const QString number = QStringLiteral(
-        R"((?P<v>(?:\d{2}-)?\d{6,14}(?:(?<=\d{6})[ \t\x{a0}]?(?:№|N)?[ \t\x{a0}]?\d{7}(?!\d))?))");
+        R"((?P<v>(?:\d{2}-)?\d{6,14}(?:(?<=\d{6})[ \t\x{a0}]?(?:№|N)?[ \t\x{a0}]?\d{7}(?!\d))?|(?<=(?-i:[А-ЯЁ])-)\d{4,5}))");
     return QStringLiteral("(?(DEFINE)(?<step>") + gap_step() + QStringLiteral("))") + title
         + QStringLiteral(R"((?&step){0,100}?)") + sep + QStringLiteral("(?:") + series + join + QStringLiteral(")?")
         + no + number

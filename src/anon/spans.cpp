@@ -951,6 +951,8 @@ public:
                 continue;
             if (s.category == ACCOUNT)
                 accounts_.push_back(s.end);
+            if (s.category == PASSPORT)
+                passports_.push_back(s.end);
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
             else if (s.category == PERSON && addressed_official(s.start))
@@ -964,6 +966,7 @@ public:
         std::sort(contacts_.begin(), contacts_.end());
         std::sort(owners_.begin(), owners_.end());
         std::sort(accounts_.begin(), accounts_.end());
+        std::sort(passports_.begin(), passports_.end());
         std::sort(officials_.begin(), officials_.end());
         read_body_words();
     }
@@ -1514,6 +1517,16 @@ private:
         if (last == words_.begin() || *(last - 1) < from)
             return false;
         const qsizetype body = *(last - 1);
+        // A passport's office right after its number, its label left out
+        // («паспорт 45 18 703214, ГУ МВД, тел. …»): the contacts after it are
+        // the passport holder's.
+        {
+            qsizetype k = from;
+            while (k > 0 && from - k < 8 && (blank_at(t_, k - 1) || t_.at(k - 1) == u','))
+                --k;
+            if (std::binary_search(passports_.begin(), passports_.end(), k))
+                return false;
+        }
         // A body's own department goes after its name («ОМВД России по
         // району Митино, отдел кадров: …»); a firm's has none before it.
         if (const auto opening = std::lower_bound(words_.begin(), words_.end(), from); *opening == body
@@ -1697,6 +1710,7 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> owners_; // persons and firms, (start, end)
     std::vector<std::pair<qsizetype, qsizetype>> officials_; // the addressees of letters, (start, end)
     std::vector<qsizetype> accounts_; // where each account ends
+    std::vector<qsizetype> passports_; // where each passport's number ends
     std::vector<qsizetype> words_; // where the body's words begin, ascending
 };
 
