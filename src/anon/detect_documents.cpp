@@ -2268,10 +2268,31 @@ bool passport_title(QStringView title)
     return field_of(title.left(60)) == Field::Passport;
 }
 
+// Whether an office's part ending at `end` of the folded text ends in a
+// word that needs the next («по», «в», «г.»).
+bool ends_in_word_needing_next(const QString& folded, qsizetype end)
+{
+    qsizetype w = end;
+    while (w > 0 && end - w < 12 && (folded.at(w - 1).isLetter() || folded.at(w - 1) == u'.'))
+        --w;
+    static const std::array<QStringView, 10> words { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
+        u"республике", u"республики" };
+    // A whole word: «р-на» ends in no «на».
+    const QStringView last = w > 0 && !folded.at(w - 1).isSpace() ? QStringView() : QStringView(folded).mid(w, end - w);
+    return std::find(words.begin(), words.end(), last) != words.end();
+}
+
+// A line opening as an office's name goes on, matched where it begins.
+const Compiled& line_goes_on_re()
+{
+    static const Compiled re(QStringLiteral(R"(\G(?:)") + office_goes_on() + u')', true);
+    return re;
+}
+
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
-    static const Compiled line_goes_on(QStringLiteral(R"(\G(?:)") + office_goes_on() + u')', true);
+    const Compiled& line_goes_on = line_goes_on_re();
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
     // The office's name goes on into at most this many rows below its own
@@ -2654,19 +2675,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // cell opens with a capital, a date, a place's word or a preposition
     // («Самарской обл.», «г. Самары», «в Кировском р-не», «области»); not
     // with other words («примечаний нет»).
-    // Whether the office's part ending at `end` ends in a word that needs
-    // the next («по», «в», «г.»).
-    const auto needs_next = [&](qsizetype end) {
-        qsizetype w = end;
-        while (w > 0 && end - w < 12 && (f.folded.at(w - 1).isLetter() || f.folded.at(w - 1) == u'.'))
-            --w;
-        static const std::array<QStringView, 10> words { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
-            u"республике", u"республики" };
-        // A whole word: «р-на» ends in no «на».
-        const QStringView last
-            = w > 0 && !f.folded.at(w - 1).isSpace() ? QStringView() : QStringView(f.folded).mid(w, end - w);
-        return std::find(words.begin(), words.end(), last) != words.end();
-    };
+    const auto needs_next = [&](qsizetype end) { return ends_in_word_needing_next(f.folded, end); };
     const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
         if (needs_next(end))
@@ -5703,6 +5712,122 @@ void add_record_and_training_certificates(const QString& text, const Folded& f, 
     }
 }
 
+// A passport's office and date down its column in a form of two persons
+// set side by side by blanks: «выдан» on the line under the number, at the
+// column its cell begins in, the office going on in that column below
+// (another column's words before it there or none) up to its date
+// («серия 45 09⏎№ 551203⏎выдан ТП УФМС России по⏎Курской обл. в⏎Льговском
+// р-не⏎26.12.2009», each line set deep under «паспорт»). Each line's part
+// ends at a run of two blanks or the line's end; a line with nothing in the
+// column is passed over, a blank line ends the form.
+void add_issues_down_their_form_column(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr int kLines = 6;
+    constexpr qsizetype kLine = 240, kCell = 60, kPart = 120, kLongestOffice = 200;
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    // The line after the one `at` stands in: its start and end, or -1.
+    const auto next_line = [&](qsizetype at) -> std::pair<qsizetype, qsizetype> {
+        const qsizetype eol = find_within(text, u'\n', at, kLine);
+        if (eol < 0)
+            return { -1, -1 };
+        qsizetype end = eol + 1;
+        while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r' && end - eol < kLine)
+            ++end;
+        return { eol + 1, end };
+    };
+    // The part of a line [line, end) that begins right at `column`, two
+    // blanks or the margin before it: [a, b), or a == -1.
+    const auto part_at = [&](qsizetype line, qsizetype end, qsizetype column) -> std::pair<qsizetype, qsizetype> {
+        const qsizetype a = line + column;
+        if (a >= end || blank(a) || !blank(a - 1) || (column > 1 && !blank(a - 2)))
+            return { -1, -1 };
+        qsizetype b = a;
+        while (b < end && b - a < kPart && text.at(b) != u'\t' && text.at(b) != u'|'
+            && !(blank(b) && b + 1 < end && blank(b + 1)))
+            ++b;
+        while (b > a && blank(b - 1))
+            --b;
+        return { a, b };
+    };
+    std::vector<qsizetype> ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            ends.push_back(s.end);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    for (const qsizetype end : ends) {
+        const qsizetype line = text.lastIndexOf(u'\n', end - 1) + 1;
+        qsizetype cell = end;
+        while (cell > line && end - cell < kCell && !(cell - line >= 2 && blank(cell - 1) && blank(cell - 2)))
+            --cell;
+        if (cell == line || end - cell >= kCell)
+            continue;
+        const qsizetype column = cell - line;
+        auto [la, le] = next_line(end);
+        if (la < 0)
+            continue;
+        auto [a, b] = part_at(la, le, column);
+        if (a < 0)
+            continue;
+        const QStringView label = QStringView(f.folded).mid(a, 5);
+        if (!(label == u"выдан" || label.startsWith(u"выд.")))
+            continue;
+        a += label == u"выдан" ? 5 : 4;
+        while (a < b && blank(a))
+            ++a;
+        if (a == b || !(text.at(a).isUpper() || text.at(a).isDigit()))
+            continue;
+        std::vector<std::pair<qsizetype, qsizetype>> office;
+        qsizetype length = 0;
+        for (int lines = 0; lines <= kLines && a >= 0;) {
+            if (a < b) {
+                if (division_label_at(f.folded, a))
+                    break;
+                // Its date closes the office, alone or after its last words.
+                qsizetype ds = -1, de = -1;
+                for (qsizetype d = a; d < b && ds < 0; ++d)
+                    if (text.at(d).isDigit() && (d == a || !text.at(d - 1).isLetterOrNumber()))
+                        if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
+                            ds = d;
+                            de = e;
+                        }
+                qsizetype oe = ds < 0 ? b : ds;
+                while (oe > a && (blank(oe - 1) || text.at(oe - 1) == u','))
+                    --oe;
+                if (oe > a) {
+                    const QStringView words = QStringView(text).mid(a, oe - a);
+                    // Or a republic's noun after its adjective («по Удмуртской⏎Республике»).
+                    const auto republic = [&] {
+                        const QStringView above = QStringView(f.folded).first(office.back().second);
+                        return (above.endsWith(u"ской") || above.endsWith(u"цкой"))
+                            && QStringView(f.folded).mid(a, 9) == u"республик";
+                    };
+                    const bool goes_on = office.empty() || ends_in_word_needing_next(f.folded, office.back().second)
+                        || line_goes_on_re().on(ascii).search(text, a) || republic();
+                    if (!goes_on || length + (oe - a) > kLongestOffice || words.contains(u':')
+                        || std::any_of(words.begin(), words.end(), [](QChar c) { return c.isDigit(); }))
+                        break;
+                    office.emplace_back(a, oe);
+                    length += oe - a;
+                }
+                if (ds >= 0) {
+                    out.push_back(Span { ds, de, MANUAL, text.mid(ds, de - ds), QStringLiteral("regex:12") });
+                    break;
+                }
+            }
+            std::tie(la, le) = next_line(la);
+            if (la < 0 || QStringView(text).mid(la, le - la).trimmed().isEmpty())
+                break;
+            std::tie(a, b) = part_at(la, le, column);
+            if (a < 0)
+                a = b = la;
+            ++lines;
+        }
+        for (const auto& [s, e] : office)
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+    }
+}
+
 } // namespace
 
 // A passport's series alone at its line's end in a table set by blanks
@@ -5744,9 +5869,12 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
         while (end < text.size() && text.at(end) != u'\n' && end - line < kLine)
             ++end;
         const QStringView below = QStringView(text).mid(line, end - line);
-        qsizetype n = below.indexOf(u"номер", 0, Qt::CaseInsensitive), sign = 5;
+        // Sought from the series' cell on: a form of two persons side by
+        // side has the left one's sign before it.
+        const qsizetype cell = std::max<qsizetype>(0, column - kCell);
+        qsizetype n = below.indexOf(u"номер", cell, Qt::CaseInsensitive), sign = 5;
         if (n < 0) {
-            n = below.indexOf(u'№');
+            n = below.indexOf(u'№', cell);
             sign = 1;
         }
         if (n < 0 || n > column || n < column - kCell || (n > 0 && !below.at(n - 1).isSpace())
@@ -5976,6 +6104,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_table_values(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
+    add_issues_down_their_form_column(text, folded, ascii, out);
     add_issues_before_their_captions(text, folded, ascii, out);
     // A sum written in thousands («150 000 000», «1 250 000 000 000») after
     // a paper's word is no paper's number; twelve digits in four threes are a

@@ -5714,3 +5714,35 @@ TEST(DocumentClasses, WeaponLicencesBySeries)
         { "лицензия ЛСЗ № 0012345 выдана ООО «Вектор»", {}, { "ЛСЗ № 0012345" } },
     });
 }
+
+// A passport in a form of two persons side by side set by blanks: «выдан»
+// under the number at its cell's column, the office going on down that
+// column (the other column's words before it on the line or none) to its
+// date; the other column's words and the labels stay in clear, and so does
+// a line under the office that does not go on with it.
+TEST(DocumentClasses, PassportOfficeDownAFormsColumnSetByBlanks)
+{
+    expect_rows(
+        {
+            { "Документ, удостоверяющий\n"
+              "личность                паспорт                             паспорт\n"
+              "                        серия 45 05                         серия 45 09\n"
+              "                        № 214488                            № 551203\n"
+              "                        выдан Кировским РОВД                выдан ОВД района\n"
+              "                        г. Курска                           Хамовники г. Москвы\n"
+              "                        07.06.2005                          26.12.2009\n"
+              "                        к/п 462-005                         к/п 770-016\n",
+                { "Кировским РОВД", "г. Курска", "07.06.2005" }, { "личность", "паспорт" } },
+            { "личность                № AV0412345                           серия 94 15 № 321654\n"
+              "                        выдан 003 11.05.2018                  выдан МВД по Удмуртской\n"
+              "                        вид на жительство                     Республике 09.04.2015\n"
+              "                        82 № 2219064                          к/п 180-001\n",
+                { "94 15 № 321654", "МВД по Удмуртской", "Республике", "09.04.2015" }, { "вид на жительство" } },
+            // Look-alike: the column's next line names no part of the office.
+            { "Заявитель               Лукин Олег Петрович                   паспорт 45 18 204417\n"
+              "                        не работает                           выдан ОВД Ясенево\n"
+              "                        холост                                не судим\n",
+                { "45 18 204417", "ОВД Ясенево" }, { "не работает", "холост", "не судим" } },
+        },
+        true, verdolina::testing::Sought::InOrder);
+}
