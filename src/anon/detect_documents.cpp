@@ -5840,11 +5840,37 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
     const auto blank = [&text](qsizetype i) {
         return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
     };
+    const auto digits = [&text](qsizetype a, qsizetype b) {
+        return std::count_if(text.begin() + a, text.begin() + b, [](QChar c) { return c.isDigit(); });
+    };
+    // A series ending its line in a form's right column, read on into the
+    // left column's number on the next line («серия 45 09⏎№ 214488» of two
+    // persons side by side), is the series alone: its number is under it.
+    for (Span& sp : out) {
+        const qsizetype nl = sp.category == PASSPORT ? sp.value.indexOf(u'\n') : -1;
+        if (nl < 0)
+            continue;
+        qsizetype se = sp.start + nl;
+        while (se > sp.start && util::is_space(text.at(se - 1).unicode()))
+            --se;
+        // Where the left one's number ends, the right one's sign follows
+        // under the series.
+        const qsizetype line = sp.start + nl + 1;
+        const qsizetype column = sp.start - (text.lastIndexOf(u'\n', sp.start - 1) + 1);
+        const qsizetype eol = find_within(text, u'\n', line, kLine);
+        const QStringView below = QStringView(text).mid(line, (eol < 0 ? std::min(text.size(), line + kLine) : eol) - line);
+        const qsizetype sign = below.indexOf(u'№', std::max<qsizetype>(0, column - kCell));
+        if (se - sp.start <= 5 && digits(sp.start, se) == 4 && sign >= 2 && sign <= column && line + sign >= sp.end
+            && below.mid(sign - 2, 2).trimmed().isEmpty()) {
+            sp.end = se;
+            sp.value = text.mid(sp.start, se - sp.start);
+        }
+    }
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
         const qsizetype s = out[k].start, e = out[k].end;
         if (out[k].category != PASSPORT || e - s > 5
-            || std::count_if(text.begin() + s, text.begin() + e, [](QChar c) { return c.isDigit(); }) != 4)
+            || digits(s, e) != 4)
             continue;
         qsizetype i = e;
         while (blank(i))
@@ -6272,6 +6298,12 @@ void add_document_detectors(DetectorTable& t)
         const QString series_alone = QStringLiteral(
             R"((?:(?<=сери[яи][ \t\x{a0}])|(?<=сер\.[ \t\x{a0}])|(?<=паспорт[ \t\x{a0}]))\d{2}[ \t\x{a0}]?\d{2})"
             R"((?=[ \t\x{a0}]{0,40}+(?:№[ \t\x{a0}]{0,40}+)?(?:[|│┃║]|\r?\n)|[ \t\x{a0}]{3,40}+(?![\s№]|г(?:од|\.))))");
+        // After «серия» alone, the series in its halves («45 09») where a
+        // form's line ends or its column does, three blanks and the next
+        // column's word after it; never a table's cell («| Серия 2015 |»).
+        const QString series_in_column = QStringLiteral(
+            R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]\d{2})"
+            R"((?=[ \t\x{a0}]{0,40}+\r?\n|[ \t\x{a0}]{3,40}+(?![\s№|│┃║]|г(?:од|\.))))");
         // A passport of the USSR: a Roman series and two capitals, its
         // hyphen a dash too, blanks around it («паспорт СССР XVI-ЛБ 123456»,
         // «II–АК», «I - ЭД»).
@@ -6305,7 +6337,7 @@ void add_document_detectors(DetectorTable& t)
                 // Not past another paper's series of capitals («исполнительный
                 // лист серия ВС № 012345678»).
                 + QStringLiteral(R"(|серия(?![ \t\x{a0}]{1,8}+(?!И[ \t\x{a0}])(?-i:[А-ЯЁA-Z]{1,3})(?![\wА-Яа-яЁё])))") + gap
-                + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
+                + QStringLiteral("(?:") + digits + u'|' + series_in_column + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
