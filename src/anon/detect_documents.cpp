@@ -2108,6 +2108,29 @@ qsizetype date_end(const QString& text, qsizetype a, qsizetype b, bool ascii)
     return e == b || text.at(e) == u',' || text.at(e) == u';' || text.at(e) == u' ' ? e : qsizetype { -1 };
 }
 
+// The first date in [a, b) that opens a word and ends as date_end wants:
+// its start and end, or -1 and -1.
+std::pair<qsizetype, qsizetype> first_date_in(const QString& text, qsizetype a, qsizetype b, bool ascii)
+{
+    for (qsizetype d = a; d < b; ++d)
+        if (text.at(d).isDigit() && (d == a || !text.at(d - 1).isLetterOrNumber()))
+            if (const qsizetype e = date_end(text, d, b, ascii); e > 0)
+                return { d, e };
+    return { -1, -1 };
+}
+
+// Where the passports' numbers found so far end, each once, in order.
+std::vector<qsizetype> passport_ends(const std::vector<Span>& out)
+{
+    std::vector<qsizetype> ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            ends.push_back(s.end);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
 // Whether a division code's label begins at `i` of the folded text: «к/п»,
 // «к.п.», «код».
 bool division_label_at(const QString& folded, qsizetype i)
@@ -5375,13 +5398,7 @@ void add_office_wrapped_in_column(const QString& text, bool ascii, qsizetype o, 
     const qsizetype b = part_end(a);
     // The date that closes the office on that line, a comma, a blank or the
     // cell's end after it; or the date alone there, the office whole above.
-    qsizetype ds = -1, de = -1;
-    for (qsizetype d = a; d < b && ds < 0; ++d)
-        if (text.at(d).isDigit() && (d == a || !text.at(d - 1).isLetterOrNumber()))
-            if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
-                ds = d;
-                de = e;
-            }
+    auto [ds, de] = first_date_in(text, a, b, ascii);
     if (ds < 0)
         return;
     while (de > ds && (util::is_space(text.at(de - 1).unicode()) || text.at(de - 1) == u','))
@@ -5455,13 +5472,7 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                 + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
             true);
     }();
-    std::vector<qsizetype> ends;
-    for (const Span& s : out)
-        if (s.category == PASSPORT)
-            ends.push_back(s.end);
-    std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    for (const qsizetype end : ends) {
+    for (const qsizetype end : passport_ends(out)) {
         // Only an office's capital or a date's digit opens either order.
         qsizetype i = end;
         bool broken = false; // the office or date opens the next line
@@ -5749,13 +5760,7 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
             --b;
         return { a, b };
     };
-    std::vector<qsizetype> ends;
-    for (const Span& s : out)
-        if (s.category == PASSPORT)
-            ends.push_back(s.end);
-    std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    for (const qsizetype end : ends) {
+    for (const qsizetype end : passport_ends(out)) {
         const qsizetype line = text.lastIndexOf(u'\n', end - 1) + 1;
         qsizetype cell = end;
         while (cell > line && end - cell < kCell && !(cell - line >= 2 && blank(cell - 1) && blank(cell - 2)))
@@ -5784,13 +5789,7 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
                 if (division_label_at(f.folded, a))
                     break;
                 // Its date closes the office, alone or after its last words.
-                qsizetype ds = -1, de = -1;
-                for (qsizetype d = a; d < b && ds < 0; ++d)
-                    if (text.at(d).isDigit() && (d == a || !text.at(d - 1).isLetterOrNumber()))
-                        if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
-                            ds = d;
-                            de = e;
-                        }
+                const auto [ds, de] = first_date_in(text, a, b, ascii);
                 qsizetype oe = ds < 0 ? b : ds;
                 while (oe > a && (blank(oe - 1) || text.at(oe - 1) == u','))
                     --oe;
