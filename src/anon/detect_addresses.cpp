@@ -563,12 +563,13 @@ const Compiled& address_re()
         // it; a line may break after the sign too («кв. №⏎12»).
         const QString number = ngap + QStringLiteral("(?:№") + ngap + QStringLiteral(")?") + house_no;
         // A house part, a land plot as the address's last part («з/у 15»,
-        // «земельный участок № 15»), a post box («а/я 15»), or the house
+        // «земельный участок № 15») or a partnership's line before it («лин.
+        // 4, уч. 117»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
             + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
-            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|под|вл|влад|влд|уч|зд|соор|секц))")
+            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|под|вл|влад|влд|уч|зд|соор|секц|лин))")
             + dot
             // A phrase names the parts in the prepositional too: «в доме 5,
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
@@ -577,7 +578,7 @@ const Compiled& address_re()
                 R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
-                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|д/в|)"
+                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|д/в|линия|)"
                 R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
@@ -1063,7 +1064,8 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|влад\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
-                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|д/в|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"(владение|уч\.|участок|уч-к|лин\.|линия|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|д/в|зем\.[ \t\x{a0}]?уч\.|а/я|)"
+                R"(общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}\r\n\d])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
@@ -1812,14 +1814,15 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // An address of Kazakhstan or another country of the former Union in
     // Latin letters, its parts by commas, with no label: the country, the
     // region and the city, then a street or a microdistrict by its type
-    // and the house's number, the flat and the postcode («Kazakhstan,
-    // Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208»,
-    // «Pavlodar obl., Ekibastuz, 6 mkr., 12-44»).
+    // and the house's number, perhaps with no comma before it, the flat and
+    // the postcode («Kazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup
+    // St., 92, apt. 38, 141208», «Pavlodar obl., Ekibastuz, 6 mkr., 12-44»,
+    // «Kokshetau, Samal microdistrict 17-98»).
     static const Regex transliterated(QStringLiteral(
         R"((?<![\w\-.])(?=[A-Z]|\d{1,3}[ \t\x{a0}](?:mkr|microdistrict))(?:[A-Z][a-z]{1,30}+(?:[ \t\x{a0}][A-Z][a-z]{1,30}+){0,2})"
         R"((?:[ \t\x{a0}](?:Region|region|obl\.|oblast|District|district))?,[ \t\x{a0}]{1,2}+){0,4})"
         R"((?:[A-Z][a-z]{1,30}+[ \t\x{a0}]|\d{1,3}[ \t\x{a0}]){1,3}(?:St\.|Street|Ave\.|Avenue|Blvd\.|ul\.|pr\.|mkr\.|)"
-        R"(microdistrict),[ \t\x{a0}]{1,2}+\d{1,4}+[A-Za-z]?(?:[\-/]\d{1,4}+){0,2}(?![\w\-/]))"
+        R"(microdistrict)(?:,[ \t\x{a0}]{1,2}+|[ \t\x{a0}])\d{1,4}+[A-Za-z]?(?:[\-/]\d{1,4}+){0,2}(?![\w\-/]))"
         R"((?:,[ \t\x{a0}]{1,2}+(?:apt\.|kv\.|flat|office)[ \t\x{a0}]?\d{1,4}+(?!\w))?(?:,[ \t\x{a0}]{1,2}+\d{6}(?!\d))?)"));
     // The same in the country's own language: «Павлодар облысы, Екібастұз
     // қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер».
@@ -4745,7 +4748,9 @@ void join_houses_to_streets_after(const QString& text, std::size_t first_found, 
 // 2 ПО УЛ. МИРА, 7», «в комнате 48 в общежитии по ул. …», «комн. 21
 // общежития, г. Галич, …», «комнате 5 общ. № 2 по ул. …»; and a room named before its flat, as a ruling
 // writes a unit first: «в комнате 3 кв. 5 д. 28 …», «КОМНАТОЙ 8 В КВ. 215 …».
-// The room joins it.
+// The room joins it. So does a premises' number before the building or the
+// house it lies in, its own word left in clear: «квартиры (комнаты) № 5 в
+// строении 2 дома 62/64 по ул. …», «помещение 3 в корпусе 2 дома 5 …».
 void join_hostel_rooms_before(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const QString room_no = QStringLiteral(
@@ -4759,6 +4764,16 @@ void join_hostel_rooms_before(const QString& text, std::size_t first_found, std:
         Regex::CaseInsensitive);
     static const Regex room_of_flat(
         room_no + gap + QStringLiteral(R"((?:в)") + gap + QStringLiteral(")?$"), Regex::CaseInsensitive);
+    static const Regex premises(
+        QStringLiteral(R"((?<![\w\-])(?:квартир|комнат|помещени|офис)[а-яё]{0,3}+(?:[ \t\x{a0}]{0,2}+\()"
+                       R"((?:квартир|комнат|помещени)[а-яё]{0,3}+\))?[ \t\x{a0}]{1,2}+)"
+                       R"((?<v>(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-яА-Я]?(?![\w\-/])))")
+            + gap + QStringLiteral("в") + gap
+            + QStringLiteral(R"((?:(?:строени|корпус|здани)[а-яё]{0,2}+[ \t\x{a0}]{1,2}+\d{1,4}+[а-яА-Я]?)") + gap
+            + QStringLiteral(")?$"),
+        Regex::CaseInsensitive);
+    static const Regex building_first(QStringLiteral(R"((?:строени|корпус|здани|дом)[а-яё]{0,2}+[ \t\x{a0}])"),
+        Regex::CaseInsensitive);
     constexpr qsizetype kBack = 56; // a room's number, the hostel's word and number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
@@ -4766,6 +4781,13 @@ void join_hostel_rooms_before(const QString& text, std::size_t first_found, std:
             continue;
         const qsizetype from = std::max<qsizetype>(0, a.start - kBack);
         const QStringView before = QStringView(text).mid(from, a.start - from);
+        if (building_first.match_at(a.value, 0)) {
+            if (const auto m = premises.search(before.toString())) {
+                a.start = from + m->start(QStringLiteral("v"));
+                a.value = text.mid(a.start, a.end - a.start);
+            }
+            continue;
+        }
         const bool flat_first = a.value.startsWith(u"кв", Qt::CaseInsensitive);
         const Regex* read = before.lastIndexOf(u"бщ", -1, Qt::CaseInsensitive) >= 0 ? &room
             : flat_first && before.lastIndexOf(u"ком", -1, Qt::CaseInsensitive) >= 0 ? &room_of_flat

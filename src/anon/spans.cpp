@@ -1323,6 +1323,10 @@ private:
                     }
                 }
             }
+            // A short name joined by a hyphen to a word or a letter names
+            // the body's system or service, not the body: «ФИС ГИБДД-М».
+            if (opens && e + 1 < n && p[e] == u'-' && is_letter(p[e + 1]))
+                opens = false;
             if (opens || bank) {
                 // A word repeated is judged once: «Российской», «суда».
                 const QString word = t_.mid(i, e - i);

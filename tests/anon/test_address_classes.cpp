@@ -1712,6 +1712,14 @@ TEST(AddressClasses, PhrasesInObliqueCases)
             { "Адрес:", "иных нет" } },
         { "проживает в комнате 51 общ. № 2 по ул. Лучистой, д. 12, с 2019 года", "комнате 51 общ. № 2 по ул. Лучистой, д. 12",
             { "проживает в", "с 2019 года" } },
+        // A premises' number before the building it lies in joins it, its
+        // word in clear; a paper's number before it does not.
+        { "4. Квартиры (комнаты) № 7 в строении 3 дома 12/14 по ул. Лучистой в реестре нет; в строении 3",
+            "№ 7 в строении 3 дома 12/14 по ул. Лучистой", { "Квартиры (комнаты)", "в реестре нет" } },
+        { "2. Помещение № 12 в корпусе 2 дома 9 по ул. Лучистой не значится", "№ 12 в корпусе 2 дома 9 по ул. Лучистой",
+            { "Помещение", "не значится" } },
+        { "Решение № 7 в строении 3 дома 12 по ул. Лучистой вывешено", "строении 3 дома 12 по ул. Лучистой",
+            { "Решение № 7", "вывешено" } },
         // A ruling names the unit first, the city in the genitive after the
         // flat's house with no street, a room before the flat; the ruling's
         // words after it stay in clear.
@@ -2277,7 +2285,7 @@ TEST(AddressClasses, TheTailsAfterAHouse)
         { "1. Адрес: г. Тамбов, ул. Советская,\n2. Дата: нет", "г. Тамбов, ул. Советская", { "2. Дата" } },
         { "1) Адрес: г. Тамбов, Советская ул.\n2) Телефон: нет", "г. Тамбов, Советская ул.", { "2) Телефон" } },
         { "1. Лучин П.И., СНТ «Ольховка», уч. 17, линия 4;\n2. Лучина Н.И., проживает там же",
-            "линия 4", { "2. Лучина" } },
+            "СНТ «Ольховка», уч. 17, линия 4", { "2. Лучина" } },
 
         { "Адрес: г. Тамбов, ул. Советская, кв.\n3. Иных сведений нет", "г. Тамбов, ул. Советская, кв.\n3",
             { "Иных сведений" } },
@@ -2522,6 +2530,8 @@ TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
             "Kazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208", { "Просьба" } },
         { "латиницей: Pavlodar obl., Ekibastuz, 6 mkr., 12-44; иных нет", "Pavlodar obl., Ekibastuz, 6 mkr., 12-44",
             { "иных нет" } },
+        { "кв. 98 (Kokshetau, Samal microdistrict 17-98)\nдалее", "Kokshetau, Samal microdistrict 17-98", { "далее" } },
+        { "латиницей: Pavlodar, Abaya St. 21, apt. 4; иных нет", "Pavlodar, Abaya St. 21, apt. 4", { "иных нет" } },
         { "проживающий за пределами Российской Федерации (Republic of Cyprus, Limassol, Agiou Andreou 214,\n"
           "flat 12), паспорт нет",
             "Republic of Cyprus, Limassol, Agiou Andreou 214,\nflat 12", { "паспорт нет" } },
@@ -2532,6 +2542,7 @@ TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
         { "Индекс потребительских цен 102345 пунктов, ул. Ленина, д. 5", { "102345" } },
         { "Kazakhstan, Pavlodar Region, Ekibastuz: a city of 150 000", { "Kazakhstan, Pavlodar Region" } },
         { "He said: Yes, house 5 was empty.", { "Yes, house 5" } },
+        { "Kokshetau, Samal microdistrict: 17 houses", { "Kokshetau, Samal microdistrict: 17" } },
     });
 }
 
@@ -3890,6 +3901,13 @@ TEST(AddressClasses, GardenPartnershipsByOldFormsNumbersAndPlots)
         // The tract of plots between the partnership and its plot.
         { "адрес: Тверская обл., Калининский р-н, СНТ «Луч», массив 3, уч. 7; иных нет",
             "Тверская обл., Калининский р-н, СНТ «Луч», массив 3, уч. 7", { "иных нет" } },
+        // Its line by number before the plot, a line broken after the municipal okrug.
+        { "Дом по адресу: ОРЛОВСКАЯ ОБЛ., МЦЕНСКИЙ М.О.,\nСНТ «ЗАРЯ-3», ЛИН. 2, УЧ. 45 — осмотрен, фотографии",
+            "ОРЛОВСКАЯ ОБЛ., МЦЕНСКИЙ М.О.,\nСНТ «ЗАРЯ-3», ЛИН. 2, УЧ. 45", { "осмотрен" } },
+        { "Дом по адресу: Орловская обл., Мценский м.о., СНТ «Заря-3», лин. 2, уч. 45 — осмотрен, фотографии",
+            "Орловская обл., Мценский м.о., СНТ «Заря-3», лин. 2, уч. 45", { "осмотрен" } },
+        { "адрес: Орловская обл., СНТ «Заря-3», линия 2, участок 45; иных нет",
+            "Орловская обл., СНТ «Заря-3», линия 2, участок 45", { "иных нет" } },
         // An industrial tract by its adjectives in the lead.
         { "проживает: 665790, Иркутская обл., г. Усолье, Второй промышленный массив, кв-л 12, стр. 3, с братом",
             "665790, Иркутская обл., г. Усолье, Второй промышленный массив, кв-л 12, стр. 3", { "с братом" } },
@@ -3907,6 +3925,7 @@ TEST(AddressClasses, GardenPartnershipsByOldFormsNumbersAndPlots)
     });
     expect_no_address({
         { "Правление СНТ «Дружба» собралось 5 мая.", { "СНТ «Дружба»", "5 мая" } },
+        { "Правление СНТ «Дружба»: горячая линия работает, лин. 3 закрыта.", { "линия работает", "лин. 3" } },
         { "Правление СНТ «Луч» собралось 5 мая, массив 3 осмотрен.", { "СНТ «Луч»", "массив 3" } },
         { "содержится в ФКУ ИК-9 УФСИН России по Иркутской области (665790, Иркутская обл.,\nг. Усолье, Второй "
           "промышленный массив, кв-л 12, стр. 3). Свидания",
