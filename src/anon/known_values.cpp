@@ -68,7 +68,8 @@ struct KnownForms {
         QString fingerprint;
         std::vector<int> forms;
         // By form: a firm's short name, met only with its capital: 1 the
-        // quoted name itself, 2 the first part of a hyphenated one; else 0.
+        // quoted name itself, 2 the first part of a hyphenated one, 3 its
+        // initials (met only in capitals); else 0.
         std::vector<char> short_form;
         int place = -1; // in the dictionary's order; -1 while not counted in `owners`
     };
@@ -352,6 +353,25 @@ bool geographical(const QString& word)
     return !word.contains(u' ') && !word.contains(u'-') && place_name(word);
 }
 
+// The initials of a firm's quoted name of three to six words, its short
+// words («и», «по») left out, as a later text abbreviates it («РОО» of
+// Ассоциация «Русское общество оценщиков»); none for a name with other than
+// letters in its words.
+QString initials(const QString& name)
+{
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 3 || words.size() > 6)
+        return {};
+    QString out;
+    for (const QString& w : words) {
+        if (!std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
+            return {};
+        if (w.size() >= 3)
+            out += w.at(0).toUpper();
+    }
+    return out.size() >= 3 ? out : QString();
+}
+
 // The forms of an entry, each with whether it is a firm's short name
 // (EntryForms::short_form): the quoted name without its legal form and
 // quotes, in any case, and the first part of a hyphenated one of five letters or more
@@ -383,6 +403,8 @@ std::vector<std::pair<QString, char>> forms_of(const Entity& e)
                     for (const QString& f : declined(first))
                         forms.try_emplace(f, 2);
                 }
+                if (const QString a = initials(name); !a.isEmpty())
+                    forms.try_emplace(a, 3);
             }
         }
     }
@@ -833,6 +855,12 @@ bool town_after_preposition(const QString& text, qsizetype s, qsizetype e)
     return (before == u"в" || before == u"во" || before == u"из" || before == u"изо") && is_place_word(text.mid(s, e - s));
 }
 
+// Whether [s, e) holds no small letter.
+bool in_capitals(const QString& text, qsizetype s, qsizetype e)
+{
+    return std::none_of(text.begin() + s, text.begin() + e, [](QChar c) { return c.isLower(); });
+}
+
 // Whether a firm's short name found at [s, e) is written as itself: not the
 // part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
 // name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
@@ -1063,7 +1091,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     for (const KnownForms::Owner& owner : k.owners[id]) {
                         const char c = owner.short_form;
                         const Entity* other = entries[static_cast<std::size_t>(owner.entry)].get();
-                        if (c == 1 && !firm)
+                        if ((c == 1 || c == 3) && !firm)
                             firm = other;
                         if (c == 2 && ++beginning == 1)
                             begun = other;
@@ -1076,6 +1104,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                         || (e.category == ADDRESS && landmark_at(text, s, k.forms[id].text)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
+                                && (short_form != 3 || in_capitals(text, s, end))
                                 && !heading_word_in_capitals(text, s, end)
                                 && !(short_form == 2
                                     && (common_word_in_cell(text, s, end) || inside_other_quotes(text, s)))

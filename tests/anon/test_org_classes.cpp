@@ -239,13 +239,17 @@ TEST(OrgClasses, AQuotedNameInAPlainTextsQuotes)
     });
 }
 
-// A firm's short name met again names the firm, but a brand or a model of
-// the same word after its word stays in clear.
+// A firm's short name met again names the firm, and so do its initials, but
+// a brand or a model of the same word after its word stays in clear.
 TEST(OrgClasses, AFirmsShortNameMetAgainButNotAsABrand)
 {
     expect_rows({ { "От ЖСК «Атлант» ответа нет: Атлант молчит, а у соседа холодильник модели «Атлант» и машина "
                     "марки Атлант.",
-                    { "Атлант", "Атлант" }, { "молчит", "модели «Атлант»", "марки Атлант" } } },
+                    { "Атлант", "Атлант" }, { "молчит", "модели «Атлант»", "марки Атлант" } },
+                     // By its initials in capitals; another body's stay.
+                     { "Оценщик состоит в Ассоциации «Сибирское общество оценщиков» и внесён в реестр членов СОО; "
+                       "СРО и ГИБДД уведомлены, соо не в счёт.",
+                         { "Сибирское общество оценщиков", "СОО" }, { "внесён в реестр членов", "СРО и ГИБДД уведомлены, соо" } } },
         false, Sought::InOrder);
 }
 
