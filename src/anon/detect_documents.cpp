@@ -5762,7 +5762,12 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
         return { a, b };
     };
     for (const qsizetype end : passport_ends(out)) {
-        const qsizetype line = text.lastIndexOf(u'\n', end - 1) + 1;
+        // A line longer than a form's is no form's, and is not read back to
+        // its start from each passport.
+        const qsizetype nl = find_back_within(text, u'\n', end - 1, kLine);
+        if (nl < 0 && end > kLine)
+            continue;
+        const qsizetype line = nl + 1;
         qsizetype cell = end;
         while (cell > line && end - cell < kCell && !(cell - line >= 2 && blank(cell - 1) && blank(cell - 2)))
             --cell;
@@ -5856,7 +5861,10 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
         // Where the left one's number ends, the right one's sign follows
         // under the series.
         const qsizetype line = sp.start + nl + 1;
-        const qsizetype column = sp.start - (text.lastIndexOf(u'\n', sp.start - 1) + 1);
+        const qsizetype above = find_back_within(text, u'\n', sp.start - 1, kLine);
+        if (above < 0 && sp.start > kLine)
+            continue;
+        const qsizetype column = sp.start - (above + 1);
         const qsizetype eol = find_within(text, u'\n', line, kLine);
         const QStringView below = QStringView(text).mid(line, (eol < 0 ? std::min(text.size(), line + kLine) : eol) - line);
         const qsizetype sign = below.indexOf(u'№', std::max<qsizetype>(0, column - kCell));
