@@ -2126,7 +2126,9 @@ bool requisite_label(const QString& word)
 {
     static const QSet<QString> labels { QStringLiteral("ИНН"), QStringLiteral("СНИЛС"), QStringLiteral("ОГРН"),
         QStringLiteral("ОГРНИП"), QStringLiteral("КПП"), QStringLiteral("БИК"), QStringLiteral("ОКПО") };
-    return labels.contains(word);
+    // Asked of every token: their lengths and first letters turn most words
+    // away before a hash of theirs.
+    return word.size() >= 3 && word.size() <= 6 && util::one_of(word.at(0), u"ИСОКБ") && labels.contains(word);
 }
 
 // A requisite's label in any case where a form writes it, its colon or
