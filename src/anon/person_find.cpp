@@ -1107,9 +1107,11 @@ qsizetype with_prefix(const QString& text, qsizetype a)
     // The start of a particle in any letter case that ends at `e`, no letter
     // or digit before it inside the stretch read; or -1.
     const auto particle_before = [&](qsizetype e) -> qsizetype {
+        // The last letter, lowered once, turns most particles away.
+        const QChar last = text.at(e - 1).toLower();
         for (const std::u16string_view w : kParticles) {
             const auto n = static_cast<qsizetype>(w.size());
-            if (e - n < from)
+            if (e - n < from || QChar(w.back()) != last)
                 continue;
             bool same = true;
             for (qsizetype k = 0; k < n && same; ++k)
