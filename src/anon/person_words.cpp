@@ -225,21 +225,7 @@ bool is_car_make(const QString& word)
         }
         return m;
     }();
-    // The first letters of the makes: most words are ruled out by theirs
-    // alone, with no lowering or hashing of the whole word.
-    static const std::array<bool, 0x460> firsts = [] {
-        std::array<bool, 0x460> f {};
-        for (const QString& make : makes)
-            if (make.at(0).unicode() < f.size())
-                f[make.at(0).unicode()] = true;
-        return f;
-    }();
-    if (word.size() < 2 || word.size() > 14 || !word.at(0).isUpper())
-        return false;
-    if (const int first = util::plain_lower(word.at(0).unicode());
-        first >= 0 && static_cast<std::size_t>(first) < firsts.size() && !firsts[static_cast<std::size_t>(first)])
-        return false;
-    return makes.contains(util::LowerWord(word).str());
+    return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::LowerWord(word).str());
 }
 
 namespace {
