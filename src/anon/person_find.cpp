@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 #include <tuple>
 
 namespace verdolina::anon {
@@ -1106,9 +1107,11 @@ qsizetype with_prefix(const QString& text, qsizetype a)
     // The start of a particle in any letter case that ends at `e`, no letter
     // or digit before it inside the stretch read; or -1.
     const auto particle_before = [&](qsizetype e) -> qsizetype {
+        // The last letter, lowered once, turns most particles away.
+        const QChar last = text.at(e - 1).toLower();
         for (const std::u16string_view w : kParticles) {
             const auto n = static_cast<qsizetype>(w.size());
-            if (e - n < from)
+            if (e - n < from || QChar(w.back()) != last)
                 continue;
             bool same = true;
             for (qsizetype k = 0; k < n && same; ++k)
@@ -2125,7 +2128,9 @@ bool requisite_label(const QString& word)
 {
     static const QSet<QString> labels { QStringLiteral("ИНН"), QStringLiteral("СНИЛС"), QStringLiteral("ОГРН"),
         QStringLiteral("ОГРНИП"), QStringLiteral("КПП"), QStringLiteral("БИК"), QStringLiteral("ОКПО") };
-    return labels.contains(word);
+    // Asked of every token: their lengths and first letters turn most words
+    // away before a hash of theirs.
+    return word.size() >= 3 && word.size() <= 6 && util::one_of(word.at(0), u"ИСОКБ") && labels.contains(word);
 }
 
 // A requisite's label in any case where a form writes it, its colon or
@@ -3586,27 +3591,35 @@ namespace {
 // The tokens of [a, b): the line's own where they begin and end there, else
 // read anew. With `names_only` those that can be no part of a name are left
 // out, by the line's judgement of them where it is kept.
+// The tokens of its line that [a, b) begins and ends with, in place; empty
+// where it does not.
+std::span<const Tok> line_tokens_of(const QString& text, qsizetype a, qsizetype b, names_detail::LineTokens& line)
+{
+    const std::vector<Tok>& lt = line.of(text, a);
+    if (b > line.end)
+        return {};
+    const auto first
+        = std::lower_bound(lt.begin(), lt.end(), a, [](const Tok& t, qsizetype at) { return t.start < at; });
+    if (first == lt.end() || first->start != a)
+        return {};
+    const auto last = std::lower_bound(first, lt.end(), b, [](const Tok& t, qsizetype at) { return t.end < at; });
+    if (last == lt.end() || last->end != b)
+        return {};
+    return { first, last + 1 };
+}
+
 std::vector<Tok> tokens_of(
     const QString& text, qsizetype a, qsizetype b, names_detail::LineTokens& line, bool names_only = false)
 {
-    const std::vector<Tok>& lt = line.of(text, a);
-    if (b <= line.end) {
-        const auto first
-            = std::lower_bound(lt.begin(), lt.end(), a, [](const Tok& t, qsizetype at) { return t.start < at; });
-        if (first != lt.end() && first->start == a) {
-            const auto last
-                = std::lower_bound(first, lt.end(), b, [](const Tok& t, qsizetype at) { return t.end < at; });
-            if (last != lt.end() && last->end == b) {
-                if (!names_only)
-                    return std::vector<Tok>(first, last + 1);
-                std::vector<Tok> out;
-                for (auto it = first; it != last + 1; ++it)
-                    if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(it - lt.begin())]
-                                     : !no_name_token(text, *it))
-                        out.push_back(*it);
-                return out;
-            }
-        }
+    if (const std::span<const Tok> own = line_tokens_of(text, a, b, line); !own.empty()) {
+        if (!names_only)
+            return std::vector<Tok>(own.begin(), own.end());
+        std::vector<Tok> out;
+        for (auto it = own.begin(); it != own.end(); ++it)
+            if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(&*it - line.toks.data())]
+                             : !no_name_token(text, *it))
+                out.push_back(*it);
+        return out;
     }
     std::vector<Tok> out = tokens_in(text, a, b);
     if (names_only)
@@ -4427,8 +4440,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (is_latin_letter(text.at(m.first)))
                 m.first = latin_initials_before(text, m.first, start);
             // Initials that took no word are no name: «Г. ТОМСК» is a town.
-            const auto inner = tokens_of(text, m.first, m.second, line);
-            if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
+            // Read in place where the line's own tokens make it up: every
+            // known place asks.
+            const auto initial = [](const Tok& t) { return t.init; };
+            if (const std::span<const Tok> own = line_tokens_of(text, m.first, m.second, line); !own.empty()
+                    ? std::all_of(own.begin(), own.end(), initial)
+                    : std::ranges::all_of(tokens_in(text, m.first, m.second), initial))
                 continue;
             const bool clash = std::any_of(
                 out.begin(), out.end(), [&](const OffsetPair& p) { return m.first < p.second && p.first < m.second; });
