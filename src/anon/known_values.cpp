@@ -356,7 +356,7 @@ bool geographical(const QString& word)
 // The initials of a firm's quoted name of three to six words, its short
 // words («и», «по») left out, as a later text abbreviates it («РОО» of
 // Ассоциация «Русское общество оценщиков»); none for a name with other than
-// letters in its words.
+// letters in its words, or none that the dictionary holds as a word.
 QString initials(const QString& name)
 {
     const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
@@ -369,7 +369,9 @@ QString initials(const QString& name)
         if (w.size() >= 3)
             out += w.at(0).toUpper();
     }
-    return out.size() >= 3 ? out : QString();
+    // Initials the dictionary holds as a word of their own («ООО», «ИНН»,
+    // «МВД») are that word wherever the text writes them, no firm's.
+    return out.size() >= 3 && !known(out) ? out : QString();
 }
 
 // The forms of an entry, each with whether it is a firm's short name
