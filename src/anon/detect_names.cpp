@@ -322,7 +322,7 @@ void add_name_detectors(DetectorTable& t)
         false, latin_name_check);
     t.last().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
         u"faithfully", u"truly", u"thanks", u"cheers" });
-    // 50: a telegram's person, in capitals with no stops: a surname by its
+    // 49: a telegram's person, in capitals with no stops: a surname by its
     // ending and two initials without their dots («НОТАРИУСОМ ЮСУПОВОЙ Ш Р
     // ТЧК»), only in a text that writes «ТЧК» for its stops.
     t.add(49, PERSON,

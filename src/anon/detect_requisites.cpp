@@ -2904,7 +2904,7 @@ void add_requisite_detectors(DetectorTable& t)
         t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн",
             u"водител", u"iccid", u"sim", u"сим" });
     }
-    // 45, 46: a SNILS and a person's INN alone in a cell of a table's column
+    // 44, 45: a SNILS and a person's INN alone in a cell of a table's column
     // under their heading (snils_cell_windows, inn_cell_windows), whatever
     // their check digits.
     t.add(44, SNILS,
