@@ -1601,3 +1601,23 @@ TEST(AnonQuality, UnseenDocumentsZZK)
 {
     unseen_documents("anon_docs_unseen_zzk.jsonl", { 0.993, 0.99, 0.995, 0.995, 2 });
 }
+
+// One more readable set, papers heavy in persons' addresses of every shape:
+// a convict's petition for a pardon with his wife's statement and the
+// colony's character, a social service's contract for home care of a lonely
+// villager with its monthly act, a rural pensioner's application for solid
+// fuel's compensation field by field with the household's table, a
+// veterinary act on pigs culled in a swine fever outbreak with the owners'
+// table, a host family's agreement for a foreign exchange student with her
+// address abroad, a water utility's act on an unauthorised connection in a
+// stanitsa, a student's application to vote where he studies with the
+// commission's register, and a claim over snow fallen from a roof on a car;
+// beside them bodies', courts', a colony's, hospitals' and schools' addresses,
+// streets and schools named after persons and surnames used as common nouns
+// that stay in clear (ZZL). First measurement: 94.5 % (292 of 309) of
+// values fully masked, persons 0.952, addresses 0.896, document numbers
+// 0.940, 9 masks on no value, none running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZL)
+{
+    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.94, 0.947, 0.891, 0.935, 10 });
+}
