@@ -1621,3 +1621,20 @@ TEST(AnonQuality, UnseenDocumentsZZL)
 {
     unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.94, 0.947, 0.891, 0.935, 10 });
 }
+
+// One more readable set, sixty short texts of claims, contracts, powers of
+// attorney, police, court and medical records, messages and e-mails naming
+// persons in every way: surname first or last, initials on either side with
+// or without spaces, every oblique case, double surnames, capitals, a given
+// name and patronymic alone, diminutives in messages, a bare surname as the
+// subject before its verb, surnames that are common nouns, towns or given
+// names, names of peoples of Russia and of the near abroad; a fifth of them
+// name no person (a common noun opening a sentence, courts, streets, a
+// hospital and symptoms named after persons, meter, case and invoice
+// numbers) and must stay clear (ZZM). First measurement: 94.2 % (145 of 154)
+// of values fully masked, persons 0.926, addresses 0.857, document numbers
+// 1.000, 6 masks on no value, none running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZM)
+{
+    unseen_documents("anon_docs_unseen_zzm.jsonl", { 0.937, 0.92, 0.85, 0.995, 8 }, 60);
+}
