@@ -1638,3 +1638,22 @@ TEST(AnonQuality, UnseenDocumentsZZM)
 {
     unseen_documents("anon_docs_unseen_zzm.jsonl", { 0.937, 0.92, 0.85, 0.995, 8 }, 60);
 }
+
+// One more readable set, papers dense with the numbers of persons' papers of
+// every kind: a hospital's act handing a deceased patient's papers and
+// valuables to his son, successors' application to a pension fund, a
+// Chernobyl liquidator's widow's application, a microloan's borrower form
+// with its terms, a care home's contract with the resident's papers in
+// keeping, a notarised translation of a foreign passport and school
+// certificate, a police record of a found wallet and a notary's certificate
+// that a foreign pensioner is alive; beside them bodies', a hospital's and a
+// school's addresses, contract, register, order, factory and banknote
+// numbers, sums and nouns that are also surnames (ZZN). First measurement,
+// after two surfaces split over a table's rows were marked cell by cell and
+// a credit bureau and a shop's firm were marked: 94.9 % (337 of 355) of
+// values fully masked, persons 0.990, addresses 0.889, document numbers
+// 0.947, 9 masks on no value, one running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZN)
+{
+    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.944, 0.984, 0.883, 0.942, 10 });
+}
