@@ -465,8 +465,15 @@ struct Folded {
             const auto at = static_cast<std::size_t>(k);
             if (at >= place_starts_.size())
                 return starts_of(start_words(), place_groups_base() + at);
-            if (!place_starts_[at])
-                place_starts_[at] = &starts_of(start_words(), place_groups_base() + at);
+            if (!place_starts_[at]) {
+                // A text is asked for most of the words: all are taken from
+                // the one reading at the first, not looked up one by one.
+                const WordGroups::Found& found = found_of(start_words());
+                const std::size_t base = place_groups_base();
+                const std::size_t words = std::min(place_starts_.size(), place_words().size());
+                for (std::size_t w = 0; w < words; ++w)
+                    place_starts_[w] = &found.of(base + w);
+            }
             return *place_starts_[at];
         }
         for (const auto& [w, places] : places_)
@@ -484,11 +491,7 @@ struct Folded {
     // for all the detectors that ask.
     const std::vector<qsizetype>& starts_of(const WordGroups& groups, std::size_t group) const
     {
-        for (const auto& [g, found] : group_places_)
-            if (g == &groups)
-                return found.of(group);
-        group_places_.emplace_back(&groups, groups.found_in(folded));
-        return group_places_.back().second.of(group);
+        return found_of(groups).of(group);
     }
     // Whether the text holds a table's separator («|» or a tab) anywhere:
     // read once for every reader of rows.
@@ -598,6 +601,15 @@ private:
     // text is folded for each of its readings).
     mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
     mutable std::list<std::pair<const WordGroups*, WordGroups::Found>> group_places_;
+    // What the one reading of `groups` found, read at the first ask.
+    const WordGroups::Found& found_of(const WordGroups& groups) const
+    {
+        for (const auto& [g, found] : group_places_)
+            if (g == &groups)
+                return found;
+        group_places_.emplace_back(&groups, groups.found_in(folded));
+        return group_places_.back().second;
+    }
     // By a word's place in place_words(): what places_of gave for it.
     mutable std::array<const std::vector<qsizetype>*, 48> place_starts_ {};
 };
