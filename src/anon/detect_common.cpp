@@ -60,11 +60,14 @@ int word_gate(std::initializer_list<const char16_t*> words, bool written)
     return g.count++;
 }
 
+// The words of the detectors' tests and the starting words, both read in
+// the folded text of every text: read in one reading of it.
 void Folded::read_words() const
 {
     detectors(); // every word numbered
-    static const WordSet all(folded_words());
-    present = all.in(folded, &listed);
+    static const WordGroups all(start_word_groups(), folded_words());
+    present.emplace();
+    group_places_.emplace_back(&start_words(), all.found_in(folded, *present, listed));
 }
 
 void Folded::read_written_words() const
@@ -217,7 +220,13 @@ std::vector<Det> DetectorTable::in_order() &&
 
 const WordGroups& start_words()
 {
-    static const WordGroups words = [] {
+    static const WordGroups words(start_word_groups());
+    return words;
+}
+
+const std::vector<std::vector<QString>>& start_word_groups()
+{
+    static const std::vector<std::vector<QString>> words = [] {
         std::vector<std::vector<QString>> groups = paper_word_groups();
         for (auto& g : requisite_word_groups())
             groups.push_back(std::move(g));
@@ -235,7 +244,7 @@ const WordGroups& start_words()
             groups.push_back(std::move(g));
         for (auto& g : value_label_word_groups())
             groups.push_back(std::move(g));
-        return WordGroups(groups);
+        return groups;
     }();
     return words;
 }

@@ -234,8 +234,15 @@ private:
 class WordGroups {
 public:
     explicit WordGroups(const std::vector<std::vector<QString>>& groups)
-        : words_(flat(groups))
+        : WordGroups(groups, {})
+    {
+    }
+    // The groups read along with the words `ahead`, numbered before theirs:
+    // a text asked for both is read once (found_in with `found`).
+    WordGroups(const std::vector<std::vector<QString>>& groups, const std::vector<QString>& ahead)
+        : words_(flat(groups, ahead))
         , groups_(groups.size())
+        , ahead_(ahead.size())
     {
         for (std::size_t g = 0; g < groups.size(); ++g)
             group_of_.insert(group_of_.end(), groups[g].size(), g);
@@ -264,7 +271,40 @@ public:
         // A text holds a few of the groups: room for them at once.
         out.places.reserve(8);
         words_.each_in(text, [&](std::size_t word, qsizetype at) {
-            const std::size_t g = group_of_[word];
+            if (word < ahead_)
+                return false;
+            const std::size_t g = group_of_[word - ahead_];
+            if (out.at[g] == 0) {
+                out.places.emplace_back();
+                out.at[g] = static_cast<std::uint16_t>(out.places.size());
+            }
+            std::vector<qsizetype>& places = out.places[out.at[g] - 1];
+            if (places.empty() || places.back() != at)
+                places.push_back(at);
+            return false;
+        });
+        return out;
+    }
+
+    // found_in, and what WordSet::in would give for the words ahead:
+    // `found` by their number, `listed` those found in the order met.
+    Found found_in(QStringView text, std::vector<char>& found, std::vector<std::size_t>& listed) const
+    {
+        Found out;
+        out.at.assign(groups_, 0);
+        out.places.reserve(8);
+        found.assign(ahead_, 0);
+        if (listed.capacity() < 16)
+            listed.reserve(16);
+        words_.each_in(text, [&](std::size_t word, qsizetype at) {
+            if (word < ahead_) {
+                if (!found[word]) {
+                    found[word] = 1;
+                    listed.push_back(word);
+                }
+                return false;
+            }
+            const std::size_t g = group_of_[word - ahead_];
             if (out.at[g] == 0) {
                 out.places.emplace_back();
                 out.at[g] = static_cast<std::uint16_t>(out.places.size());
@@ -282,23 +322,26 @@ private:
     {
         std::vector<std::vector<qsizetype>> out(groups_);
         words_.each_in<AtWordStart>(text, [&](std::size_t word, qsizetype at) {
-            std::vector<qsizetype>& places = out[group_of_[word]];
+            if (word < ahead_)
+                return false;
+            std::vector<qsizetype>& places = out[group_of_[word - ahead_]];
             if (places.empty() || places.back() != at)
                 places.push_back(at);
             return false;
         });
         return out;
     }
-    static std::vector<QString> flat(const std::vector<std::vector<QString>>& groups)
+    static std::vector<QString> flat(const std::vector<std::vector<QString>>& groups, const std::vector<QString>& ahead)
     {
-        std::vector<QString> all;
+        std::vector<QString> all = ahead;
         for (const auto& g : groups)
             all.insert(all.end(), g.begin(), g.end());
         return all;
     }
     WordSet words_;
-    std::vector<std::size_t> group_of_; // by a word's number
+    std::vector<std::size_t> group_of_; // by a word's number past the words ahead
     std::size_t groups_;
+    std::size_t ahead_ = 0;
 };
 
 // The words the detectors' tests below look for, in the folded text and in
@@ -326,6 +369,7 @@ std::vector<std::vector<QString>> requisite_word_groups();
 std::vector<std::vector<QString>> professional_word_groups();
 std::vector<QString> village_kind_words();
 const WordGroups& start_words();
+const std::vector<std::vector<QString>>& start_word_groups();
 std::size_t requisite_groups_base();
 std::size_t professional_groups_base();
 std::size_t village_group();
@@ -607,6 +651,10 @@ private:
         for (const auto& [g, found] : group_places_)
             if (g == &groups)
                 return found;
+        if (&groups == &start_words() && !present) {
+            read_words();
+            return group_places_.back().second;
+        }
         group_places_.emplace_back(&groups, groups.found_in(folded));
         return group_places_.back().second;
     }
