@@ -72,8 +72,8 @@ TEST(DetectCommon, WordSetFindsWhatASearchForEachFinds)
 // of their own, in the order met, a word that is in both lists in both.
 TEST(DetectCommon, GroupsReadWithWordsAheadFindWhatEachAloneFinds)
 {
-    const std::vector<std::vector<QString>> groups = { { QStringLiteral("паспорт"), QStringLiteral("п.") },
-        { QStringLiteral("ул."), QStringLiteral("а") } };
+    const std::vector<std::vector<QString>> groups
+        = { { QStringLiteral("паспорт"), QStringLiteral("п.") }, { QStringLiteral("ул."), QStringLiteral("а") } };
     const std::vector<QString> ahead
         = { QStringLiteral("тел"), QStringLiteral("паспорт"), QStringLiteral("а"), QStringLiteral("инн") };
     const WordGroups alone(groups);
