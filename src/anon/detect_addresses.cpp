@@ -1446,30 +1446,13 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
     // An address whose units all go without their dots, known by its shape
     // (address_re), holds none of address_words: read back from its street's
     // type, at a word's start. And the labels further down. The three sets
-    // are found in one reading of the text, numbered one after another.
-    static const std::size_t undotted_from = address_word_list().size();
-    static const std::size_t labels_from = undotted_from + 9;
-    static const WordSet lead_words = [] {
-        std::vector<QString> all = address_word_list();
-        for (const QString& w : { QStringLiteral("ул "), QStringLiteral("пр "), QStringLiteral("пер "),
-                 QStringLiteral("ш "), QStringLiteral("наб "), QStringLiteral("пл "), QStringLiteral("бул "),
-                 QStringLiteral("мкр "), QStringLiteral("туп ") })
-            all.push_back(w);
-        if (all.size() != labels_from)
-            throw std::logic_error("the undotted street types miscounted");
-        for (const QString& w : words_of(u"адрес Адрес место Место месту"))
-            all.push_back(w);
-        return WordSet(all);
-    }();
-    std::vector<qsizetype> words, undotted, label_starts;
-    lead_words.each_in(QStringView(text), [&](std::size_t word, qsizetype at) {
-        if (word >= undotted_from && word < labels_from && at > 0 && text.at(at - 1).isLetter())
-            return false;
-        std::vector<qsizetype>& list = word < undotted_from ? words : word < labels_from ? undotted : label_starts;
-        if (list.empty() || list.back() != at)
-            list.push_back(at);
-        return false;
-    });
+    // are found in the one reading of the text as written.
+    std::vector<qsizetype> words = folded.written_starts_of(kAddressWords);
+    std::vector<qsizetype> undotted;
+    for (const qsizetype at : folded.written_starts_of(kUndottedStreets))
+        if (at == 0 || !text.at(at - 1).isLetter())
+            undotted.push_back(at);
+    const std::vector<qsizetype>& label_starts = folded.written_starts_of(kAddressLabels);
     if (const std::vector<qsizetype> villages = village_kinds_before_numbers(text, folded, ascii); !villages.empty()) {
         std::vector<qsizetype> all;
         all.reserve(words.size() + villages.size());
@@ -2606,10 +2589,9 @@ void add_lone_postcodes(
 // Its name is quoted, or up to three words closed by a mark or the line's
 // end, a word in small letters only after an adjective («Волжские дали»,
 // never «Ромашка летом»); read in fixed windows from its short form.
-void add_partnership_homes(const QString& text, std::vector<Span>& out)
+void add_partnership_homes(const Folded& folded, std::vector<Span>& out)
 {
-    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ "
-                                        u"Садоводческ дачн Дачн"));
+    const QString& text = folded.text;
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
@@ -2627,7 +2609,7 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
         // участке № 12», «СНТ «Луч», массив 3, уч. 7».
         R"((?<plot>(?:,[ \t\x{a0}]{1,2}+массив[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»))?)"
         R"(,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
-    for (const qsizetype at : forms.starts_in(text)) {
+    for (const qsizetype at : folded.written_starts_of(kPartnershipForms)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
             continue;
         const auto m = named.search(text.mid(at, 100));
@@ -5104,6 +5086,17 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
 
 } // namespace
 
+std::vector<std::vector<QString>> written_address_word_groups()
+{
+    // In the order of WrittenWords.
+    return { address_word_list(),
+        { QStringLiteral("ул "), QStringLiteral("пр "), QStringLiteral("пер "), QStringLiteral("ш "),
+            QStringLiteral("наб "), QStringLiteral("пл "), QStringLiteral("бул "), QStringLiteral("мкр "),
+            QStringLiteral("туп ") },
+        words_of(u"адрес Адрес место Место месту"),
+        words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ Садоводческ дачн Дачн") };
+}
+
 // A full stop after a capitalised name's word ends the sentence, not the
 // address: «… по улице Кедрова.» is masked without it.
 qsizetype without_sentence_stop(const QString& val)
@@ -5742,7 +5735,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_foreign_addresses(text, folded, ascii, out);
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
-    add_partnership_homes(text, out);
+    add_partnership_homes(folded, out);
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_wrapped_street_titles(text, first_found, out);

@@ -70,11 +70,19 @@ void Folded::read_words() const
     group_places_.emplace_back(&start_words(), all.found_in(folded, *present, listed));
 }
 
+// And the text as written for its words and the address readers' own.
 void Folded::read_written_words() const
 {
     detectors();
-    static const WordSet all(text_words());
-    present_written = all.in(text, &listed_written);
+    static const WordGroups all(written_address_word_groups(), text_words());
+    present_written.emplace();
+    group_places_.emplace_back(&written_start_words(), all.found_in(text, *present_written, listed_written));
+}
+
+const WordGroups& written_start_words()
+{
+    static const WordGroups words(written_address_word_groups());
+    return words;
 }
 
 void Folded::open_gates(bool written) const

@@ -370,6 +370,13 @@ std::vector<std::vector<QString>> professional_word_groups();
 std::vector<QString> village_kind_words();
 const WordGroups& start_words();
 const std::vector<std::vector<QString>>& start_word_groups();
+// The groups of words the address readers (detect_addresses.cpp) start
+// from in the text as written, read with the words of the tests on it
+// (text_words): the words of an address, a street's types written without
+// their dots, an address's labels and a partnership's forms.
+enum WrittenWords : std::size_t { kAddressWords, kUndottedStreets, kAddressLabels, kPartnershipForms };
+std::vector<std::vector<QString>> written_address_word_groups();
+const WordGroups& written_start_words();
 std::size_t requisite_groups_base();
 std::size_t professional_groups_base();
 std::size_t village_group();
@@ -537,6 +544,11 @@ struct Folded {
     {
         return found_of(groups).of(group);
     }
+    // Where the words of `group` begin in the text as written.
+    const std::vector<qsizetype>& written_starts_of(WrittenWords group) const
+    {
+        return found_of(written_start_words()).of(group);
+    }
     // Whether the text holds a table's separator («|» or a tab) anywhere:
     // read once for every reader of rows.
     bool has_separators() const
@@ -653,6 +665,10 @@ private:
                 return found;
         if (&groups == &start_words() && !present) {
             read_words();
+            return group_places_.back().second;
+        }
+        if (&groups == &written_start_words() && !present_written) {
+            read_written_words();
             return group_places_.back().second;
         }
         group_places_.emplace_back(&groups, groups.found_in(folded));
