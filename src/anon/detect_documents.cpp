@@ -1329,23 +1329,35 @@ Windows roman_series_windows(const Folded& f, bool)
     return out;
 }
 
-// Two spaces or no-break spaces side by side, in one pass over the row.
+// Two spaces or no-break spaces side by side, in one pass over the row
+// with no branch inside: most rows are a sentence's line with none.
 bool has_blank_pair(QStringView text)
 {
-    bool after_blank = false;
-    for (const QChar c : text) {
-        const bool blank = c == u' ' || c == QChar(0xa0);
-        if (blank && after_blank)
-            return true;
-        after_blank = blank;
-    }
-    return false;
+    const char16_t* const p = text.utf16();
+    const auto blank
+        = [p](qsizetype i) { return static_cast<unsigned>(p[i] == u' ') | static_cast<unsigned>(p[i] == 0xa0); };
+    unsigned any = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        any |= blank(i) & blank(i - 1);
+    return any != 0;
 }
 
 // A table's bar: «|», or a box-drawing one's («│», «┃», «║»).
 bool is_bar(QChar c)
 {
     return c == u'|' || c == u'│' || c == u'┃' || c == u'║';
+}
+
+// Whether a short row holds a bar: one test of each character with no
+// branch inside.
+bool holds_bar(QStringView text)
+{
+    const char16_t* const p = text.utf16();
+    unsigned any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        any |= static_cast<unsigned>(p[i] == u'|') | static_cast<unsigned>(p[i] == u'│')
+            | static_cast<unsigned>(p[i] == u'┃') | static_cast<unsigned>(p[i] == u'║');
+    return any != 0;
 }
 
 // Whether a bar at column `column` of the line at `line` stands under a bar
@@ -1412,7 +1424,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     // each: a short one is read faster than the calls are made.
     else if (text.size() > kReadInPlace
             ? text.contains(u'|') || text.contains(u'│') || text.contains(u'┃') || text.contains(u'║')
-            : std::any_of(text.begin(), text.end(), is_bar))
+            : holds_bar(text))
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
