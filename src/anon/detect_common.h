@@ -264,43 +264,30 @@ public:
             return k != 0 ? places[k - 1] : none;
         }
     };
-    Found found_in(QStringView text) const
+    Found found_in(QStringView text) const { return read_found(text, nullptr, nullptr); }
+    // found_in, and what WordSet::in would give for the words ahead:
+    // `found` by their number, `listed` those found in the order met.
+    Found found_in(QStringView text, std::vector<char>& found, std::vector<std::size_t>& listed) const
+    {
+        found.assign(ahead_, 0);
+        if (listed.capacity() < 16)
+            listed.reserve(16);
+        return read_found(text, &found, &listed);
+    }
+
+private:
+    // `found` and `listed` are given where there are words ahead.
+    Found read_found(QStringView text, std::vector<char>* found, std::vector<std::size_t>* listed) const
     {
         Found out;
         out.at.assign(groups_, 0);
         // A text holds a few of the groups: room for them at once.
         out.places.reserve(8);
         words_.each_in(text, [&](std::size_t word, qsizetype at) {
-            if (word < ahead_)
-                return false;
-            const std::size_t g = group_of_[word - ahead_];
-            if (out.at[g] == 0) {
-                out.places.emplace_back();
-                out.at[g] = static_cast<std::uint16_t>(out.places.size());
-            }
-            std::vector<qsizetype>& places = out.places[out.at[g] - 1];
-            if (places.empty() || places.back() != at)
-                places.push_back(at);
-            return false;
-        });
-        return out;
-    }
-
-    // found_in, and what WordSet::in would give for the words ahead:
-    // `found` by their number, `listed` those found in the order met.
-    Found found_in(QStringView text, std::vector<char>& found, std::vector<std::size_t>& listed) const
-    {
-        Found out;
-        out.at.assign(groups_, 0);
-        out.places.reserve(8);
-        found.assign(ahead_, 0);
-        if (listed.capacity() < 16)
-            listed.reserve(16);
-        words_.each_in(text, [&](std::size_t word, qsizetype at) {
             if (word < ahead_) {
-                if (!found[word]) {
-                    found[word] = 1;
-                    listed.push_back(word);
+                if (!(*found)[word]) {
+                    (*found)[word] = 1;
+                    listed->push_back(word);
                 }
                 return false;
             }
@@ -316,8 +303,6 @@ public:
         });
         return out;
     }
-
-private:
     template<bool AtWordStart> std::vector<std::vector<qsizetype>> read(QStringView text) const
     {
         std::vector<std::vector<qsizetype>> out(groups_);
