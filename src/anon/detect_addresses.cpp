@@ -1877,8 +1877,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     add_homes_abroad(text, folded, out);
     add_telegram_addresses(text, folded, out);
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
-    const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
-    const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
+    const std::vector<qsizetype>& address_words = folded.places_of(place(u"адрес"));
+    const std::vector<qsizetype>& place_word_places = folded.places_of(place(u"мест"));
     // A residence's word is sought only where a number stands beside a Latin
     // letter, as in every such address («75015 PARIS», «TX 78701», «apt. 7»).
     const auto latin = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
@@ -3535,11 +3535,11 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     const Regex& back_caps = address_parts_back(true);
     const Regex& ahead_caps = address_parts_ahead(true);
     constexpr int kParts = 8;
-    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
-        { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
-            &folded.places_of(u"о-в"), &folded.places_of(u"зато"), &folded.places_of(u"ннр"),
-            &folded.places_of(u"территориальн"), &folded.places_of(u"административн"),
-            &folded.places_of(u"национальн") } };
+    const OddWords odd_words { folded.places_of(place(u"массив")), folded.places_of(place(u"ао")),
+        { &folded.places_of(place(u"гп.")), &folded.places_of(place(u"г.п.")), &folded.places_of(place(u"о.")),
+            &folded.places_of(place(u"остров")), &folded.places_of(place(u"о-в")), &folded.places_of(place(u"зато")),
+            &folded.places_of(place(u"ннр")), &folded.places_of(place(u"территориальн")),
+            &folded.places_of(place(u"административн")), &folded.places_of(place(u"национальн")) } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
@@ -3560,7 +3560,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     // An island is a part after a comma or where an address opens: «с о.
     // Иоанном» names a priest.
     for (const std::vector<qsizetype>* island :
-        { &folded.places_of(u"о."), &folded.places_of(u"остров"), &folded.places_of(u"о-в") })
+        { &folded.places_of(place(u"о.")), &folded.places_of(place(u"остров")), &folded.places_of(place(u"о-в")) })
         for (const qsizetype at : *island)
             if (at > 0 && !text.at(at - 1).isLetterOrNumber() && text.at(at - 1) != u'.'
                 && (part_gap_before(text, at) >= 0 || opens_address(text, at)))
@@ -3937,7 +3937,7 @@ void add_buildings_after_label(const QString& text, const Folded& folded, std::s
         R"([ \x{a0}]{0,3}+(?<unit>(?:корп\.|корпус|к\.|стр\.|строение)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w/\-])))"),
         Regex::CaseInsensitive);
     constexpr qsizetype kWindow = 200; // the label, the building and its parts
-    for (const qsizetype at : folded.places_of(u"адрес")) {
+    for (const qsizetype at : folded.places_of(place(u"адрес"))) {
         if (at > 0 && text.at(at - 1).isLetter())
             continue;
         const QString window = text.mid(at, kWindow);
@@ -4115,8 +4115,8 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
 // of an event («на 47 км МКАД»). It joins an address found across it.
 void add_highway_holdings(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    const std::vector<qsizetype>& short_unit = folded.places_of(u"км");
-    const std::vector<qsizetype>& long_unit = folded.places_of(u"километр");
+    const std::vector<qsizetype>& short_unit = folded.places_of(place(u"км"));
+    const std::vector<qsizetype>& long_unit = folded.places_of(place(u"километр"));
     if (short_unit.empty() && long_unit.empty())
         return;
     const Regex& back = address_parts_back(false);
@@ -4217,8 +4217,8 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
 // an address found across it widened to it.
 void add_military_towns(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    const std::vector<qsizetype>& cut = folded.places_of(u"в/г");
-    const std::vector<qsizetype>& spelt = folded.places_of(u"военн");
+    const std::vector<qsizetype>& cut = folded.places_of(place(u"в/г"));
+    const std::vector<qsizetype>& spelt = folded.places_of(place(u"военн"));
     if (cut.empty() && spelt.empty())
         return;
     const Regex& back = address_parts_back(false);
@@ -4927,7 +4927,7 @@ void add_post_boxes_first(const QString& text, const Folded& folded, std::size_t
         + QStringLiteral(R"((?:\d{6}(?!\d)(?:)") + comma + QStringLiteral(R"((?:г\.[ \x{a0}]?)?)") + city
         + QStringLiteral(R"()?|г\.[ \x{a0}]?)") + city + QStringLiteral("(?:") + comma
         + QStringLiteral(R"(\d{6}(?!\d))?))"));
-    for (const qsizetype at : folded.places_of(u"а/я")) {
+    for (const qsizetype at : folded.places_of(place(u"а/я"))) {
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !opens_address(text, at))
             continue;
         const auto m = box.match_at(text, at);
@@ -5340,7 +5340,7 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
     constexpr qsizetype kLongestName = 8;
     const auto blank = [&text](qsizetype i) { return util::one_of(text.at(i), u" \t\u00a0"); };
     std::optional<QString> out;
-    for (const qsizetype at : folded.places_of(u"линия")) {
+    for (const qsizetype at : folded.places_of(place(u"линия"))) {
         qsizetype b = at;
         while (b > 0 && at - b < 40 && blank(b - 1))
             --b;
@@ -5393,7 +5393,7 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
             out->replace(at, 7, QString::fromUtf16(nom));
         }
     // A microdistrict's kind cut to «м-н» before its name: read as «мкр».
-    for (const qsizetype at : folded.places_of(u"м-н")) {
+    for (const qsizetype at : folded.places_of(place(u"м-н"))) {
         if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'-')) || at + 5 > text.size()
             || !blank(at + 3) || !text.at(at + 4).isUpper())
             continue;
@@ -5402,7 +5402,7 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
         out->replace(at, 3, QStringLiteral("мкр"));
     }
     static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
-    for (const qsizetype at : folded.places_of(u"муниципальн"))
+    for (const qsizetype at : folded.places_of(place(u"муниципальн")))
         if (const auto m = cut_district.match_at(QStringView(folded.folded).mid(at, 32).toString(), 0)) {
             if (!out)
                 out = text;

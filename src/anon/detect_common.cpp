@@ -259,14 +259,12 @@ const std::vector<std::vector<QString>>& start_word_groups()
 
 const std::vector<QStringView>& place_words()
 {
-    // None overlaps itself, so every start is also a place after the end of
-    // the one before, as places_of gives them.
-    static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
-        u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
-        u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я",
-        u"массив", u"ао", u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик", u"в/г",
-        u"военн", u"документ", u"гп.", u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн",
-        u"ннр", u"национальн" };
+    static const std::vector<QStringView> words = [] {
+        std::vector<QStringView> out;
+        for (const std::u16string_view w : kPlaceWords)
+            out.emplace_back(w.data(), static_cast<qsizetype>(w.size()));
+        return out;
+    }();
     return words;
 }
 

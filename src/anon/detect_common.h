@@ -42,6 +42,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -366,8 +367,27 @@ std::size_t requisite_groups_base();
 std::size_t professional_groups_base();
 std::size_t village_group();
 // Words Folded::places_of is asked for by many readers, one group each
-// from place_groups_base(), read with the starting words.
+// from place_groups_base(), read with the starting words. None overlaps
+// itself, so every start is also a place after the end of the one before,
+// as places_of gives them.
+inline constexpr std::u16string_view kPlaceWords[] { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
+    u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия", u"им.",
+    u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я", u"массив", u"ао",
+    u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик", u"в/г", u"военн", u"документ", u"гп.",
+    u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн", u"ннр", u"национальн" };
 const std::vector<QStringView>& place_words();
+// One of kPlaceWords, told by its place when the program is built: a reader
+// that names its word so asks for it with no lookup (Folded::places_of).
+struct PlaceWord {
+    std::size_t k;
+};
+consteval PlaceWord place(std::u16string_view word)
+{
+    for (std::size_t k = 0; k < std::size(kPlaceWords); ++k)
+        if (kPlaceWords[k] == word)
+            return PlaceWord { k };
+    throw std::logic_error("not a place word");
+}
 // Its place in place_words(), or -1.
 int place_word_index(QStringView word);
 std::size_t place_groups_base();
@@ -495,23 +515,8 @@ struct Folded {
     // the end of the one before: read once for every detector that asks.
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
-        if (const int k = place_word_index(word); k >= 0) {
-            // Each reader asks for its word once a text: its group is looked
-            // up once for all of them.
-            const auto at = static_cast<std::size_t>(k);
-            if (at >= place_starts_.size())
-                return starts_of(start_words(), place_groups_base() + at);
-            if (!place_starts_[at]) {
-                // A text is asked for most of the words: all are taken from
-                // the one reading at the first, not looked up one by one.
-                const WordGroups::Found& found = found_of(start_words());
-                const std::size_t base = place_groups_base();
-                const std::size_t words = std::min(place_starts_.size(), place_words().size());
-                for (std::size_t w = 0; w < words; ++w)
-                    place_starts_[w] = &found.of(base + w);
-            }
-            return *place_starts_[at];
-        }
+        if (const int k = place_word_index(word); k >= 0)
+            return places_of(PlaceWord { static_cast<std::size_t>(k) });
         for (const auto& [w, places] : places_)
             if (w == word)
                 return places;
@@ -521,6 +526,20 @@ struct Folded {
             places.push_back(at);
         places_.emplace_back(word.toString(), std::move(places));
         return places_.back().second;
+    }
+    // The same for one of the place words.
+    const std::vector<qsizetype>& places_of(PlaceWord word) const
+    {
+        static_assert(std::size(kPlaceWords) <= std::tuple_size_v<decltype(place_starts_)>);
+        if (!place_starts_[word.k]) {
+            // A text is asked for most of the words: all are taken from the
+            // one reading at the first, not looked up one by one.
+            const WordGroups::Found& found = found_of(start_words());
+            const std::size_t base = place_groups_base();
+            for (std::size_t w = 0; w < std::size(kPlaceWords); ++w)
+                place_starts_[w] = &found.of(base + w);
+        }
+        return *place_starts_[word.k];
     }
     // Where the words of the `group`-th set of `groups` begin in the folded
     // text (WordGroups::starts_in): every group read at once, once per text,

@@ -1117,14 +1117,14 @@ Windows passport_word_windows(const Folded& f, bool series)
     const QString& t = f.text;
     Windows out;
     // In an English translation, «passport».
-    for (const qsizetype at : f.places_of(u"passport"))
+    for (const qsizetype at : f.places_of(place(u"passport")))
         out.emplace_back(at, at);
     // Its short forms too («пасп.», «п-т», «ДУЛ»): «пасп» is read in place
     // of «паспорт», the other two only where the text holds them.
     const auto short_form = [&t](qsizetype at, qsizetype n) {
         return at + n >= t.size() || !t.at(at + n).isLetterOrNumber();
     };
-    for (const qsizetype at : f.places_of(u"пасп")) {
+    for (const qsizetype at : f.places_of(place(u"пасп"))) {
         if (!(QStringView(f.folded).mid(at + 4, 3) == u"орт" || short_form(at, 4)))
             continue;
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
@@ -1153,7 +1153,7 @@ Windows passport_word_windows(const Folded& f, bool series)
                 }
     // «Документ» right before a number, a colon between or none
     // («Документ: 4510123456» in a passenger's line).
-    for (const qsizetype at : f.places_of(u"документ")) {
+    for (const qsizetype at : f.places_of(place(u"документ"))) {
         if (at > 0 && t.at(at - 1).isLetter())
             continue;
         qsizetype e = at + 8;
@@ -1165,7 +1165,7 @@ Windows passport_word_windows(const Folded& f, bool series)
         }
     }
     if (series) {
-        for (const qsizetype at : f.places_of(u"сери"))
+        for (const qsizetype at : f.places_of(place(u"сери")))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
                 out.emplace_back(at, at);
         unsorted = true;
@@ -4680,7 +4680,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         // A driving licence's «ВУ», a word of its own.
         return holds_word_alone(own, u"ву");
     };
-    for (const qsizetype at : f.places_of(u"сери")) {
+    for (const qsizetype at : f.places_of(place(u"сери"))) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         // The number before the word: «№» or «номер», blanks, up to ten
@@ -5603,7 +5603,7 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
                        R"([ \t\x{a0}]{0,8}+(?P<n>\d{6})(?![\d\-/]))"),
         true);
     const auto roman = [](QChar c) { return util::one_of(c, u"IVXLCІХ"); };
-    for (const qsizetype at : f.places_of(u"номер")) {
+    for (const qsizetype at : f.places_of(place(u"номер"))) {
         qsizetype i = at;
         while (i > 0 && at - i < kBlanks
             && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
@@ -5638,8 +5638,8 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
         true);
     // The two words' places, read once per text and shared, not a reading
     // of every word of the text for two rare ones.
-    std::vector<qsizetype> starts = f.places_of(u"эптс");
-    const auto& spelt = f.places_of(u"электронн");
+    std::vector<qsizetype> starts = f.places_of(place(u"эптс"));
+    const auto& spelt = f.places_of(place(u"электронн"));
     starts.insert(starts.end(), spelt.begin(), spelt.end());
     std::sort(starts.begin(), starts.end());
     for (const qsizetype at : starts) {
@@ -6017,11 +6017,11 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
             ++i;
         return i + 9 <= f.folded.size() && QStringView(f.folded).mid(i + 1, 8) == u"паспорта" && (at == 0 || !f.folded.at(at - 1).isLetter());
     };
-    for (const qsizetype at : f.places_of(u"сери"))
+    for (const qsizetype at : f.places_of(place(u"сери")))
         if (names_passport(at, 4))
             if (const auto m = series_first.on(ascii).match_at(text, at))
                 add_series_and_number(text, *m, out, true);
-    for (const qsizetype at : f.places_of(u"номер"))
+    for (const qsizetype at : f.places_of(place(u"номер")))
         if (names_passport(at, 5))
             if (const auto m = number_first.on(ascii).match_at(text, at))
                 add_series_and_number(text, *m, out, true);

@@ -2219,7 +2219,7 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
     for (const qsizetype at : window_starts(f, kSerials))
         at_words.emplace_back(at, at);
     // «номер оружия»: the label's «№» or «номер» opens it a word before.
-    for (const qsizetype i : f.places_of(u"номер"))
+    for (const qsizetype i : f.places_of(place(u"номер")))
         at_words.emplace_back(i, i);
     for (qsizetype i = text.indexOf(u'№'); i >= 0; i = text.indexOf(u'№', i + 1))
         at_words.emplace_back(i, i);
@@ -2405,7 +2405,7 @@ Windows snils_cell_windows(const Folded& f, bool)
 Windows taxpayer_windows(const Folded& f, bool)
 {
     Windows out;
-    for (const qsizetype at : f.places_of(u"налогоплательщик"))
+    for (const qsizetype at : f.places_of(place(u"налогоплательщик")))
         out.emplace_back(at, at);
     return out;
 }
