@@ -1530,23 +1530,10 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
 // it («ПОСЕЛОК РОЩИНО», «С. ИВАНОВКА», «СНТ «ЛУЧ»»). A kind's letter is as
 // often an initial («Д.А. Петров (ИНН …)»): a text of initials and no
 // settlement's name does not run the whole pattern over it. The words of
-// every kind are found in one reading of the text.
-bool may_hold_caps_address(const QString& text)
+// every kind are found in the one reading of the text as written.
+bool may_hold_caps_address(const Folded& folded)
 {
-    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД ГОРОДА П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
-                                                       u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. "
-                                                       u"САДОВОДЧЕСКОЕ САДОВОЕ ДАЧНОЕ ОГОРОДНИЧЕСКОЕ");
-    // The words of the kinds come first: a word's number below kinds.size()
-    // is a kind's.
-    static const WordSet words = [] {
-        std::vector<QString> all = kinds;
-        for (const QString& w : words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ "
-                                         u"КВ-Л МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ"))
-            all.push_back(w);
-        all.push_back(QStringLiteral("Ш "));
-        return WordSet(all);
-    }();
+    const QString& text = folded.text;
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
     // Whether a name of three capitals at least opens at `i`, past two
@@ -1561,11 +1548,14 @@ bool may_hold_caps_address(const QString& text)
             ++i, ++run;
         return run == 3;
     };
-    bool may = false;
-    words.each_in(text, [&](std::size_t word, qsizetype at) {
-        return may = word >= kinds.size() || name_at(at + kinds[word].size());
-    });
-    return may;
+    if (!folded.written_starts_of(kCapsStreetWords).empty())
+        return true;
+    // The kinds by their length: the name follows so far past a kind's start.
+    for (std::size_t length = 1; length < kCapsKindLengths; ++length)
+        for (const qsizetype at : folded.written_starts_of(static_cast<WrittenWords>(kCapsKinds + length)))
+            if (name_at(at + static_cast<qsizetype>(length)))
+                return true;
+    return false;
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
@@ -5089,12 +5079,31 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
 std::vector<std::vector<QString>> written_address_word_groups()
 {
     // In the order of WrittenWords.
-    return { address_word_list(),
+    std::vector<std::vector<QString>> groups { address_word_list(),
         { QStringLiteral("ул "), QStringLiteral("пр "), QStringLiteral("пер "), QStringLiteral("ш "),
             QStringLiteral("наб "), QStringLiteral("пл "), QStringLiteral("бул "), QStringLiteral("мкр "),
             QStringLiteral("туп ") },
         words_of(u"адрес Адрес место Место месту"),
         words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ Садоводческ дачн Дачн") };
+    // The words of an address in capitals, then its settlements' kinds, a
+    // group for each length.
+    std::vector<QString> streets = words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ "
+                                            u"КВАРТАЛ КВ-Л МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ");
+    streets.push_back(QStringLiteral("Ш "));
+    groups.push_back(std::move(streets));
+    std::vector<std::vector<QString>> kinds(kCapsKindLengths);
+    for (const QString& w :
+        words_of(u"Г. ГОР. ГОРОД ГОРОДА П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ ПГТ РП Р.П. "
+                 u"СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП НП АГ. СНТ ДНТ ДНП ТСН НСТ "
+                 u"СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. САДОВОДЧЕСКОЕ САДОВОЕ "
+                 u"ДАЧНОЕ ОГОРОДНИЧЕСКОЕ")) {
+        if (static_cast<std::size_t>(w.size()) >= kCapsKindLengths)
+            throw std::logic_error("a settlement's kind longer than its groups");
+        kinds[static_cast<std::size_t>(w.size())].push_back(w);
+    }
+    for (auto& k : kinds)
+        groups.push_back(std::move(k));
+    return groups;
 }
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -5683,7 +5692,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     } else {
         add(matches_in(text, address_re().on(ascii), windows));
     }
-    const bool may_hold_caps = may_hold_caps_address(text);
+    const bool may_hold_caps = may_hold_caps_address(folded);
     if (may_hold_caps) {
         // «П. Г. Т.» in capitals read as «ПГТ», as the pattern in capitals knows it.
         std::optional<QString> caps;

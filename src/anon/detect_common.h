@@ -359,8 +359,18 @@ const std::vector<std::vector<QString>>& start_word_groups();
 // The groups of words the address readers (detect_addresses.cpp) start
 // from in the text as written, read with the words of the tests on it
 // (text_words): the words of an address, a street's types written without
-// their dots, an address's labels and a partnership's forms.
-enum WrittenWords : std::size_t { kAddressWords, kUndottedStreets, kAddressLabels, kPartnershipForms };
+// their dots, an address's labels and a partnership's forms; the words of
+// an address in capitals, then the kinds of its settlements by their length
+// (kCapsKinds + length, each shorter than kCapsKindLengths).
+enum WrittenWords : std::size_t {
+    kAddressWords,
+    kUndottedStreets,
+    kAddressLabels,
+    kPartnershipForms,
+    kCapsStreetWords,
+    kCapsKinds,
+};
+inline constexpr std::size_t kCapsKindLengths = 16;
 std::vector<std::vector<QString>> written_address_word_groups();
 const WordGroups& written_start_words();
 std::size_t requisite_groups_base();
