@@ -1446,30 +1446,13 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
     // An address whose units all go without their dots, known by its shape
     // (address_re), holds none of address_words: read back from its street's
     // type, at a word's start. And the labels further down. The three sets
-    // are found in one reading of the text, numbered one after another.
-    static const std::size_t undotted_from = address_word_list().size();
-    static const std::size_t labels_from = undotted_from + 9;
-    static const WordSet lead_words = [] {
-        std::vector<QString> all = address_word_list();
-        for (const QString& w : { QStringLiteral("ул "), QStringLiteral("пр "), QStringLiteral("пер "),
-                 QStringLiteral("ш "), QStringLiteral("наб "), QStringLiteral("пл "), QStringLiteral("бул "),
-                 QStringLiteral("мкр "), QStringLiteral("туп ") })
-            all.push_back(w);
-        if (all.size() != labels_from)
-            throw std::logic_error("the undotted street types miscounted");
-        for (const QString& w : words_of(u"адрес Адрес место Место месту"))
-            all.push_back(w);
-        return WordSet(all);
-    }();
-    std::vector<qsizetype> words, undotted, label_starts;
-    lead_words.each_in(QStringView(text), [&](std::size_t word, qsizetype at) {
-        if (word >= undotted_from && word < labels_from && at > 0 && text.at(at - 1).isLetter())
-            return false;
-        std::vector<qsizetype>& list = word < undotted_from ? words : word < labels_from ? undotted : label_starts;
-        if (list.empty() || list.back() != at)
-            list.push_back(at);
-        return false;
-    });
+    // are found in the one reading of the text as written.
+    std::vector<qsizetype> words = folded.written_starts_of(kAddressWords);
+    std::vector<qsizetype> undotted;
+    for (const qsizetype at : folded.written_starts_of(kUndottedStreets))
+        if (at == 0 || !text.at(at - 1).isLetter())
+            undotted.push_back(at);
+    const std::vector<qsizetype>& label_starts = folded.written_starts_of(kAddressLabels);
     if (const std::vector<qsizetype> villages = village_kinds_before_numbers(text, folded, ascii); !villages.empty()) {
         std::vector<qsizetype> all;
         all.reserve(words.size() + villages.size());
@@ -1547,23 +1530,10 @@ Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>
 // it («ПОСЕЛОК РОЩИНО», «С. ИВАНОВКА», «СНТ «ЛУЧ»»). A kind's letter is as
 // often an initial («Д.А. Петров (ИНН …)»): a text of initials and no
 // settlement's name does not run the whole pattern over it. The words of
-// every kind are found in one reading of the text.
-bool may_hold_caps_address(const QString& text)
+// every kind are found in the one reading of the text as written.
+bool may_hold_caps_address(const Folded& folded)
 {
-    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД ГОРОДА П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
-                                                       u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. "
-                                                       u"САДОВОДЧЕСКОЕ САДОВОЕ ДАЧНОЕ ОГОРОДНИЧЕСКОЕ");
-    // The words of the kinds come first: a word's number below kinds.size()
-    // is a kind's.
-    static const WordSet words = [] {
-        std::vector<QString> all = kinds;
-        for (const QString& w : words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ "
-                                         u"КВ-Л МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ"))
-            all.push_back(w);
-        all.push_back(QStringLiteral("Ш "));
-        return WordSet(all);
-    }();
+    const QString& text = folded.text;
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
     // Whether a name of three capitals at least opens at `i`, past two
@@ -1578,11 +1548,14 @@ bool may_hold_caps_address(const QString& text)
             ++i, ++run;
         return run == 3;
     };
-    bool may = false;
-    words.each_in(text, [&](std::size_t word, qsizetype at) {
-        return may = word >= kinds.size() || name_at(at + kinds[word].size());
-    });
-    return may;
+    if (!folded.written_starts_of(kCapsStreetWords).empty())
+        return true;
+    // The kinds by their length: the name follows so far past a kind's start.
+    for (std::size_t length = 1; length < kCapsKindLengths; ++length)
+        for (const qsizetype at : folded.written_starts_of(static_cast<WrittenWords>(kCapsKinds + length)))
+            if (name_at(at + static_cast<qsizetype>(length)))
+                return true;
+    return false;
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
@@ -1894,8 +1867,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     add_homes_abroad(text, folded, out);
     add_telegram_addresses(text, folded, out);
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
-    const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
-    const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
+    const std::vector<qsizetype>& address_words = folded.places_of(place(u"адрес"));
+    const std::vector<qsizetype>& place_word_places = folded.places_of(place(u"мест"));
     // A residence's word is sought only where a number stands beside a Latin
     // letter, as in every such address («75015 PARIS», «TX 78701», «apt. 7»).
     const auto latin = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
@@ -2606,10 +2579,9 @@ void add_lone_postcodes(
 // Its name is quoted, or up to three words closed by a mark or the line's
 // end, a word in small letters only after an adjective («Волжские дали»,
 // never «Ромашка летом»); read in fixed windows from its short form.
-void add_partnership_homes(const QString& text, std::vector<Span>& out)
+void add_partnership_homes(const Folded& folded, std::vector<Span>& out)
 {
-    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ "
-                                        u"Садоводческ дачн Дачн"));
+    const QString& text = folded.text;
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
@@ -2627,7 +2599,7 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
         // участке № 12», «СНТ «Луч», массив 3, уч. 7».
         R"((?<plot>(?:,[ \t\x{a0}]{1,2}+массив[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»))?)"
         R"(,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
-    for (const qsizetype at : forms.starts_in(text)) {
+    for (const qsizetype at : folded.written_starts_of(kPartnershipForms)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
             continue;
         const auto m = named.search(text.mid(at, 100));
@@ -3553,11 +3525,11 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     const Regex& back_caps = address_parts_back(true);
     const Regex& ahead_caps = address_parts_ahead(true);
     constexpr int kParts = 8;
-    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао"),
-        { &folded.places_of(u"гп."), &folded.places_of(u"г.п."), &folded.places_of(u"о."), &folded.places_of(u"остров"),
-            &folded.places_of(u"о-в"), &folded.places_of(u"зато"), &folded.places_of(u"ннр"),
-            &folded.places_of(u"территориальн"), &folded.places_of(u"административн"),
-            &folded.places_of(u"национальн") } };
+    const OddWords odd_words { folded.places_of(place(u"массив")), folded.places_of(place(u"ао")),
+        { &folded.places_of(place(u"гп.")), &folded.places_of(place(u"г.п.")), &folded.places_of(place(u"о.")),
+            &folded.places_of(place(u"остров")), &folded.places_of(place(u"о-в")), &folded.places_of(place(u"зато")),
+            &folded.places_of(place(u"ннр")), &folded.places_of(place(u"территориальн")),
+            &folded.places_of(place(u"административн")), &folded.places_of(place(u"национальн")) } };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74»; so does an island («о. Кижи, д. 4»).
     const std::size_t villages = out.size();
@@ -3578,7 +3550,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     // An island is a part after a comma or where an address opens: «с о.
     // Иоанном» names a priest.
     for (const std::vector<qsizetype>* island :
-        { &folded.places_of(u"о."), &folded.places_of(u"остров"), &folded.places_of(u"о-в") })
+        { &folded.places_of(place(u"о.")), &folded.places_of(place(u"остров")), &folded.places_of(place(u"о-в")) })
         for (const qsizetype at : *island)
             if (at > 0 && !text.at(at - 1).isLetterOrNumber() && text.at(at - 1) != u'.'
                 && (part_gap_before(text, at) >= 0 || opens_address(text, at)))
@@ -3955,7 +3927,7 @@ void add_buildings_after_label(const QString& text, const Folded& folded, std::s
         R"([ \x{a0}]{0,3}+(?<unit>(?:корп\.|корпус|к\.|стр\.|строение)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w/\-])))"),
         Regex::CaseInsensitive);
     constexpr qsizetype kWindow = 200; // the label, the building and its parts
-    for (const qsizetype at : folded.places_of(u"адрес")) {
+    for (const qsizetype at : folded.places_of(place(u"адрес"))) {
         if (at > 0 && text.at(at - 1).isLetter())
             continue;
         const QString window = text.mid(at, kWindow);
@@ -4133,8 +4105,8 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
 // of an event («на 47 км МКАД»). It joins an address found across it.
 void add_highway_holdings(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    const std::vector<qsizetype>& short_unit = folded.places_of(u"км");
-    const std::vector<qsizetype>& long_unit = folded.places_of(u"километр");
+    const std::vector<qsizetype>& short_unit = folded.places_of(place(u"км"));
+    const std::vector<qsizetype>& long_unit = folded.places_of(place(u"километр"));
     if (short_unit.empty() && long_unit.empty())
         return;
     const Regex& back = address_parts_back(false);
@@ -4235,8 +4207,8 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
 // an address found across it widened to it.
 void add_military_towns(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    const std::vector<qsizetype>& cut = folded.places_of(u"в/г");
-    const std::vector<qsizetype>& spelt = folded.places_of(u"военн");
+    const std::vector<qsizetype>& cut = folded.places_of(place(u"в/г"));
+    const std::vector<qsizetype>& spelt = folded.places_of(place(u"военн"));
     if (cut.empty() && spelt.empty())
         return;
     const Regex& back = address_parts_back(false);
@@ -4945,7 +4917,7 @@ void add_post_boxes_first(const QString& text, const Folded& folded, std::size_t
         + QStringLiteral(R"((?:\d{6}(?!\d)(?:)") + comma + QStringLiteral(R"((?:г\.[ \x{a0}]?)?)") + city
         + QStringLiteral(R"()?|г\.[ \x{a0}]?)") + city + QStringLiteral("(?:") + comma
         + QStringLiteral(R"(\d{6}(?!\d))?))"));
-    for (const qsizetype at : folded.places_of(u"а/я")) {
+    for (const qsizetype at : folded.places_of(place(u"а/я"))) {
         if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !opens_address(text, at))
             continue;
         const auto m = box.match_at(text, at);
@@ -5103,6 +5075,36 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
 }
 
 } // namespace
+
+std::vector<std::vector<QString>> written_address_word_groups()
+{
+    // In the order of WrittenWords.
+    std::vector<std::vector<QString>> groups { address_word_list(),
+        { QStringLiteral("ул "), QStringLiteral("пр "), QStringLiteral("пер "), QStringLiteral("ш "),
+            QStringLiteral("наб "), QStringLiteral("пл "), QStringLiteral("бул "), QStringLiteral("мкр "),
+            QStringLiteral("туп ") },
+        words_of(u"адрес Адрес место Место месту"),
+        words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ Садоводческ дачн Дачн") };
+    // The words of an address in capitals, then its settlements' kinds, a
+    // group for each length.
+    std::vector<QString> streets = words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ "
+                                            u"КВАРТАЛ КВ-Л МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ");
+    streets.push_back(QStringLiteral("Ш "));
+    groups.push_back(std::move(streets));
+    std::vector<std::vector<QString>> kinds(kCapsKindLengths);
+    for (const QString& w :
+        words_of(u"Г. ГОР. ГОРОД ГОРОДА П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ ПГТ РП Р.П. "
+                 u"СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП НП АГ. СНТ ДНТ ДНП ТСН НСТ "
+                 u"СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. САДОВОДЧЕСКОЕ САДОВОЕ "
+                 u"ДАЧНОЕ ОГОРОДНИЧЕСКОЕ")) {
+        if (static_cast<std::size_t>(w.size()) >= kCapsKindLengths)
+            throw std::logic_error("a settlement's kind longer than its groups");
+        kinds[static_cast<std::size_t>(w.size())].push_back(w);
+    }
+    for (auto& k : kinds)
+        groups.push_back(std::move(k));
+    return groups;
+}
 
 // A full stop after a capitalised name's word ends the sentence, not the
 // address: «… по улице Кедрова.» is masked without it.
@@ -5347,7 +5349,7 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
     constexpr qsizetype kLongestName = 8;
     const auto blank = [&text](qsizetype i) { return util::one_of(text.at(i), u" \t\u00a0"); };
     std::optional<QString> out;
-    for (const qsizetype at : folded.places_of(u"линия")) {
+    for (const qsizetype at : folded.places_of(place(u"линия"))) {
         qsizetype b = at;
         while (b > 0 && at - b < 40 && blank(b - 1))
             --b;
@@ -5400,7 +5402,7 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
             out->replace(at, 7, QString::fromUtf16(nom));
         }
     // A microdistrict's kind cut to «м-н» before its name: read as «мкр».
-    for (const qsizetype at : folded.places_of(u"м-н")) {
+    for (const qsizetype at : folded.places_of(place(u"м-н"))) {
         if ((at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == u'-')) || at + 5 > text.size()
             || !blank(at + 3) || !text.at(at + 4).isUpper())
             continue;
@@ -5409,7 +5411,7 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
         out->replace(at, 3, QStringLiteral("мкр"));
     }
     static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
-    for (const qsizetype at : folded.places_of(u"муниципальн"))
+    for (const qsizetype at : folded.places_of(place(u"муниципальн")))
         if (const auto m = cut_district.match_at(QStringView(folded.folded).mid(at, 32).toString(), 0)) {
             if (!out)
                 out = text;
@@ -5690,7 +5692,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     } else {
         add(matches_in(text, address_re().on(ascii), windows));
     }
-    const bool may_hold_caps = may_hold_caps_address(text);
+    const bool may_hold_caps = may_hold_caps_address(folded);
     if (may_hold_caps) {
         // «П. Г. Т.» in capitals read as «ПГТ», as the pattern in capitals knows it.
         std::optional<QString> caps;
@@ -5742,7 +5744,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_foreign_addresses(text, folded, ascii, out);
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
-    add_partnership_homes(text, out);
+    add_partnership_homes(folded, out);
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_wrapped_street_titles(text, first_found, out);

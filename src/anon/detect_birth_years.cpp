@@ -166,7 +166,7 @@ void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::
         }
         return -1;
     };
-    for (const qsizetype at : f.places_of(u"рожд")) {
+    for (const qsizetype at : f.places_of(place(u"рожд"))) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         // A heading's «рождения» or «рожд.»; «по рождению» is a cell's value.
@@ -506,7 +506,7 @@ void add_dates_over_a_caption(const QString& t, const Folded& f, std::vector<Spa
     constexpr qsizetype kLine = 240;
     const QString& folded = f.folded;
     const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0); };
-    for (const qsizetype at : f.places_of(u"рожд")) {
+    for (const qsizetype at : f.places_of(place(u"рожд"))) {
         if (!QStringView(folded).mid(at, 8).startsWith(u"рождения"))
             continue;
         qsizetype open = at;

@@ -60,18 +60,29 @@ int word_gate(std::initializer_list<const char16_t*> words, bool written)
     return g.count++;
 }
 
+// The words of the detectors' tests and the starting words, both read in
+// the folded text of every text: read in one reading of it.
 void Folded::read_words() const
 {
     detectors(); // every word numbered
-    static const WordSet all(folded_words());
-    present = all.in(folded, &listed);
+    static const WordGroups all(start_word_groups(), folded_words());
+    present.emplace();
+    group_places_.emplace_back(&start_words(), all.found_in(folded, *present, listed));
 }
 
+// And the text as written for its words and the address readers' own.
 void Folded::read_written_words() const
 {
     detectors();
-    static const WordSet all(text_words());
-    present_written = all.in(text, &listed_written);
+    static const WordGroups all(written_address_word_groups(), text_words());
+    present_written.emplace();
+    group_places_.emplace_back(&written_start_words(), all.found_in(text, *present_written, listed_written));
+}
+
+const WordGroups& written_start_words()
+{
+    static const WordGroups words(written_address_word_groups());
+    return words;
 }
 
 void Folded::open_gates(bool written) const
@@ -217,7 +228,13 @@ std::vector<Det> DetectorTable::in_order() &&
 
 const WordGroups& start_words()
 {
-    static const WordGroups words = [] {
+    static const WordGroups words(start_word_groups());
+    return words;
+}
+
+const std::vector<std::vector<QString>>& start_word_groups()
+{
+    static const std::vector<std::vector<QString>> words = [] {
         std::vector<std::vector<QString>> groups = paper_word_groups();
         for (auto& g : requisite_word_groups())
             groups.push_back(std::move(g));
@@ -235,21 +252,19 @@ const WordGroups& start_words()
             groups.push_back(std::move(g));
         for (auto& g : value_label_word_groups())
             groups.push_back(std::move(g));
-        return WordGroups(groups);
+        return groups;
     }();
     return words;
 }
 
 const std::vector<QStringView>& place_words()
 {
-    // None overlaps itself, so every start is also a place after the end of
-    // the one before, as places_of gives them.
-    static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
-        u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
-        u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я",
-        u"массив", u"ао", u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик", u"в/г",
-        u"военн", u"документ", u"гп.", u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн",
-        u"ннр", u"национальн" };
+    static const std::vector<QStringView> words = [] {
+        std::vector<QStringView> out;
+        for (const std::u16string_view w : kPlaceWords)
+            out.emplace_back(w.data(), static_cast<qsizetype>(w.size()));
+        return out;
+    }();
     return words;
 }
 

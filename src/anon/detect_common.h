@@ -42,6 +42,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -234,8 +235,15 @@ private:
 class WordGroups {
 public:
     explicit WordGroups(const std::vector<std::vector<QString>>& groups)
-        : words_(flat(groups))
+        : WordGroups(groups, {})
+    {
+    }
+    // The groups read along with the words `ahead`, numbered before theirs:
+    // a text asked for both is read once (found_in with `found`).
+    WordGroups(const std::vector<std::vector<QString>>& groups, const std::vector<QString>& ahead)
+        : words_(flat(groups, ahead))
         , groups_(groups.size())
+        , ahead_(ahead.size())
     {
         for (std::size_t g = 0; g < groups.size(); ++g)
             group_of_.insert(group_of_.end(), groups[g].size(), g);
@@ -257,14 +265,34 @@ public:
             return k != 0 ? places[k - 1] : none;
         }
     };
-    Found found_in(QStringView text) const
+    Found found_in(QStringView text) const { return read_found(text, nullptr, nullptr); }
+    // found_in, and what WordSet::in would give for the words ahead:
+    // `found` by their number, `listed` those found in the order met.
+    Found found_in(QStringView text, std::vector<char>& found, std::vector<std::size_t>& listed) const
+    {
+        found.assign(ahead_, 0);
+        if (listed.capacity() < 16)
+            listed.reserve(16);
+        return read_found(text, &found, &listed);
+    }
+
+private:
+    // `found` and `listed` are given where there are words ahead.
+    Found read_found(QStringView text, std::vector<char>* found, std::vector<std::size_t>* listed) const
     {
         Found out;
         out.at.assign(groups_, 0);
         // A text holds a few of the groups: room for them at once.
         out.places.reserve(8);
         words_.each_in(text, [&](std::size_t word, qsizetype at) {
-            const std::size_t g = group_of_[word];
+            if (word < ahead_) {
+                if (!(*found)[word]) {
+                    (*found)[word] = 1;
+                    listed->push_back(word);
+                }
+                return false;
+            }
+            const std::size_t g = group_of_[word - ahead_];
             if (out.at[g] == 0) {
                 out.places.emplace_back();
                 out.at[g] = static_cast<std::uint16_t>(out.places.size());
@@ -276,29 +304,30 @@ public:
         });
         return out;
     }
-
-private:
     template<bool AtWordStart> std::vector<std::vector<qsizetype>> read(QStringView text) const
     {
         std::vector<std::vector<qsizetype>> out(groups_);
         words_.each_in<AtWordStart>(text, [&](std::size_t word, qsizetype at) {
-            std::vector<qsizetype>& places = out[group_of_[word]];
+            if (word < ahead_)
+                return false;
+            std::vector<qsizetype>& places = out[group_of_[word - ahead_]];
             if (places.empty() || places.back() != at)
                 places.push_back(at);
             return false;
         });
         return out;
     }
-    static std::vector<QString> flat(const std::vector<std::vector<QString>>& groups)
+    static std::vector<QString> flat(const std::vector<std::vector<QString>>& groups, const std::vector<QString>& ahead)
     {
-        std::vector<QString> all;
+        std::vector<QString> all = ahead;
         for (const auto& g : groups)
             all.insert(all.end(), g.begin(), g.end());
         return all;
     }
     WordSet words_;
-    std::vector<std::size_t> group_of_; // by a word's number
+    std::vector<std::size_t> group_of_; // by a word's number past the words ahead
     std::size_t groups_;
+    std::size_t ahead_ = 0;
 };
 
 // The words the detectors' tests below look for, in the folded text and in
@@ -326,12 +355,49 @@ std::vector<std::vector<QString>> requisite_word_groups();
 std::vector<std::vector<QString>> professional_word_groups();
 std::vector<QString> village_kind_words();
 const WordGroups& start_words();
+const std::vector<std::vector<QString>>& start_word_groups();
+// The groups of words the address readers (detect_addresses.cpp) start
+// from in the text as written, read with the words of the tests on it
+// (text_words): the words of an address, a street's types written without
+// their dots, an address's labels and a partnership's forms; the words of
+// an address in capitals, then the kinds of its settlements by their length
+// (kCapsKinds + length, each shorter than kCapsKindLengths).
+enum WrittenWords : std::size_t {
+    kAddressWords,
+    kUndottedStreets,
+    kAddressLabels,
+    kPartnershipForms,
+    kCapsStreetWords,
+    kCapsKinds,
+};
+inline constexpr std::size_t kCapsKindLengths = 16;
+std::vector<std::vector<QString>> written_address_word_groups();
+const WordGroups& written_start_words();
 std::size_t requisite_groups_base();
 std::size_t professional_groups_base();
 std::size_t village_group();
 // Words Folded::places_of is asked for by many readers, one group each
-// from place_groups_base(), read with the starting words.
+// from place_groups_base(), read with the starting words. None overlaps
+// itself, so every start is also a place after the end of the one before,
+// as places_of gives them.
+inline constexpr std::u16string_view kPlaceWords[] { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
+    u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия", u"им.",
+    u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я", u"массив", u"ао",
+    u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик", u"в/г", u"военн", u"документ", u"гп.",
+    u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн", u"ннр", u"национальн" };
 const std::vector<QStringView>& place_words();
+// One of kPlaceWords, told by its place when the program is built: a reader
+// that names its word so asks for it with no lookup (Folded::places_of).
+struct PlaceWord {
+    std::size_t k;
+};
+consteval PlaceWord place(std::u16string_view word)
+{
+    for (std::size_t k = 0; k < std::size(kPlaceWords); ++k)
+        if (kPlaceWords[k] == word)
+            return PlaceWord { k };
+    throw std::logic_error("not a place word");
+}
 // Its place in place_words(), or -1.
 int place_word_index(QStringView word);
 std::size_t place_groups_base();
@@ -459,16 +525,8 @@ struct Folded {
     // the end of the one before: read once for every detector that asks.
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
-        if (const int k = place_word_index(word); k >= 0) {
-            // Each reader asks for its word once a text: its group is looked
-            // up once for all of them.
-            const auto at = static_cast<std::size_t>(k);
-            if (at >= place_starts_.size())
-                return starts_of(start_words(), place_groups_base() + at);
-            if (!place_starts_[at])
-                place_starts_[at] = &starts_of(start_words(), place_groups_base() + at);
-            return *place_starts_[at];
-        }
+        if (const int k = place_word_index(word); k >= 0)
+            return places_of(PlaceWord { static_cast<std::size_t>(k) });
         for (const auto& [w, places] : places_)
             if (w == word)
                 return places;
@@ -479,16 +537,31 @@ struct Folded {
         places_.emplace_back(word.toString(), std::move(places));
         return places_.back().second;
     }
+    // The same for one of the place words.
+    const std::vector<qsizetype>& places_of(PlaceWord word) const
+    {
+        static_assert(std::size(kPlaceWords) <= std::tuple_size_v<decltype(place_starts_)>);
+        if (!place_starts_[word.k]) {
+            // A text is asked for most of the words: all are taken from the
+            // one reading at the first, not looked up one by one.
+            const WordGroups::Found& found = found_of(start_words());
+            const std::size_t base = place_groups_base();
+            for (std::size_t w = 0; w < std::size(kPlaceWords); ++w)
+                place_starts_[w] = &found.of(base + w);
+        }
+        return *place_starts_[word.k];
+    }
     // Where the words of the `group`-th set of `groups` begin in the folded
     // text (WordGroups::starts_in): every group read at once, once per text,
     // for all the detectors that ask.
     const std::vector<qsizetype>& starts_of(const WordGroups& groups, std::size_t group) const
     {
-        for (const auto& [g, found] : group_places_)
-            if (g == &groups)
-                return found.of(group);
-        group_places_.emplace_back(&groups, groups.found_in(folded));
-        return group_places_.back().second.of(group);
+        return found_of(groups).of(group);
+    }
+    // Where the words of `group` begin in the text as written.
+    const std::vector<qsizetype>& written_starts_of(WrittenWords group) const
+    {
+        return found_of(written_start_words()).of(group);
     }
     // Whether the text holds a table's separator («|» or a tab) anywhere:
     // read once for every reader of rows.
@@ -598,6 +671,23 @@ private:
     // text is folded for each of its readings).
     mutable std::list<std::pair<QString, std::vector<qsizetype>>> places_;
     mutable std::list<std::pair<const WordGroups*, WordGroups::Found>> group_places_;
+    // What the one reading of `groups` found, read at the first ask.
+    const WordGroups::Found& found_of(const WordGroups& groups) const
+    {
+        for (const auto& [g, found] : group_places_)
+            if (g == &groups)
+                return found;
+        if (&groups == &start_words() && !present) {
+            read_words();
+            return group_places_.back().second;
+        }
+        if (&groups == &written_start_words() && !present_written) {
+            read_written_words();
+            return group_places_.back().second;
+        }
+        group_places_.emplace_back(&groups, groups.found_in(folded));
+        return group_places_.back().second;
+    }
     // By a word's place in place_words(): what places_of gave for it.
     mutable std::array<const std::vector<qsizetype>*, 48> place_starts_ {};
 };

@@ -113,6 +113,40 @@ bool site_check(const QString& value, const QString&)
 
 // E.164 allows 15 digits with the country code; fewer than 10 are rare
 // outside a few small states and would take sums and references.
+// Whether the text holds a dot, two digits, a dot and two digits («.45.67»),
+// as every phone written with dots ends: most texts hold dots, few such a
+// pair, and the pattern is then not run over them. A digit is one the
+// matcher's \d may take: a decimal digit, or a character this library does
+// not know (the matcher's tables may be newer).
+bool holds_dotted_pairs(const QString& t)
+{
+    const qsizetype n = t.size();
+    // The code point at `i` and its length, when it may be a digit; 0 when not.
+    const auto digit = [&t, n](qsizetype i) -> qsizetype {
+        if (i >= n)
+            return 0;
+        const char16_t u = t.at(i).unicode();
+        if (u < 0x660)
+            return u >= u'0' && u <= u'9' ? 1 : 0;
+        char32_t c = u;
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && t.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(u, t.at(i + 1).unicode());
+            length = 2;
+        }
+        return QChar::isDigit(c) || QChar::category(c) == QChar::Other_NotAssigned ? length : 0;
+    };
+    const auto pair_at = [&digit](qsizetype i) {
+        const qsizetype first = digit(i);
+        return first > 0 && digit(i + first) > 0 ? first + digit(i + first) : 0;
+    };
+    for (qsizetype dot = t.indexOf(u'.'); dot >= 0; dot = t.indexOf(u'.', dot + 1))
+        if (const qsizetype pair = pair_at(dot + 1);
+            pair > 0 && dot + 1 + pair < n && t.at(dot + 1 + pair) == u'.' && pair_at(dot + 2 + pair) > 0)
+            return true;
+    return false;
+}
+
 bool international_phone_check(const QString& value, const QString&)
 {
     const qsizetype digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
@@ -436,7 +470,7 @@ void add_contact_detectors(DetectorTable& t)
                     + QStringLiteral(R"(\d{2})|(?<![\w+.\-(])9\d{2}\.\d{3}|(?<![\w+.\-])\([3489]\d{2}\)[ ]?\d{3}))")
                     + QStringLiteral(R"(\.\d{2}\.\d{2}(?!\d|[.\-]\d))")),
             false);
-        t.last().may_match = any_written({ u"." });
+        t.last().may_match = [](const Folded& f) { return holds_dotted_pairs(f.text); };
     }
     // 42: a messenger's or a social network's account: a name after «@»
     // that no e-mail's user part stands before («Telegram: @ivan_petrov»),

@@ -1117,14 +1117,14 @@ Windows passport_word_windows(const Folded& f, bool series)
     const QString& t = f.text;
     Windows out;
     // In an English translation, «passport».
-    for (const qsizetype at : f.places_of(u"passport"))
+    for (const qsizetype at : f.places_of(place(u"passport")))
         out.emplace_back(at, at);
     // Its short forms too («пасп.», «п-т», «ДУЛ»): «пасп» is read in place
     // of «паспорт», the other two only where the text holds them.
     const auto short_form = [&t](qsizetype at, qsizetype n) {
         return at + n >= t.size() || !t.at(at + n).isLetterOrNumber();
     };
-    for (const qsizetype at : f.places_of(u"пасп")) {
+    for (const qsizetype at : f.places_of(place(u"пасп"))) {
         if (!(QStringView(f.folded).mid(at + 4, 3) == u"орт" || short_form(at, 4)))
             continue;
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
@@ -1153,7 +1153,7 @@ Windows passport_word_windows(const Folded& f, bool series)
                 }
     // «Документ» right before a number, a colon between or none
     // («Документ: 4510123456» in a passenger's line).
-    for (const qsizetype at : f.places_of(u"документ")) {
+    for (const qsizetype at : f.places_of(place(u"документ"))) {
         if (at > 0 && t.at(at - 1).isLetter())
             continue;
         qsizetype e = at + 8;
@@ -1165,7 +1165,7 @@ Windows passport_word_windows(const Folded& f, bool series)
         }
     }
     if (series) {
-        for (const qsizetype at : f.places_of(u"сери"))
+        for (const qsizetype at : f.places_of(place(u"сери")))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
                 out.emplace_back(at, at);
         unsorted = true;
@@ -1329,23 +1329,35 @@ Windows roman_series_windows(const Folded& f, bool)
     return out;
 }
 
-// Two spaces or no-break spaces side by side, in one pass over the row.
+// Two spaces or no-break spaces side by side, in one pass over the row
+// with no branch inside: most rows are a sentence's line with none.
 bool has_blank_pair(QStringView text)
 {
-    bool after_blank = false;
-    for (const QChar c : text) {
-        const bool blank = c == u' ' || c == QChar(0xa0);
-        if (blank && after_blank)
-            return true;
-        after_blank = blank;
-    }
-    return false;
+    const char16_t* const p = text.utf16();
+    const auto blank
+        = [p](qsizetype i) { return static_cast<unsigned>(p[i] == u' ') | static_cast<unsigned>(p[i] == 0xa0); };
+    unsigned any = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        any |= blank(i) & blank(i - 1);
+    return any != 0;
 }
 
 // A table's bar: «|», or a box-drawing one's («│», «┃», «║»).
 bool is_bar(QChar c)
 {
     return c == u'|' || c == u'│' || c == u'┃' || c == u'║';
+}
+
+// Whether a short row holds a bar: one test of each character with no
+// branch inside.
+bool holds_bar(QStringView text)
+{
+    const char16_t* const p = text.utf16();
+    unsigned any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        any |= static_cast<unsigned>(p[i] == u'|') | static_cast<unsigned>(p[i] == u'│')
+            | static_cast<unsigned>(p[i] == u'┃') | static_cast<unsigned>(p[i] == u'║');
+    return any != 0;
 }
 
 // Whether a bar at column `column` of the line at `line` stands under a bar
@@ -1412,7 +1424,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     // each: a short one is read faster than the calls are made.
     else if (text.size() > kReadInPlace
             ? text.contains(u'|') || text.contains(u'│') || text.contains(u'┃') || text.contains(u'║')
-            : std::any_of(text.begin(), text.end(), is_bar))
+            : holds_bar(text))
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
@@ -4668,7 +4680,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         // A driving licence's «ВУ», a word of its own.
         return holds_word_alone(own, u"ву");
     };
-    for (const qsizetype at : f.places_of(u"сери")) {
+    for (const qsizetype at : f.places_of(place(u"сери"))) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         // The number before the word: «№» or «номер», blanks, up to ten
@@ -5591,7 +5603,7 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
                        R"([ \t\x{a0}]{0,8}+(?P<n>\d{6})(?![\d\-/]))"),
         true);
     const auto roman = [](QChar c) { return util::one_of(c, u"IVXLCІХ"); };
-    for (const qsizetype at : f.places_of(u"номер")) {
+    for (const qsizetype at : f.places_of(place(u"номер"))) {
         qsizetype i = at;
         while (i > 0 && at - i < kBlanks
             && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
@@ -5626,8 +5638,8 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
         true);
     // The two words' places, read once per text and shared, not a reading
     // of every word of the text for two rare ones.
-    std::vector<qsizetype> starts = f.places_of(u"эптс");
-    const auto& spelt = f.places_of(u"электронн");
+    std::vector<qsizetype> starts = f.places_of(place(u"эптс"));
+    const auto& spelt = f.places_of(place(u"электронн"));
     starts.insert(starts.end(), spelt.begin(), spelt.end());
     std::sort(starts.begin(), starts.end());
     for (const qsizetype at : starts) {
@@ -6005,11 +6017,11 @@ void add_passport_parts_after_their_labels(const QString& text, const Folded& f,
             ++i;
         return i + 9 <= f.folded.size() && QStringView(f.folded).mid(i + 1, 8) == u"паспорта" && (at == 0 || !f.folded.at(at - 1).isLetter());
     };
-    for (const qsizetype at : f.places_of(u"сери"))
+    for (const qsizetype at : f.places_of(place(u"сери")))
         if (names_passport(at, 4))
             if (const auto m = series_first.on(ascii).match_at(text, at))
                 add_series_and_number(text, *m, out, true);
-    for (const qsizetype at : f.places_of(u"номер"))
+    for (const qsizetype at : f.places_of(place(u"номер")))
         if (names_passport(at, 5))
             if (const auto m = number_first.on(ascii).match_at(text, at))
                 add_series_and_number(text, *m, out, true);

@@ -41,6 +41,8 @@ enum WindowWords : std::size_t {
     kSerials, // a serial's label: a gun's, an outboard motor's, a hull's
     kVehicleCodes, // a vehicle's codes
     kAnimalMarks, // an animal's marks
+    kForeignAccounts, // an account's word before a foreign account
+    kSmallCraft, // a text about small craft
 };
 
 // Where a word of the group `group` begins.
@@ -722,6 +724,26 @@ Windows snils_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// The words before a name in a birth's phrase, all their case forms.
+const std::vector<QString>& before_name_word_list()
+{
+    static const std::vector<QString> words
+        = words_of(u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
+                   u"внучку внучкой правнук правнука правнуку правнуком правнучка правнучки правнучке правнучку "
+                   u"правнучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
+                   u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
+                   u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником "
+                   u"племяннице племянница племянницы племянницу племянницей зять зятя зятю зятем невестка невестки "
+                   u"невестке невестку невесткой бабушка бабушки бабушке бабушку бабушкой дедушка дедушки дедушке "
+                   u"дедушку дедушкой наследник наследника наследнику наследником наследница наследницы наследнице "
+                   u"наследницу наследницей завещаю завещает завещал завещала завещано пользу ребёнок ребенок "
+                   u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми несовершеннолетний "
+                   u"несовершеннолетнего несовершеннолетнему несовершеннолетним несовершеннолетняя "
+                   u"несовершеннолетней несовершеннолетнюю малолетний малолетнего малолетнему малолетним "
+                   u"малолетняя малолетней малолетнюю");
+    return words;
+}
+
 // Where a person's full name may open before a bare birth date: where a
 // row, a cell or an item of a list opens with a capital (after the start of
 // a line with the number or the dash of its item, «1.», «2)», «—», a
@@ -816,23 +838,10 @@ Windows birth_windows(const Folded& f, bool)
                 return k >= 0 && std::binary_search(others.begin(), others.end(), std::pair { k, k });
             });
     }
-    // The words before a name, all their case forms; the set of their
-    // beginnings finds the few places to look a word up at.
-    static const std::vector<QString> before_name_words = words_of(u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
-                     u"внучку внучкой правнук правнука правнуку правнуком правнучка правнучки правнучке правнучку "
-                     u"правнучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
-                     u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
-                     u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником "
-                     u"племяннице племянница племянницы племянницу племянницей зять зятя зятю зятем невестка невестки "
-                     u"невестке невестку невесткой бабушка бабушки бабушке бабушку бабушкой дедушка дедушки дедушке "
-                     u"дедушку дедушкой наследник наследника наследнику наследником наследница наследницы наследнице "
-                     u"наследницу наследницей завещаю завещает завещал завещала завещано пользу ребёнок ребенок "
-                     u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми несовершеннолетний "
-                     u"несовершеннолетнего несовершеннолетнему несовершеннолетним несовершеннолетняя "
-                     u"несовершеннолетней несовершеннолетнюю малолетний малолетнего малолетнему малолетним "
-                     u"малолетняя малолетней малолетнюю");
+    // The words before a name, a word looked up among them only where one
+    // of them begins.
+    const std::vector<QString>& before_name_words = before_name_word_list();
     static const QSet<QString> before_name(before_name_words.begin(), before_name_words.end());
-    static const WordSet before_name_starts(before_name_words);
     static const QSet<QString> possessive = [] {
         QSet<QString> w;
         for (const QString& x :
@@ -870,7 +879,10 @@ Windows birth_windows(const Folded& f, bool)
             ++i;
         return i;
     };
-    for (const qsizetype i : before_name_starts.word_starts_in(folded)) {
+    // Their beginnings, read with the starting words, at a word's start.
+    for (const qsizetype i : f.starts_of(start_words(), birth_label_groups_base() + 2)) {
+        if (i > 0 && folded.at(i - 1).isLetter())
+            continue;
         const QStringView w = word_at(i);
         // Looked up over the text's own letters: no copy of every word.
         if (w.isEmpty() || !before_name.contains(QString::fromRawData(w.data(), w.size())))
@@ -2112,10 +2124,9 @@ bool iban_valid(QStringView value)
 
 Windows foreign_account_windows(const Folded& f)
 {
-    static const WordSet words(words_of(u"счет счёт сч."));
     const QString& t = f.text;
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded))
+    for (const qsizetype at : window_starts(f, kForeignAccounts))
         out.emplace_back(at, at);
     for (const auto& [at, length] : f.ascii_runs())
         if (at >= 2 && length >= 2 && t.at(at - 1) >= u'A' && t.at(at - 1) <= u'Z' && t.at(at - 2) >= u'A'
@@ -2139,8 +2150,7 @@ const Compiled& boat_plate_re()
 
 bool about_small_craft(const Folded& f)
 {
-    static const WordSet words(words_of(u"маломерн гимс лодк катер яхт гидроцикл судн бортов"));
-    return words.any_in(f.folded);
+    return !window_starts(f, kSmallCraft).empty();
 }
 
 // An animal's marks after their words: a brand's letters and digits
@@ -2209,7 +2219,7 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
     for (const qsizetype at : window_starts(f, kSerials))
         at_words.emplace_back(at, at);
     // «номер оружия»: the label's «№» or «номер» opens it a word before.
-    for (const qsizetype i : f.places_of(u"номер"))
+    for (const qsizetype i : f.places_of(place(u"номер")))
         at_words.emplace_back(i, i);
     for (qsizetype i = text.indexOf(u'№'); i >= 0; i = text.indexOf(u'№', i + 1))
         at_words.emplace_back(i, i);
@@ -2395,7 +2405,7 @@ Windows snils_cell_windows(const Folded& f, bool)
 Windows taxpayer_windows(const Folded& f, bool)
 {
     Windows out;
-    for (const qsizetype at : f.places_of(u"налогоплательщик"))
+    for (const qsizetype at : f.places_of(place(u"налогоплательщик")))
         out.emplace_back(at, at);
     return out;
 }
@@ -2927,7 +2937,8 @@ std::vector<std::vector<QString>> birth_label_word_groups()
     return { words_of(u"дата место д. д/р г.р г/р род. родил родивш рожд год число born date"),
         words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                  u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
-                 u"девятнадцат двадцат тридцат") };
+                 u"девятнадцат двадцат тридцат"),
+        before_name_word_list() };
 }
 
 std::vector<std::vector<QString>> value_label_word_groups()
@@ -2948,6 +2959,8 @@ std::vector<std::vector<QString>> requisite_word_groups()
         words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"),
         words_of(u"vin рам шасси кузов"),
         words_of(u"клейм микрочип чип транспондер"),
+        words_of(u"счет счёт сч."),
+        words_of(u"маломерн гимс лодк катер яхт гидроцикл судн бортов"),
     };
 }
 

@@ -653,6 +653,18 @@ std::optional<JoinedText> join_broken_words(const QString& text)
 {
     constexpr char16_t kSoftHyphen = 0x00AD;
     const qsizetype n = text.size();
+    // Only a soft hyphen, a line break or a hyphen can join two pieces: a
+    // text with none of them (most sentences) is passed over by one test of
+    // each character with no branch inside.
+    {
+        const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
+        unsigned any = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            any |= static_cast<unsigned>(p[i] == kSoftHyphen) | static_cast<unsigned>(p[i] == u'\n')
+                | static_cast<unsigned>(p[i] == u'-') | static_cast<unsigned>(p[i] == 0x2010);
+        if (any == 0)
+            return std::nullopt;
+    }
     const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t'; };
     // The end of a line break (blanks, \r?\n, blanks) at `i`, or `i`.
     const auto line_break = [&](qsizetype i) {
@@ -770,10 +782,18 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     const std::size_t orgs = out.size();
     // Every firm's name the pattern takes is quoted: a text with no quote is
     // not searched.
-    const bool quoted = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'«' || u == u'"' || u == u'“' || u == u'„' || u == u'\'' || u == u'<';
-    });
+    // Told by one test of each character with no branch inside.
+    const bool quoted = [&text] {
+        const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
+        unsigned any = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = p[i];
+            any |= static_cast<unsigned>(u == u'«') | static_cast<unsigned>(u == u'"')
+                | static_cast<unsigned>(u == u'“') | static_cast<unsigned>(u == u'„')
+                | static_cast<unsigned>(u == u'\'') | static_cast<unsigned>(u == u'<');
+        }
+        return any != 0;
+    }();
     if (quoted)
         for (const auto& m : org_matches(text))
             if (const qsizetype start = org_start(text, m); org_is_firm(text, start, m.end()))

@@ -67,6 +67,31 @@ TEST(DetectCommon, WordSetFindsWhatASearchForEachFinds)
     }
 }
 
+// Groups read along with words ahead of them find what each reading alone
+// finds: the groups' places as without them, the words ahead as a word set
+// of their own, in the order met, a word that is in both lists in both.
+TEST(DetectCommon, GroupsReadWithWordsAheadFindWhatEachAloneFinds)
+{
+    const std::vector<std::vector<QString>> groups
+        = { { QStringLiteral("паспорт"), QStringLiteral("п.") }, { QStringLiteral("ул."), QStringLiteral("а") } };
+    const std::vector<QString> ahead
+        = { QStringLiteral("тел"), QStringLiteral("паспорт"), QStringLiteral("а"), QStringLiteral("инн") };
+    const WordGroups alone(groups);
+    const WordGroups joint(groups, ahead);
+    const WordSet ahead_alone(ahead);
+    for (const QString& text : { QStringLiteral("паспорт, тел. 5, ул. а"), QStringLiteral("инн п. тел паспорт"),
+             QStringLiteral("а"), QStringLiteral("") }) {
+        std::vector<char> found;
+        std::vector<std::size_t> listed, listed_alone;
+        const WordGroups::Found both = joint.found_in(text, found, listed);
+        const WordGroups::Found one = alone.found_in(text);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            EXPECT_EQ(both.of(g), one.of(g)) << text.toStdString() << " " << g;
+        EXPECT_EQ(found, ahead_alone.in(text, &listed_alone)) << text.toStdString();
+        EXPECT_EQ(listed, listed_alone) << text.toStdString();
+    }
+}
+
 // A gate opens where one of its words stands, in the folded text or as
 // written; a run of digits counts the digits of any script.
 TEST(DetectCommon, GatesAndDigitRuns)
