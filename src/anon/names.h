@@ -199,7 +199,12 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end);
 // among the places of an address), no surname and initials.
 bool adjective_before_body_abbreviation(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
-bool is_latin_letter(QChar c);
+// Inline: read at every character of a text by the finders of Latin words.
+inline bool is_latin_letter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0xc0 && u <= 0x24f && u != 0xd7 && u != 0xf7);
+}
 // A Latin word in lower case ASCII, each letter with diacritics by its base
 // letter or its passport spelling («Bērziņa» → «berzina», «Šulc» → «shulc»);
 // empty when a character is no Latin letter.
@@ -262,10 +267,14 @@ struct TextLines {
 struct LineTokens {
     const QString* text = nullptr;
     qsizetype start = -1, end = -1;
-    std::vector<Tok> toks;
+    std::vector<Tok> toks; // read here for a line `lines` does not hold
     const TextLines* lines = nullptr;
-    // The judgement of each of `toks` kept with them, or null.
+    // The judgement of each of the line's tokens kept with them, or null.
     const std::vector<char>* no_name = nullptr;
+    // The line's tokens as `lines` keeps them, read in place, not copied;
+    // null where they are `toks`.
+    const std::vector<Tok>* held = nullptr;
+    const std::vector<Tok>& tokens() const { return held ? *held : toks; }
     const std::vector<Tok>& of(const QString& text, qsizetype pos);
     // Whether the `k`-th of `toks` can be no part of a name: the kept
     // judgement, else judged here once per token of a line that was not kept

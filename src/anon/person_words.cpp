@@ -343,12 +343,6 @@ bool is_pet_word(const QString& lower)
     return words.contains(lower);
 }
 
-bool is_latin_letter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0xc0 && u <= 0x24f && u != 0xd7 && u != 0xf7);
-}
-
 QString latin_folded(const QString& word)
 {
     // Letters whose spelling in Russian passports is more than their base
