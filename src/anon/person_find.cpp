@@ -3370,22 +3370,28 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
         const std::ptrdiff_t kept = lines ? lines->at(t, start) : -1;
-        toks = kept >= 0 && lines->toks_kept[static_cast<std::size_t>(kept)] ? lines->toks[static_cast<std::size_t>(kept)]
-                                                                               : tokens_in(t, start, end);
+        if (kept >= 0 && lines->toks_kept[static_cast<std::size_t>(kept)]) {
+            held = &lines->toks[static_cast<std::size_t>(kept)];
+            toks.clear();
+        } else {
+            held = nullptr;
+            toks = tokens_in(t, start, end);
+        }
         no_name = kept >= 0 ? &lines->no_name[static_cast<std::size_t>(kept)] : nullptr;
         judged.clear();
     }
-    return toks;
+    return tokens();
 }
 
 bool LineTokens::no_name_at(std::size_t k)
 {
     if (no_name)
         return (*no_name)[k] != 0;
-    if (judged.size() != toks.size())
-        judged.assign(toks.size(), -1);
+    const std::vector<Tok>& line_toks = tokens();
+    if (judged.size() != line_toks.size())
+        judged.assign(line_toks.size(), -1);
     if (judged[k] < 0)
-        judged[k] = static_cast<signed char>(no_name_token(*text, toks[k]));
+        judged[k] = static_cast<signed char>(no_name_token(*text, line_toks[k]));
     return judged[k] != 0;
 }
 
@@ -3616,7 +3622,7 @@ std::vector<Tok> tokens_of(
             return std::vector<Tok>(own.begin(), own.end());
         std::vector<Tok> out;
         for (auto it = own.begin(); it != own.end(); ++it)
-            if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(&*it - line.toks.data())]
+            if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(&*it - line.tokens().data())]
                              : !no_name_token(text, *it))
                 out.push_back(*it);
         return out;
