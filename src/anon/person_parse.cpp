@@ -157,6 +157,17 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
 
 QString capitalise_like(const QString& form, const QString& written)
 {
+    // A word of one part with a Latin or Cyrillic first letter, as most are,
+    // raises that letter alone: no lists of parts. Those letters' capitals
+    // are one letter each, as the whole string's upper case gives them.
+    if (!form.isEmpty() && !form.contains(QLatin1Char('-'))) {
+        const char16_t c = form.at(0).unicode();
+        if (c < 0x80 || (c >= 0x400 && c < 0x460)) {
+            QString out = form;
+            out[0] = QChar(c).toUpper();
+            return out;
+        }
+    }
     QStringList parts = form.split(QLatin1Char('-'));
     const QStringList model = written.split(QLatin1Char('-'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
