@@ -115,18 +115,27 @@ QString inflect_word(
     return word;
 }
 
-QString inflect_person(const PersonName& person, const QString& grammatical_case)
+namespace {
+
+// The parts a person's name has, each put into the case `kase` (a grammeme).
+struct InflectedParts {
+    std::optional<QString> surname, name, patronymic;
+};
+
+InflectedParts inflected_parts(const PersonName& person, const QString& kase)
 {
-    const auto mark = RU_TO_CASE().find(grammatical_case);
-    const QString kase = mark == RU_TO_CASE().end() ? grammatical_case : mark->second;
     auto part = [&](const std::optional<QString>& value, const char* role) -> std::optional<QString> {
         if (!present(value))
             return std::nullopt;
         return inflect_word(*value, QString::fromLatin1(role), person.gender, kase);
     };
-    const auto surname = part(person.surname, "Surn");
-    const auto name = part(person.name, "Name");
-    const auto patronymic = part(person.patronymic, "Patr");
+    return { part(person.surname, "Surn"), part(person.name, "Name"), part(person.patronymic, "Patr") };
+}
+
+// The name written from its inflected parts.
+QString joined(const PersonName& person, const InflectedParts& inflected)
+{
+    const auto& [surname, name, patronymic] = inflected;
     QStringList parts;
     if (surname && name) {
         for (const auto& p : { surname, name, patronymic })
@@ -140,6 +149,15 @@ QString inflect_person(const PersonName& person, const QString& grammatical_case
         if (p)
             parts << *p;
     return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString inflect_person(const PersonName& person, const QString& grammatical_case)
+{
+    const auto mark = RU_TO_CASE().find(grammatical_case);
+    const QString kase = mark == RU_TO_CASE().end() ? grammatical_case : mark->second;
+    return joined(person, inflected_parts(person, kase));
 }
 
 std::set<QString> all_forms(const PersonName& person)
@@ -156,12 +174,15 @@ std::set<QString> all_forms(const PersonName& person)
     std::set<QString> short_surname;
     const bool short_one = present(person.surname) && person.surname->size() <= 3;
     for (const QString& kase : CASES()) {
-        const QString full = inflect_person(person, kase);
+        // The cases are grammemes already; the surname's form serves the
+        // full name and the forms of the surname alone.
+        const InflectedParts parts = inflected_parts(person, kase);
+        const QString full = joined(person, parts);
         if (!full.isEmpty())
             forms.insert(full);
         if (!present(person.surname))
             continue;
-        const QString s = inflect_word(*person.surname, QStringLiteral("Surn"), person.gender, kase);
+        const QString& s = *parts.surname;
         if (s.size() >= 4)
             forms.insert(s);
         else if (short_one && s.size() >= 2)
