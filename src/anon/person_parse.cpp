@@ -3,6 +3,7 @@
 // the readings are scored by the analyser's confidence in the words taken.
 #include "anon/morph_lru.h"
 #include "anon/names.h"
+#include "platform/thread_object.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -555,9 +556,13 @@ std::vector<PersonName> read_person(const QString& spelt)
 // tries it; the readings depend on its text alone.
 std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text)
 {
-    static LruMemo<QString, std::shared_ptr<const std::vector<PersonName>>> memo(20000);
-    return memo.get(
-        text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
+    using Readings = std::shared_ptr<const std::vector<PersonName>>;
+    struct Use;
+    return platform::thread_object<RecentAnswers<Readings, Use>>().get(text, [&text] {
+        static LruMemo<QString, Readings> memo(20000);
+        return memo.get(
+            text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
+    });
 }
 
 std::vector<PersonName> parse_person(const QString& text)
