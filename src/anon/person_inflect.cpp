@@ -62,12 +62,16 @@ QString inflect_word(
 {
     if (grammatical_case == QLatin1String("nomn") || word.isEmpty())
         return word;
+    // Every reading of each part of every name is asked: the grammemes by
+    // their numbers, found once.
+    static const int nomn = Grammemes::id_of("nomn"), noun = Grammemes::id_of("NOUN"),
+                     adjf = Grammemes::id_of("ADJF"), plur = Grammemes::id_of("plur"), surn = Grammemes::id_of("Surn");
     const std::vector<Parse> readings = morph().parse(word);
     const bool gendered = present(gender);
-    const std::string role_name = role.toStdString();
+    const int role_id = Grammemes::id_of(role.toStdString());
     std::vector<const Parse*> candidates;
     for (const Parse& p : readings)
-        if (p.tag.has(role_name) && p.tag.has("nomn"))
+        if (p.tag.has(role_id) && p.tag.has(nomn))
             candidates.push_back(&p);
     if (gendered) {
         std::vector<const Parse*> fit;
@@ -81,15 +85,15 @@ QString inflect_word(
     // («Волк», «Гладкая»); an adjective only in the person's own gender.
     if (candidates.empty())
         for (const Parse& p : readings)
-            if ((p.tag.has("NOUN") || p.tag.has("ADJF")) && p.tag.has("nomn") && !p.tag.has("plur")
+            if ((p.tag.has(noun) || p.tag.has(adjf)) && p.tag.has(nomn) && !p.tag.has(plur)
                 && (!gendered
-                    || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : surname_noun_ok(p, *gender))))
+                    || (p.tag.has(adjf) ? p.tag.gender() == gender->toStdString() : surname_noun_ok(p, *gender))))
                 candidates.push_back(&p);
     // A double surname that the dictionary lacks declines part by part,
     // also where it reads the whole as one adjective or noun and would
     // decline only its last part («Прокудину-Горскому»).
     const bool whole_surname
-        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Surn"); });
+        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(surn); });
     if ((candidates.empty() || !whole_surname) && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
         QStringList out;

@@ -201,8 +201,11 @@ QString names_detail::with_written_yo(const QString& form, const Parse& reading,
 
 bool gender_ok(const Tag& tag, const QString& gender)
 {
+    // Asked of every reading of every word put into a case: the gender's
+    // name is compared in place, not copied into a string for each.
+    static const int common = Grammemes::id_of("Ms-f");
     const std::string_view g = tag.gender();
-    return g.empty() || g == gender.toStdString() || tag.has("Ms-f");
+    return g.empty() || gender == QLatin1StringView(g.data(), static_cast<qsizetype>(g.size())) || tag.has(common);
 }
 
 bool surname_noun_ok(const Parse& reading, const QString& gender)
