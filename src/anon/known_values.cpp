@@ -153,9 +153,10 @@ struct KnownForms {
     };
     std::vector<Node> node_info { Node {} };
     std::vector<std::vector<int>> end_lists;
-    // Folded first characters of every form, a byte each: asked at every
-    // place of a text, where a bit would cost its shifts.
-    std::vector<char> first;
+    // By folded character, the root's child by it (-1 for none), which
+    // every form's walk begins with: asked at every place of a text, it is
+    // read here, not sought among the root's many children.
+    std::vector<int> first;
     int nodes = 1; // node 0 is the root
 
     int child(int node, char16_t key) const
@@ -231,8 +232,7 @@ struct KnownForms {
             return;
         }
         if (first.empty())
-            first.assign(0x10000, 0);
-        first[pieces.front().front().unicode()] = 1;
+            first.assign(0x10000, -1);
         int node = 0;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0)
@@ -242,6 +242,8 @@ struct KnownForms {
         }
         if (text.endsWith(u'.'))
             node = child_or_new(node, kDot);
+        const char16_t opening = pieces.front().front().unicode();
+        first[opening] = child(0, opening);
         Node& info = node_info[static_cast<std::size_t>(node)];
         if (info.ends < 0) {
             info.ends = static_cast<int>(end_lists.size());
@@ -805,9 +807,12 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
     const qsizetype n = text.size();
     std::vector<std::pair<int, qsizetype>>& stack = out.stack;
     for (qsizetype s = 0; s < n; ++s) {
-        if (!k.first[folded.at(s).unicode()] || (s > 0 && word_char(text.at(s - 1))))
+        // The root holds no form's end, no gap and no dot: its one step is
+        // to its child by the character here.
+        const int opening = k.first[folded.at(s).unicode()];
+        if (opening < 0 || (s > 0 && word_char(text.at(s - 1))))
             continue;
-        stack.assign(1, { 0, s });
+        stack.assign(1, { opening, s + 1 });
         while (!stack.empty()) {
             const auto [node, pos] = stack.back();
             stack.pop_back();
