@@ -5992,6 +5992,9 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             },
             [&heading] { heading.clear(); });
     // «Фамилия: Зима» at a line's start or after a comma or a semicolon.
+    // Every such label has its colon: a text with none holds no label's value.
+    if (!text.contains(u':'))
+        return;
     // A label stands first on its line or after a comma, a semicolon or a
     // colon, at most eight blanks between: only the first letter after each
     // such mark is read (the marks found by the string search, a label
