@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -228,7 +229,9 @@ OffsetPair line_bounds(const QString& text, qsizetype pos);
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
 bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
 bool is_name_tok(const Tok& t);
-std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
+// The groups are views of `toks`, which must outlive them.
+std::vector<std::span<const Tok>> split_groups(const std::vector<Tok>& toks);
+std::vector<std::span<const Tok>> split_groups(std::vector<Tok>&&) = delete;
 // The tokens of the lines of one text as the person finder read them, in
 // text order, up to kMaxTokens in all: a long text is tokenised once for
 // the finder and the cutting of known places alike.

@@ -3347,18 +3347,21 @@ bool is_name_tok(const Tok& t)
 
 // A word after initials that close a name with a word begins the next person:
 // «Иванова М.С. Петрова А.А.» is two groups, «М.С. Иванова» one.
-std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks)
+std::vector<std::span<const Tok>> split_groups(const std::vector<Tok>& toks)
 {
-    std::vector<std::vector<Tok>> groups(1);
-    groups.back().reserve(toks.size());
-    for (const Tok& t : toks) {
-        auto& cur = groups.back();
-        const bool has_word = std::any_of(cur.begin(), cur.end(), [](const Tok& x) { return !x.init; });
-        if (!cur.empty() && !t.init && cur.back().init && has_word)
-            groups.emplace_back();
-        groups.back().push_back(t);
+    std::vector<std::span<const Tok>> groups;
+    std::size_t begin = 0;
+    bool has_word = false; // among the tokens of the group so far
+    for (std::size_t k = 0; k < toks.size(); ++k) {
+        if (k > begin && !toks[k].init && toks[k - 1].init && has_word) {
+            groups.emplace_back(toks.data() + begin, k - begin);
+            begin = k;
+            has_word = false;
+        }
+        has_word = has_word || !toks[k].init;
     }
-    std::erase_if(groups, [](const auto& g) { return g.empty(); });
+    if (begin < toks.size())
+        groups.emplace_back(toks.data() + begin, toks.size() - begin);
     return groups;
 }
 
@@ -4259,7 +4262,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 const auto next = std::upper_bound(lt.begin(), lt.end(), group[k + 1].start,
                     [](qsizetype start, const Tok& t) { return start < t.start; });
                 if (plural_before_town(group[k], group[k + 1], next == lt.end() ? nullptr : &*next)) {
-                    group.resize(k);
+                    group = group.first(k);
                     break;
                 }
             }
