@@ -243,12 +243,17 @@ struct TextLines {
     static constexpr std::size_t kMaxJudged = std::size_t { 1 } << 24;
     const QChar* data = nullptr; // the text they were read from
     qsizetype size = -1;
-    std::vector<qsizetype> starts; // of each kept line
-    std::vector<std::vector<Tok>> toks; // empty for a line whose tokens were not kept
-    std::vector<char> toks_kept; // by kept line
-    // By kept line, for each of its tokens whether it can be no part of a
-    // name: judged once, for the line's mentions and the known places on it.
-    std::vector<std::vector<char>> no_name;
+    // A kept line, all of it in one place: a text of one line, as a
+    // sentence analysed alone is, keeps one list, not one a field.
+    struct Line {
+        qsizetype start = 0;
+        bool toks_kept = false;
+        std::vector<Tok> toks; // empty where the tokens were not kept
+        // For each of its tokens whether it can be no part of a name: judged
+        // once, for the line's mentions and the known places on it.
+        std::vector<char> no_name;
+    };
+    std::vector<Line> kept; // in text order
     std::size_t count = 0; // tokens kept
     std::size_t judged = 0; // judgements kept
     // Where a common noun opening a sentence was found to be the surname

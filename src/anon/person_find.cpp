@@ -3373,14 +3373,16 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
         const std::ptrdiff_t kept = lines ? lines->at(t, start) : -1;
-        if (kept >= 0 && lines->toks_kept[static_cast<std::size_t>(kept)]) {
-            held = &lines->toks[static_cast<std::size_t>(kept)];
+        const names_detail::TextLines::Line* kept_line
+            = kept >= 0 ? &lines->kept[static_cast<std::size_t>(kept)] : nullptr;
+        if (kept_line && kept_line->toks_kept) {
+            held = &kept_line->toks;
             toks.clear();
         } else {
             held = nullptr;
             toks = tokens_in(t, start, end);
         }
-        no_name = kept >= 0 ? &lines->no_name[static_cast<std::size_t>(kept)] : nullptr;
+        no_name = kept_line ? &kept_line->no_name : nullptr;
         judged.clear();
     }
     return tokens();
@@ -3402,8 +3404,9 @@ std::ptrdiff_t TextLines::at(const QString& text, qsizetype start) const
 {
     if (text.constData() != data || text.size() != size)
         return -1;
-    const auto it = std::lower_bound(starts.begin(), starts.end(), start);
-    return it != starts.end() && *it == start ? it - starts.begin() : -1;
+    const auto it
+        = std::lower_bound(kept.begin(), kept.end(), start, [](const Line& l, qsizetype at) { return l.start < at; });
+    return it != kept.end() && it->start == start ? it - kept.begin() : -1;
 }
 
 namespace {
@@ -6989,15 +6992,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         if (lines && lines->judged + line.toks.size() <= names_detail::TextLines::kMaxJudged) {
             const bool keep = lines->count + line.toks.size() <= names_detail::TextLines::kMaxTokens;
             lines->judged += line.toks.size();
-            lines->starts.push_back(la);
-            lines->toks_kept.push_back(static_cast<char>(keep));
+            names_detail::TextLines::Line& read = lines->kept.emplace_back();
+            read.start = la;
+            read.toks_kept = keep;
             if (keep) {
                 lines->count += line.toks.size();
-                lines->toks.push_back(std::move(line.toks));
-            } else {
-                lines->toks.emplace_back();
+                read.toks = std::move(line.toks);
             }
-            lines->no_name.push_back(std::move(no_name));
+            read.no_name = std::move(no_name);
         }
         la = lb + 1;
     }

@@ -64,8 +64,8 @@ QString inflect_word(
         return word;
     // Every reading of each part of every name is asked: the grammemes by
     // their numbers, found once.
-    static const int nomn = Grammemes::id_of("nomn"), noun = Grammemes::id_of("NOUN"),
-                     adjf = Grammemes::id_of("ADJF"), plur = Grammemes::id_of("plur"), surn = Grammemes::id_of("Surn");
+    static const int nomn = Grammemes::id_of("nomn"), noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"),
+                     plur = Grammemes::id_of("plur"), surn = Grammemes::id_of("Surn");
     const std::vector<Parse> readings = morph().parse(word);
     const bool gendered = present(gender);
     const int role_id = Grammemes::id_of(role.toStdString());
