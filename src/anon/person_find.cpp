@@ -4028,7 +4028,10 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         && role.end + 1 < t.start && t.start - role.end <= 3 && text.at(role.end) == u'.'
         && std::all_of(text.begin() + role.end + 1, text.begin() + t.start,
             [](QChar c) { return c == u' ' || c == u'\u00a0'; });
-    const bool title = cut_title || (!role.init && titles.contains(util::lower(role.text)));
+    // Every title opens with «г»: other words are not lowered to be sought.
+    const bool title = cut_title
+        || (!role.init && !role.text.isEmpty() && (role.text.at(0) == u'г' || role.text.at(0) == u'Г')
+            && titles.contains(util::lower(role.text)));
     // A state's name follows a citizenship word, and a name after it.
     if (role.init || !(cut_title || adjacent(text, role, t)) || (!title && !is_role_word(role.text))
         || is_citizenship_word(role.text))
