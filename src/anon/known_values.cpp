@@ -758,6 +758,11 @@ struct FoundForms {
     std::vector<Found> found; // the first `count` are this search's
     std::size_t count = 0;
     std::vector<std::pair<int, qsizetype>> stack; // of trie_matches
+    // The search's own lists, filled anew by each (Anonymizer::known_spans).
+    std::vector<std::tuple<int, int, int, char>> order;
+    std::vector<std::pair<qsizetype, qsizetype>> places;
+    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> cuts;
+    std::vector<char> place_given;
 
     // Forgets the last search, which may have ended by an exception.
     void reset(std::size_t forms)
@@ -779,6 +784,8 @@ struct FoundForms {
                 f.hits = {};
         if (stack.capacity() > kHeld)
             stack = {};
+        if (order.capacity() > kHeld || places.capacity() > kHeld || cuts.capacity() > kHeld)
+            order = {}, places = {}, cuts = {}, place_given = {};
         if (place_of.size() < forms)
             place_of.resize(forms, -1);
     }
@@ -1090,7 +1097,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // Entries in dictionary order, each entry's forms in its own order: the
     // order of the spans is the last tie-break of the choice.
     // entry, form's place, form; and the form's short-name kind for that entry
-    std::vector<std::tuple<int, int, int, char>> order;
+    std::vector<std::tuple<int, int, int, char>>& order = found.order;
+    order.clear();
     std::size_t owned = 0; // one for each owner of a form found
     for (const FoundForms::Found& f : found.all())
         if (!f.hits.empty())
@@ -1111,7 +1119,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     std::size_t matches = 0;
     for (const FoundForms::Found& f : found.all())
         matches += f.hits.size();
-    std::vector<OffsetPair> places;
+    std::vector<OffsetPair>& places = found.places;
+    places.clear();
     places.reserve(matches);
     for (const FoundForms::Found& f : found.all())
         if (std::any_of(k.owners[f.id].begin(), k.owners[f.id].end(), [&entries](const KnownForms::Owner& owner) {
@@ -1120,7 +1129,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             places.insert(places.end(), f.hits.begin(), f.hits.end());
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::vector<std::vector<OffsetPair>> cuts;
+    std::vector<std::vector<OffsetPair>>& cuts = found.cuts;
+    cuts.clear();
     cuts.reserve(places.size());
     names_detail::LineTokens line;
     line.lines = lines;
@@ -1132,7 +1142,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     std::vector<Span> out;
     out.reserve(matches);
     const QString source = QStringLiteral("known");
-    std::vector<char> place_given(places.size(), 0);
+    std::vector<char>& place_given = found.place_given;
+    place_given.assign(places.size(), 0);
     for (const auto& [entry, place, id, short_form] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
         FoundForms::Found& form = found.at(id);
