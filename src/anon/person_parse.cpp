@@ -230,6 +230,15 @@ bool all_upper(const QString& s)
 {
     bool cased = false;
     for (QChar c : s) {
+        // The basic Cyrillic block, most of a name's letters, is cased all
+        // through, its capitals before its small letters: told here, not by
+        // two lookups of Qt's tables for each letter of each token.
+        if (const char16_t u = c.unicode(); u >= 0x400 && u <= 0x45F) {
+            if (u >= 0x430)
+                return false;
+            cased = true;
+            continue;
+        }
         if (c.isLower())
             return false;
         cased = cased || c.isUpper();
