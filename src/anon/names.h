@@ -74,6 +74,10 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
 // surname as a passport or a device's printout writes it: «GARIPOV» of
 // «Гарипов». Words inside an address, a file's or a site's name are none.
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names);
+// Where the first Latin letter stands that three more may follow, as in a
+// Latin word of four letters or more; text.size() for a text with none,
+// which latin_spellings finds nothing in.
+qsizetype first_latin_word(const QString& text);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and

@@ -4471,6 +4471,20 @@ std::vector<OffsetPair> names_detail::refine_person_span(
     return out;
 }
 
+qsizetype first_latin_word(const QString& text)
+{
+    constexpr qsizetype kShortest = 4;
+    // Read at every character of the text: a Cyrillic letter, past every
+    // Latin one, is turned away at once.
+    const auto latin = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && text.at(i).unicode() <= 0x24f && is_latin_letter(text.at(i));
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !(latin(first) && latin(first + kShortest - 1)))
+        ++first;
+    return first;
+}
+
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names)
 {
     constexpr qsizetype kShortest = 4, kLongest = 30;
@@ -4483,16 +4497,12 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             : !known(name) || (!roles.contains(NameRoles::Name) && roles.contains(NameRoles::Surn));
     };
     std::vector<OffsetPair> out;
-    // Read at every character of the text: a Cyrillic letter, past every
-    // Latin one, is turned away at once.
     const auto latin = [&text](qsizetype i) {
         return i >= 0 && i < text.size() && text.at(i).unicode() <= 0x24f && is_latin_letter(text.at(i));
     };
     // Most texts have no Latin word at all; the names' readings are asked
     // only when one stands, and once for each name however often it is met.
-    qsizetype first = 0;
-    while (first < text.size() && !(latin(first) && latin(first + kShortest - 1)))
-        ++first;
+    const qsizetype first = first_latin_word(text);
     if (first == text.size())
         return out;
     QSet<QString> asked, loose;
