@@ -5,6 +5,7 @@
 // other readers, and a computation that throws stores nothing.
 #include <QHash>  // std::hash for QString keys
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,12 +90,23 @@ struct RecentAnswers {
         return (h ^ (h >> 16)) % kSlots;
     }
 
+    // Whether two words are equal, read here: most askers pass the very
+    // string the slot keeps, a token's, and the rest are a few letters long.
+    static bool same(const QString& a, const QString& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const QChar* x = a.constData();
+        const QChar* y = b.constData();
+        return x == y || std::equal(x, x + a.size(), y);
+    }
+
     // The answer for `word`, from here or from `ask`.
     template <class Ask>
     Value get(const QString& word, Ask&& ask)
     {
         Slot& slot = recent[slot_of(word)];
-        if (slot.set && slot.word == word)
+        if (slot.set && same(slot.word, word))
             return slot.value;
         const Value value = ask();
         slot = Slot { true, word, value };
