@@ -27,13 +27,18 @@ std::pair<int, qsizetype> priority(const Span& span)
 {
     const QString& src = span.source;
     int base = 90;
+    // Every source named below opens with «m», «r» or «k», and each name is
+    // compared only where its length may fit: a choice ranks every span.
+    const char16_t first = src.isEmpty() ? u'\0' : src.front().unicode();
+    if (first != u'm' && first != u'r' && first != u'k')
+        return { base, span.start - span.end };
     if (src.startsWith(QLatin1String("manual")))
         base = -10;
-    else if (src == QLatin1String("regex:org"))
+    else if (src.size() == 9 && src == QLatin1String("regex:org"))
         base = 50;
-    else if (src == QLatin1String("regex:addr"))
+    else if (src.size() == 10 && src == QLatin1String("regex:addr"))
         base = 60;
-    else if (src == QLatin1String("regex:case"))
+    else if (src.size() == 10 && src == QLatin1String("regex:case"))
         base = 70;
     else if (src.startsWith(QLatin1String("regex:"))) {
         // The detector's index, up to the next colon. Every source made here
