@@ -2041,8 +2041,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 spans.push_back(make_span(text, former->first, former->second, PERSON, rule_source));
         }
     // So is a word of it spelt in Latin letters anywhere else, as a device's
-    // printout or a foreign paper writes it («GARIPOV»).
-    {
+    // printout or a foreign paper writes it («GARIPOV»): in a text with a
+    // Latin word, the persons' words made only then.
+    if (first_latin_word(text) < text.size()) {
         std::vector<QString> words;
         for (const Span& sp : spans)
             if (sp.category == PERSON)

@@ -20,6 +20,7 @@
 #include "anon/anonymizer.h"
 #include "anon/morph.h"
 #include "anon/names.h"
+#include "platform/thread_object.h"
 #include "util/regex.h"
 #include "util/text.h"
 
@@ -29,9 +30,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace verdolina::anon {
@@ -153,9 +153,10 @@ struct KnownForms {
     };
     std::vector<Node> node_info { Node {} };
     std::vector<std::vector<int>> end_lists;
-    // Folded first characters of every form, a byte each: asked at every
-    // place of a text, where a bit would cost its shifts.
-    std::vector<char> first;
+    // By folded character, the root's child by it (-1 for none), which
+    // every form's walk begins with: asked at every place of a text, it is
+    // read here, not sought among the root's many children.
+    std::vector<int> first;
     int nodes = 1; // node 0 is the root
 
     int child(int node, char16_t key) const
@@ -231,8 +232,7 @@ struct KnownForms {
             return;
         }
         if (first.empty())
-            first.assign(0x10000, 0);
-        first[pieces.front().front().unicode()] = 1;
+            first.assign(0x10000, -1);
         int node = 0;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0)
@@ -242,6 +242,8 @@ struct KnownForms {
         }
         if (text.endsWith(u'.'))
             node = child_or_new(node, kDot);
+        const char16_t opening = pieces.front().front().unicode();
+        first[opening] = child(0, opening);
         Node& info = node_info[static_cast<std::size_t>(node)];
         if (info.ends < 0) {
             info.ends = static_cast<int>(end_lists.size());
@@ -740,20 +742,84 @@ bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QStri
     return w == i || !date_words.contains(util::lower(text.mid(w, i - w)));
 }
 
+// The forms found in one search, each with its matches and what was given
+// of it, kept by each thread between searches: a text analysed sentence by
+// sentence finds a few forms in each, and a map of them made for every
+// sentence would cost more than the finding. A form's place among them is
+// read by its id, not hashed.
+struct FoundForms {
+    struct Found {
+        int id = -1;
+        std::vector<std::pair<qsizetype, qsizetype>> hits;
+        std::vector<QString> categories; // under which its matches were given
+        bool person_given = false;
+    };
+    std::vector<int> place_of; // by form id, -1 where not found
+    std::vector<Found> found; // the first `count` are this search's
+    std::size_t count = 0;
+    std::vector<std::pair<int, qsizetype>> stack; // of trie_matches
+    // The search's own lists, filled anew by each (Anonymizer::known_spans).
+    std::vector<std::tuple<int, int, int, char>> order;
+    std::vector<std::pair<qsizetype, qsizetype>> places;
+    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> cuts;
+    std::vector<char> place_given;
+
+    // Forgets the last search, which may have ended by an exception.
+    void reset(std::size_t forms)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            Found& f = found[i];
+            place_of[static_cast<std::size_t>(f.id)] = -1;
+            f.hits.clear();
+            f.categories.clear();
+            f.person_given = false;
+        }
+        count = 0;
+        // A long text's matches are given back, not held.
+        constexpr std::size_t kHeld = 256;
+        if (found.size() > kHeld)
+            found.resize(kHeld);
+        for (Found& f : found)
+            if (f.hits.capacity() > kHeld)
+                f.hits = {};
+        if (stack.capacity() > kHeld)
+            stack = {};
+        if (order.capacity() > kHeld || places.capacity() > kHeld || cuts.capacity() > kHeld)
+            order = {}, places = {}, cuts = {}, place_given = {};
+        if (place_of.size() < forms)
+            place_of.resize(forms, -1);
+    }
+    std::vector<std::pair<qsizetype, qsizetype>>& hits_of(int id)
+    {
+        int& place = place_of[static_cast<std::size_t>(id)];
+        if (place < 0) {
+            place = static_cast<int>(count++);
+            if (found.size() < count)
+                found.emplace_back();
+            found[static_cast<std::size_t>(place)].id = id;
+        }
+        return found[static_cast<std::size_t>(place)].hits;
+    }
+    Found& at(int id) { return found[static_cast<std::size_t>(place_of[static_cast<std::size_t>(id)])]; }
+    std::span<Found> all() { return { found.data(), count }; }
+};
+
 // Every match of every live form in the trie, walked down from each place
 // where a word may begin; for each form its matches ascending, without
 // overlap (a match that begins inside the one before is dropped, as the
 // pattern's scan left to right skips it). Added to `out`, which holds no
-// form of the trie yet: no map of their own to be moved over.
-void trie_matches(const KnownForms& k, const QString& text, const QString& folded,
-    std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>>& out)
+// form of the trie yet.
+void trie_matches(const KnownForms& k, const QString& text, const QString& folded, FoundForms& out)
 {
     const qsizetype n = text.size();
-    std::vector<std::pair<int, qsizetype>> stack;
+    std::vector<std::pair<int, qsizetype>>& stack = out.stack;
     for (qsizetype s = 0; s < n; ++s) {
-        if (!k.first[folded.at(s).unicode()] || (s > 0 && word_char(text.at(s - 1))))
+        // The root holds no form's end, no gap and no dot: its one step is
+        // to its child by the character here.
+        const int opening = k.first[folded.at(s).unicode()];
+        if (opening < 0 || (s > 0 && word_char(text.at(s - 1))))
             continue;
-        stack.assign(1, { 0, s });
+        stack.assign(1, { opening, s + 1 });
         while (!stack.empty()) {
             const auto [node, pos] = stack.back();
             stack.pop_back();
@@ -762,7 +828,7 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
                 for (const int id : k.end_lists[static_cast<std::size_t>(info.ends)]) {
                     if (!k.forms[id].live)
                         continue;
-                    auto& hits = out[id];
+                    auto& hits = out.hits_of(id);
                     if (hits.empty() || hits.back().second <= s)
                         hits.emplace_back(s, pos);
                 }
@@ -1020,26 +1086,28 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
         for (std::size_t id = 0; id < k.forms.size(); ++id)
             if (k.forms[id].live && !k.forms[id].scan)
                 scan.push_back(static_cast<int>(id));
-    std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> found;
+    FoundForms& found = platform::thread_object<FoundForms>();
+    found.reset(k.forms.size());
     for (const int id : scan)
         for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
-            found[id].emplace_back(sp.start, sp.end);
+            found.hits_of(id).emplace_back(sp.start, sp.end);
     if (walk)
         trie_matches(k, text, folded, found);
 
     // Entries in dictionary order, each entry's forms in its own order: the
     // order of the spans is the last tie-break of the choice.
     // entry, form's place, form; and the form's short-name kind for that entry
-    std::vector<std::tuple<int, int, int, char>> order;
+    std::vector<std::tuple<int, int, int, char>>& order = found.order;
+    order.clear();
     std::size_t owned = 0; // one for each owner of a form found
-    for (const auto& [id, hits] : found)
-        if (!hits.empty())
-            owned += k.owners[id].size();
+    for (const FoundForms::Found& f : found.all())
+        if (!f.hits.empty())
+            owned += k.owners[f.id].size();
     order.reserve(owned);
-    for (const auto& [id, hits] : found)
-        if (!hits.empty())
-            for (const KnownForms::Owner& o : k.owners[id])
-                order.emplace_back(o.entry, o.form, id, o.short_form);
+    for (const FoundForms::Found& f : found.all())
+        if (!f.hits.empty())
+            for (const KnownForms::Owner& o : k.owners[f.id])
+                order.emplace_back(o.entry, o.form, f.id, o.short_form);
     std::sort(order.begin(), order.end());
 
     // The surname form of many persons matches at one place: each place is
@@ -1049,18 +1117,20 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // As many places, and spans, as matches at most: a long text's hundreds
     // of thousands are not moved again at each doubling.
     std::size_t matches = 0;
-    for (const auto& [id, hits] : found)
-        matches += hits.size();
-    std::vector<OffsetPair> places;
+    for (const FoundForms::Found& f : found.all())
+        matches += f.hits.size();
+    std::vector<OffsetPair>& places = found.places;
+    places.clear();
     places.reserve(matches);
-    for (const auto& [id, hits] : found)
-        if (std::any_of(k.owners[id].begin(), k.owners[id].end(), [&entries](const KnownForms::Owner& owner) {
+    for (const FoundForms::Found& f : found.all())
+        if (std::any_of(k.owners[f.id].begin(), k.owners[f.id].end(), [&entries](const KnownForms::Owner& owner) {
                 return entries[static_cast<std::size_t>(owner.entry)]->category == PERSON;
             }))
-            places.insert(places.end(), hits.begin(), hits.end());
+            places.insert(places.end(), f.hits.begin(), f.hits.end());
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::vector<std::vector<OffsetPair>> cuts;
+    std::vector<std::vector<OffsetPair>>& cuts = found.cuts;
+    cuts.clear();
     cuts.reserve(places.size());
     names_detail::LineTokens line;
     line.lines = lines;
@@ -1072,15 +1142,15 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     std::vector<Span> out;
     out.reserve(matches);
     const QString source = QStringLiteral("known");
-    std::vector<char> place_given(places.size(), 0);
-    // Few forms are given in a short text: a node each, not a hash table's
-    // first block of slots for every text.
-    std::set<std::pair<int, QString>> form_given;
-    std::unordered_set<int> person_form_given;
+    std::vector<char>& place_given = found.place_given;
+    place_given.assign(places.size(), 0);
     for (const auto& [entry, place, id, short_form] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
+        FoundForms::Found& form = found.at(id);
         if (e.category != PERSON) {
-            if (form_given.emplace(id, e.category).second) {
+            // A form is given once under each category of its entries.
+            if (std::find(form.categories.begin(), form.categories.end(), e.category) == form.categories.end()) {
+                form.categories.push_back(e.category);
                 // A firm's short name files under its firm, found by the
                 // firm's own value: the firm of that very name, else the
                 // one firm whose name begins so; shared by several firms
@@ -1101,7 +1171,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     if (!firm && beginning == 1)
                         firm = begun;
                 }
-                for (const auto& [s, end] : found.at(id))
+                for (const auto& [s, end] : form.hits)
                     if (outranked(s, end) || (e.category == ORG && brand_before(text, s))
                         || (e.category == ADDRESS && landmark_at(text, s, k.forms[id].text)))
                         continue;
@@ -1126,12 +1196,12 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             continue;
         }
         // Another person's form met before gave every place of its matches.
-        if (!person_form_given.insert(id).second)
+        if (std::exchange(form.person_given, true))
             continue;
         // The matches of a form come in text order, as the places do: each
         // is sought from the one before by doubling steps, not over all.
         auto from = places.cbegin();
-        for (const auto& [s, end] : found.at(id)) {
+        for (const auto& [s, end] : form.hits) {
             const OffsetPair hit { s, end };
             std::ptrdiff_t step = 1;
             while (step < places.cend() - from && from[step] < hit)

@@ -1330,48 +1330,14 @@ NameRoles read_name_roles(const QString& w)
     return NameRoles(bits);
 }
 
-// The answers a thread got last, in front of the shared memo, which is read
-// under its lock: the words of a text are asked of again and again.
-template <class Value>
-struct RecentAnswers {
-    struct Slot {
-        bool set = false;
-        QString word;
-        Value value {};
-    };
-    static constexpr std::size_t kSlots = 1024;
-    std::array<Slot, kSlots> recent;
-
-    // A word's slot, by a hash of a few steps a character: the words are
-    // short and asked of millions of times, and a slot needs no seeded hash.
-    static std::size_t slot_of(const QString& word)
-    {
-        std::uint32_t h = 2166136261u;
-        for (const QChar c : word)
-            h = (h ^ c.unicode()) * 16777619u;
-        return (h ^ (h >> 16)) % kSlots;
-    }
-
-    // The answer for `word`, from here or from `ask`.
-    template <class Ask>
-    Value get(const QString& word, Ask&& ask)
-    {
-        Slot& slot = recent[slot_of(word)];
-        if (slot.set && slot.word == word)
-            return slot.value;
-        const Value value = ask();
-        slot = Slot { true, word, value };
-        return value;
-    }
-};
-
 }  // namespace
 
 NameRoles name_roles(const QString& word)
 {
     if (word.size() < 2)
         return {};
-    return platform::thread_object<RecentAnswers<NameRoles>>().get(word, [&word] {
+    struct Use;
+    return platform::thread_object<RecentAnswers<NameRoles, Use>>().get(word, [&word] {
         static LruMemo<QString, NameRoles> memo(kMemoSize);
         return memo.get(word, read_name_roles);
     });
@@ -1379,7 +1345,8 @@ NameRoles name_roles(const QString& word)
 
 bool known(const QString& word)
 {
-    return platform::thread_object<RecentAnswers<bool>>().get(word, [&word] {
+    struct Use;
+    return platform::thread_object<RecentAnswers<bool, Use>>().get(word, [&word] {
         static LruMemo<QString, bool> memo(kMemoSize);
         return memo.get(word, [](const QString& w) { return morph().known(w); });
     });

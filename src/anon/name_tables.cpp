@@ -178,14 +178,12 @@ const std::array<QString, 3>& ROLES()
     return roles;
 }
 
-bool Tok::cap() const
+bool Tok::cap_elsewhere() const
 {
     if (text.isEmpty())
         return false;
-    // The first code point, read in place: every finder asks for every token.
+    // The first code point, read in place.
     const char16_t c = text.at(0).unicode();
-    // The Cyrillic capitals and small letters of most words, without a
-    // lookup of the character's category.
     if (c >= 0x400 && c <= 0x45F)
         return c < 0x430;
     if (QChar::isHighSurrogate(c) && text.size() > 1 && QChar::isLowSurrogate(text.at(1).unicode()))

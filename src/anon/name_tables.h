@@ -73,8 +73,17 @@ struct Tok {
     QString text;
     bool init = false; // an initial (letter and dot), not a word
 
-    // The first character is an upper-case letter.
-    bool cap() const;
+    // The first character is an upper-case letter. Every finder asks of
+    // every token: the Cyrillic letters of most words are told here, in the
+    // caller, and any other character by cap_elsewhere.
+    bool cap() const
+    {
+        if (!text.isEmpty())
+            if (const char16_t c = text.front().unicode(); c >= 0x400 && c <= 0x45F)
+                return c < 0x430;
+        return cap_elsewhere();
+    }
+    bool cap_elsewhere() const;
     friend bool operator==(const Tok&, const Tok&) = default;
 };
 

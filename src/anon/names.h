@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,10 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
 // surname as a passport or a device's printout writes it: «GARIPOV» of
 // «Гарипов». Words inside an address, a file's or a site's name are none.
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names);
+// Where the first Latin letter stands that three more may follow, as in a
+// Latin word of four letters or more; text.size() for a text with none,
+// which latin_spellings finds nothing in.
+qsizetype first_latin_word(const QString& text);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and
@@ -199,7 +204,12 @@ bool before_municipal_unit(const QString& text, qsizetype start, qsizetype end);
 // among the places of an address), no surname and initials.
 bool adjective_before_body_abbreviation(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
-bool is_latin_letter(QChar c);
+// Inline: read at every character of a text by the finders of Latin words.
+inline bool is_latin_letter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0xc0 && u <= 0x24f && u != 0xd7 && u != 0xf7);
+}
 // A Latin word in lower case ASCII, each letter with diacritics by its base
 // letter or its passport spelling («Bērziņa» → «berzina», «Šulc» → «shulc»);
 // empty when a character is no Latin letter.
@@ -223,7 +233,9 @@ OffsetPair line_bounds(const QString& text, qsizetype pos);
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
 bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
 bool is_name_tok(const Tok& t);
-std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
+// The groups are views of `toks`, which must outlive them.
+std::vector<std::span<const Tok>> split_groups(const std::vector<Tok>& toks);
+std::vector<std::span<const Tok>> split_groups(std::vector<Tok>&&) = delete;
 // The tokens of the lines of one text as the person finder read them, in
 // text order, up to kMaxTokens in all: a long text is tokenised once for
 // the finder and the cutting of known places alike.
@@ -235,12 +247,17 @@ struct TextLines {
     static constexpr std::size_t kMaxJudged = std::size_t { 1 } << 24;
     const QChar* data = nullptr; // the text they were read from
     qsizetype size = -1;
-    std::vector<qsizetype> starts; // of each kept line
-    std::vector<std::vector<Tok>> toks; // empty for a line whose tokens were not kept
-    std::vector<char> toks_kept; // by kept line
-    // By kept line, for each of its tokens whether it can be no part of a
-    // name: judged once, for the line's mentions and the known places on it.
-    std::vector<std::vector<char>> no_name;
+    // A kept line, all of it in one place: a text of one line, as a
+    // sentence analysed alone is, keeps one list, not one a field.
+    struct Line {
+        qsizetype start = 0;
+        bool toks_kept = false;
+        std::vector<Tok> toks; // empty where the tokens were not kept
+        // For each of its tokens whether it can be no part of a name: judged
+        // once, for the line's mentions and the known places on it.
+        std::vector<char> no_name;
+    };
+    std::vector<Line> kept; // in text order
     std::size_t count = 0; // tokens kept
     std::size_t judged = 0; // judgements kept
     // Where a common noun opening a sentence was found to be the surname
@@ -262,10 +279,14 @@ struct TextLines {
 struct LineTokens {
     const QString* text = nullptr;
     qsizetype start = -1, end = -1;
-    std::vector<Tok> toks;
+    std::vector<Tok> toks; // read here for a line `lines` does not hold
     const TextLines* lines = nullptr;
-    // The judgement of each of `toks` kept with them, or null.
+    // The judgement of each of the line's tokens kept with them, or null.
     const std::vector<char>* no_name = nullptr;
+    // The line's tokens as `lines` keeps them, read in place, not copied;
+    // null where they are `toks`.
+    const std::vector<Tok>* held = nullptr;
+    const std::vector<Tok>& tokens() const { return held ? *held : toks; }
     const std::vector<Tok>& of(const QString& text, qsizetype pos);
     // Whether the `k`-th of `toks` can be no part of a name: the kept
     // judgement, else judged here once per token of a line that was not kept

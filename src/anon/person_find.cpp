@@ -3347,18 +3347,21 @@ bool is_name_tok(const Tok& t)
 
 // A word after initials that close a name with a word begins the next person:
 // «Иванова М.С. Петрова А.А.» is two groups, «М.С. Иванова» one.
-std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks)
+std::vector<std::span<const Tok>> split_groups(const std::vector<Tok>& toks)
 {
-    std::vector<std::vector<Tok>> groups(1);
-    groups.back().reserve(toks.size());
-    for (const Tok& t : toks) {
-        auto& cur = groups.back();
-        const bool has_word = std::any_of(cur.begin(), cur.end(), [](const Tok& x) { return !x.init; });
-        if (!cur.empty() && !t.init && cur.back().init && has_word)
-            groups.emplace_back();
-        groups.back().push_back(t);
+    std::vector<std::span<const Tok>> groups;
+    std::size_t begin = 0;
+    bool has_word = false; // among the tokens of the group so far
+    for (std::size_t k = 0; k < toks.size(); ++k) {
+        if (k > begin && !toks[k].init && toks[k - 1].init && has_word) {
+            groups.emplace_back(toks.data() + begin, k - begin);
+            begin = k;
+            has_word = false;
+        }
+        has_word = has_word || !toks[k].init;
     }
-    std::erase_if(groups, [](const auto& g) { return g.empty(); });
+    if (begin < toks.size())
+        groups.emplace_back(toks.data() + begin, toks.size() - begin);
     return groups;
 }
 
@@ -3370,22 +3373,30 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
         const std::ptrdiff_t kept = lines ? lines->at(t, start) : -1;
-        toks = kept >= 0 && lines->toks_kept[static_cast<std::size_t>(kept)] ? lines->toks[static_cast<std::size_t>(kept)]
-                                                                               : tokens_in(t, start, end);
-        no_name = kept >= 0 ? &lines->no_name[static_cast<std::size_t>(kept)] : nullptr;
+        const names_detail::TextLines::Line* kept_line
+            = kept >= 0 ? &lines->kept[static_cast<std::size_t>(kept)] : nullptr;
+        if (kept_line && kept_line->toks_kept) {
+            held = &kept_line->toks;
+            toks.clear();
+        } else {
+            held = nullptr;
+            toks = tokens_in(t, start, end);
+        }
+        no_name = kept_line ? &kept_line->no_name : nullptr;
         judged.clear();
     }
-    return toks;
+    return tokens();
 }
 
 bool LineTokens::no_name_at(std::size_t k)
 {
     if (no_name)
         return (*no_name)[k] != 0;
-    if (judged.size() != toks.size())
-        judged.assign(toks.size(), -1);
+    const std::vector<Tok>& line_toks = tokens();
+    if (judged.size() != line_toks.size())
+        judged.assign(line_toks.size(), -1);
     if (judged[k] < 0)
-        judged[k] = static_cast<signed char>(no_name_token(*text, toks[k]));
+        judged[k] = static_cast<signed char>(no_name_token(*text, line_toks[k]));
     return judged[k] != 0;
 }
 
@@ -3393,8 +3404,9 @@ std::ptrdiff_t TextLines::at(const QString& text, qsizetype start) const
 {
     if (text.constData() != data || text.size() != size)
         return -1;
-    const auto it = std::lower_bound(starts.begin(), starts.end(), start);
-    return it != starts.end() && *it == start ? it - starts.begin() : -1;
+    const auto it
+        = std::lower_bound(kept.begin(), kept.end(), start, [](const Line& l, qsizetype at) { return l.start < at; });
+    return it != kept.end() && it->start == start ? it - kept.begin() : -1;
 }
 
 namespace {
@@ -3616,7 +3628,7 @@ std::vector<Tok> tokens_of(
             return std::vector<Tok>(own.begin(), own.end());
         std::vector<Tok> out;
         for (auto it = own.begin(); it != own.end(); ++it)
-            if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(&*it - line.toks.data())]
+            if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(&*it - line.tokens().data())]
                              : !no_name_token(text, *it))
                 out.push_back(*it);
         return out;
@@ -4016,7 +4028,10 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         && role.end + 1 < t.start && t.start - role.end <= 3 && text.at(role.end) == u'.'
         && std::all_of(text.begin() + role.end + 1, text.begin() + t.start,
             [](QChar c) { return c == u' ' || c == u'\u00a0'; });
-    const bool title = cut_title || (!role.init && titles.contains(util::lower(role.text)));
+    // Every title opens with «г»: other words are not lowered to be sought.
+    const bool title = cut_title
+        || (!role.init && !role.text.isEmpty() && (role.text.at(0) == u'г' || role.text.at(0) == u'Г')
+            && titles.contains(util::lower(role.text)));
     // A state's name follows a citizenship word, and a name after it.
     if (role.init || !(cut_title || adjacent(text, role, t)) || (!title && !is_role_word(role.text))
         || is_citizenship_word(role.text))
@@ -4253,7 +4268,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 const auto next = std::upper_bound(lt.begin(), lt.end(), group[k + 1].start,
                     [](qsizetype start, const Tok& t) { return start < t.start; });
                 if (plural_before_town(group[k], group[k + 1], next == lt.end() ? nullptr : &*next)) {
-                    group.resize(k);
+                    group = group.first(k);
                     break;
                 }
             }
@@ -4456,6 +4471,20 @@ std::vector<OffsetPair> names_detail::refine_person_span(
     return out;
 }
 
+qsizetype first_latin_word(const QString& text)
+{
+    constexpr qsizetype kShortest = 4;
+    // Read at every character of the text: a Cyrillic letter, past every
+    // Latin one, is turned away at once.
+    const auto latin = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && text.at(i).unicode() <= 0x24f && is_latin_letter(text.at(i));
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !(latin(first) && latin(first + kShortest - 1)))
+        ++first;
+    return first;
+}
+
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names)
 {
     constexpr qsizetype kShortest = 4, kLongest = 30;
@@ -4468,16 +4497,12 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             : !known(name) || (!roles.contains(NameRoles::Name) && roles.contains(NameRoles::Surn));
     };
     std::vector<OffsetPair> out;
-    // Read at every character of the text: a Cyrillic letter, past every
-    // Latin one, is turned away at once.
     const auto latin = [&text](qsizetype i) {
         return i >= 0 && i < text.size() && text.at(i).unicode() <= 0x24f && is_latin_letter(text.at(i));
     };
     // Most texts have no Latin word at all; the names' readings are asked
     // only when one stands, and once for each name however often it is met.
-    qsizetype first = 0;
-    while (first < text.size() && !(latin(first) && latin(first + kShortest - 1)))
-        ++first;
+    const qsizetype first = first_latin_word(text);
     if (first == text.size())
         return out;
     QSet<QString> asked, loose;
@@ -5986,6 +6011,9 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             },
             [&heading] { heading.clear(); });
     // «Фамилия: Зима» at a line's start or after a comma or a semicolon.
+    // Every such label has its colon: a text with none holds no label's value.
+    if (!text.contains(u':'))
+        return;
     // A label stands first on its line or after a comma, a semicolon or a
     // colon, at most eight blanks between: only the first letter after each
     // such mark is read (the marks found by the string search, a label
@@ -6977,15 +7005,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         if (lines && lines->judged + line.toks.size() <= names_detail::TextLines::kMaxJudged) {
             const bool keep = lines->count + line.toks.size() <= names_detail::TextLines::kMaxTokens;
             lines->judged += line.toks.size();
-            lines->starts.push_back(la);
-            lines->toks_kept.push_back(static_cast<char>(keep));
+            names_detail::TextLines::Line& read = lines->kept.emplace_back();
+            read.start = la;
+            read.toks_kept = keep;
             if (keep) {
                 lines->count += line.toks.size();
-                lines->toks.push_back(std::move(line.toks));
-            } else {
-                lines->toks.emplace_back();
+                read.toks = std::move(line.toks);
             }
-            lines->no_name.push_back(std::move(no_name));
+            read.no_name = std::move(no_name);
         }
         la = lb + 1;
     }

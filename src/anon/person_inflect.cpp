@@ -62,12 +62,16 @@ QString inflect_word(
 {
     if (grammatical_case == QLatin1String("nomn") || word.isEmpty())
         return word;
+    // Every reading of each part of every name is asked: the grammemes by
+    // their numbers, found once.
+    static const int nomn = Grammemes::id_of("nomn"), noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"),
+                     plur = Grammemes::id_of("plur"), surn = Grammemes::id_of("Surn");
     const std::vector<Parse> readings = morph().parse(word);
     const bool gendered = present(gender);
-    const std::string role_name = role.toStdString();
+    const int role_id = Grammemes::id_of(role.toStdString());
     std::vector<const Parse*> candidates;
     for (const Parse& p : readings)
-        if (p.tag.has(role_name) && p.tag.has("nomn"))
+        if (p.tag.has(role_id) && p.tag.has(nomn))
             candidates.push_back(&p);
     if (gendered) {
         std::vector<const Parse*> fit;
@@ -81,15 +85,15 @@ QString inflect_word(
     // («Волк», «Гладкая»); an adjective only in the person's own gender.
     if (candidates.empty())
         for (const Parse& p : readings)
-            if ((p.tag.has("NOUN") || p.tag.has("ADJF")) && p.tag.has("nomn") && !p.tag.has("plur")
+            if ((p.tag.has(noun) || p.tag.has(adjf)) && p.tag.has(nomn) && !p.tag.has(plur)
                 && (!gendered
-                    || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : surname_noun_ok(p, *gender))))
+                    || (p.tag.has(adjf) ? p.tag.gender() == gender->toStdString() : surname_noun_ok(p, *gender))))
                 candidates.push_back(&p);
     // A double surname that the dictionary lacks declines part by part,
     // also where it reads the whole as one adjective or noun and would
     // decline only its last part («Прокудину-Горскому»).
     const bool whole_surname
-        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Surn"); });
+        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(surn); });
     if ((candidates.empty() || !whole_surname) && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
         QStringList out;
@@ -115,18 +119,27 @@ QString inflect_word(
     return word;
 }
 
-QString inflect_person(const PersonName& person, const QString& grammatical_case)
+namespace {
+
+// The parts a person's name has, each put into the case `kase` (a grammeme).
+struct InflectedParts {
+    std::optional<QString> surname, name, patronymic;
+};
+
+InflectedParts inflected_parts(const PersonName& person, const QString& kase)
 {
-    const auto mark = RU_TO_CASE().find(grammatical_case);
-    const QString kase = mark == RU_TO_CASE().end() ? grammatical_case : mark->second;
     auto part = [&](const std::optional<QString>& value, const char* role) -> std::optional<QString> {
         if (!present(value))
             return std::nullopt;
         return inflect_word(*value, QString::fromLatin1(role), person.gender, kase);
     };
-    const auto surname = part(person.surname, "Surn");
-    const auto name = part(person.name, "Name");
-    const auto patronymic = part(person.patronymic, "Patr");
+    return { part(person.surname, "Surn"), part(person.name, "Name"), part(person.patronymic, "Patr") };
+}
+
+// The name written from its inflected parts.
+QString joined(const PersonName& person, const InflectedParts& inflected)
+{
+    const auto& [surname, name, patronymic] = inflected;
     QStringList parts;
     if (surname && name) {
         for (const auto& p : { surname, name, patronymic })
@@ -140,6 +153,15 @@ QString inflect_person(const PersonName& person, const QString& grammatical_case
         if (p)
             parts << *p;
     return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString inflect_person(const PersonName& person, const QString& grammatical_case)
+{
+    const auto mark = RU_TO_CASE().find(grammatical_case);
+    const QString kase = mark == RU_TO_CASE().end() ? grammatical_case : mark->second;
+    return joined(person, inflected_parts(person, kase));
 }
 
 std::set<QString> all_forms(const PersonName& person)
@@ -156,12 +178,15 @@ std::set<QString> all_forms(const PersonName& person)
     std::set<QString> short_surname;
     const bool short_one = present(person.surname) && person.surname->size() <= 3;
     for (const QString& kase : CASES()) {
-        const QString full = inflect_person(person, kase);
+        // The cases are grammemes already; the surname's form serves the
+        // full name and the forms of the surname alone.
+        const InflectedParts parts = inflected_parts(person, kase);
+        const QString full = joined(person, parts);
         if (!full.isEmpty())
             forms.insert(full);
         if (!present(person.surname))
             continue;
-        const QString s = inflect_word(*person.surname, QStringLiteral("Surn"), person.gender, kase);
+        const QString& s = *parts.surname;
         if (s.size() >= 4)
             forms.insert(s);
         else if (short_one && s.size() >= 2)

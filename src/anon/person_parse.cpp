@@ -3,6 +3,7 @@
 // the readings are scored by the analyser's confidence in the words taken.
 #include "anon/morph_lru.h"
 #include "anon/names.h"
+#include "platform/thread_object.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -157,6 +158,17 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
 
 QString capitalise_like(const QString& form, const QString& written)
 {
+    // A word of one part with a Latin or Cyrillic first letter, as most are,
+    // raises that letter alone: no lists of parts. Those letters' capitals
+    // are one letter each, as the whole string's upper case gives them.
+    if (!form.isEmpty() && !form.contains(QLatin1Char('-'))) {
+        const char16_t c = form.at(0).unicode();
+        if (c < 0x80 || (c >= 0x400 && c < 0x460)) {
+            QString out = form;
+            out[0] = QChar(c).toUpper();
+            return out;
+        }
+    }
     QStringList parts = form.split(QLatin1Char('-'));
     const QStringList model = written.split(QLatin1Char('-'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -189,8 +201,11 @@ QString names_detail::with_written_yo(const QString& form, const Parse& reading,
 
 bool gender_ok(const Tag& tag, const QString& gender)
 {
+    // Asked of every reading of every word put into a case: the gender's
+    // name is compared in place, not copied into a string for each.
+    static const int common = Grammemes::id_of("Ms-f");
     const std::string_view g = tag.gender();
-    return g.empty() || g == gender.toStdString() || tag.has("Ms-f");
+    return g.empty() || gender == QLatin1StringView(g.data(), static_cast<qsizetype>(g.size())) || tag.has(common);
 }
 
 bool surname_noun_ok(const Parse& reading, const QString& gender)
@@ -215,6 +230,15 @@ bool all_upper(const QString& s)
 {
     bool cased = false;
     for (QChar c : s) {
+        // The basic Cyrillic block, most of a name's letters, is cased all
+        // through, its capitals before its small letters: told here, not by
+        // two lookups of Qt's tables for each letter of each token.
+        if (const char16_t u = c.unicode(); u >= 0x400 && u <= 0x45F) {
+            if (u >= 0x430)
+                return false;
+            cased = true;
+            continue;
+        }
         if (c.isLower())
             return false;
         cased = cased || c.isUpper();
@@ -544,9 +568,13 @@ std::vector<PersonName> read_person(const QString& spelt)
 // tries it; the readings depend on its text alone.
 std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text)
 {
-    static LruMemo<QString, std::shared_ptr<const std::vector<PersonName>>> memo(20000);
-    return memo.get(
-        text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
+    using Readings = std::shared_ptr<const std::vector<PersonName>>;
+    struct Use;
+    return platform::thread_object<RecentAnswers<Readings, Use>>().get(text, [&text] {
+        static LruMemo<QString, Readings> memo(20000);
+        return memo.get(
+            text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
+    });
 }
 
 std::vector<PersonName> parse_person(const QString& text)

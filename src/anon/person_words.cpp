@@ -4,6 +4,7 @@
 // Latin letters reads in Cyrillic.
 #include "anon/morph_lru.h"
 #include "anon/names.h"
+#include "platform/thread_object.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -182,8 +183,11 @@ bool place_word_uncached(const QString& word)
 
 bool is_role_word(const QString& word)
 {
-    static LruMemo<QString, bool> memo(20000);
-    return memo.get(word, [](const QString& w) { return role_word_uncached(w); });
+    struct Use;
+    return platform::thread_object<RecentAnswers<bool, Use>>().get(word, [&word] {
+        static LruMemo<QString, bool> memo(20000);
+        return memo.get(word, [](const QString& w) { return role_word_uncached(w); });
+    });
 }
 
 bool may_be_surname(const QString& word)
@@ -341,12 +345,6 @@ bool is_pet_word(const QString& lower)
         return w;
     }();
     return words.contains(lower);
-}
-
-bool is_latin_letter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0xc0 && u <= 0x24f && u != 0xd7 && u != 0xf7);
 }
 
 QString latin_folded(const QString& word)

@@ -4,6 +4,7 @@
 #include "anon/morph.h"
 #include "anon/morph_lru.h"
 #include "anon/regex_dialect.h"
+#include "platform/thread_object.h"
 #include "util/text.h"
 
 #include <QChar>
@@ -26,13 +27,18 @@ std::pair<int, qsizetype> priority(const Span& span)
 {
     const QString& src = span.source;
     int base = 90;
+    // Every source named below opens with «m», «r» or «k», and each name is
+    // compared only where its length may fit: a choice ranks every span.
+    const char16_t first = src.isEmpty() ? u'\0' : src.front().unicode();
+    if (first != u'm' && first != u'r' && first != u'k')
+        return { base, span.start - span.end };
     if (src.startsWith(QLatin1String("manual")))
         base = -10;
-    else if (src == QLatin1String("regex:org"))
+    else if (src.size() == 9 && src == QLatin1String("regex:org"))
         base = 50;
-    else if (src == QLatin1String("regex:addr"))
+    else if (src.size() == 10 && src == QLatin1String("regex:addr"))
         base = 60;
-    else if (src == QLatin1String("regex:case"))
+    else if (src.size() == 10 && src == QLatin1String("regex:case"))
         base = 70;
     else if (src.startsWith(QLatin1String("regex:"))) {
         // The detector's index, up to the next colon. Every source made here
@@ -106,18 +112,39 @@ namespace {
 // hundreds of thousands of spans, and each read through an index would be a
 // miss of the cache. The index closes each key, so that the plain sorts keep
 // the order a stable one would.
+struct Ranked {
+    int base;
+    qsizetype shorter;
+    std::size_t index;
+    bool operator<(const Ranked& o) const
+    {
+        return std::tie(base, shorter, index) < std::tie(o.base, o.shorter, o.index);
+    }
+};
+
+// The working lists of kept_spans, kept by each thread between calls: a text
+// analysed sentence by sentence would otherwise allocate them all for every
+// sentence's few spans. A long text's are given back, not held.
+struct KeptScratch {
+    std::vector<Ranked> order;
+    std::vector<int> bases;
+    std::vector<std::pair<qsizetype, std::size_t>> kept;
+    std::vector<std::size_t> kept_index;
+    std::vector<char> covered;
+
+    void trim()
+    {
+        constexpr std::size_t kHeld = std::size_t { 1 } << 14;
+        if (order.capacity() > kHeld || covered.capacity() > 16 * kHeld)
+            *this = {};
+    }
+};
+
 std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
 {
-    struct Ranked {
-        int base;
-        qsizetype shorter;
-        std::size_t index;
-        bool operator<(const Ranked& o) const
-        {
-            return std::tie(base, shorter, index) < std::tie(o.base, o.shorter, o.index);
-        }
-    };
-    std::vector<Ranked> order;
+    KeptScratch& scratch = platform::thread_object<KeptScratch>();
+    std::vector<Ranked>& order = scratch.order;
+    order.clear();
     order.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const auto [base, shorter] = priority(spans[i]);
@@ -128,7 +155,8 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
     // them; else sorted.
     constexpr qsizetype kCountedLength = 256;
     constexpr std::size_t kCountedBases = 16;
-    std::vector<int> bases;
+    std::vector<int>& bases = scratch.bases;
+    bases.clear();
     bool counted = true;
     for (const Ranked& r : order) {
         if (r.shorter > 0 || r.shorter <= -kCountedLength) {
@@ -164,8 +192,10 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
     }
 
     // (start, place among the kept) of each kept span.
-    std::vector<std::pair<qsizetype, std::size_t>> kept;
-    std::vector<std::size_t> kept_index;
+    std::vector<std::pair<qsizetype, std::size_t>>& kept = scratch.kept;
+    std::vector<std::size_t>& kept_index = scratch.kept_index;
+    kept.clear();
+    kept_index.clear();
     // Most spans are kept: room for all, not a move at each doubling.
     kept.reserve(spans.size());
     kept_index.reserve(spans.size());
@@ -183,7 +213,8 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
         kept_index.push_back(i);
     };
     if (plain && reach <= (qsizetype { 1 } << 26)) {
-        std::vector<char> covered(static_cast<std::size_t>(reach), 0);
+        std::vector<char>& covered = scratch.covered;
+        covered.assign(static_cast<std::size_t>(reach), 0);
         for (const Ranked& r : order) {
             const Span& s = spans[r.index];
             const auto from = covered.begin() + s.start, to = covered.begin() + s.end;
@@ -223,6 +254,7 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
     out.reserve(kept.size());
     for (const auto& k : kept)
         out.push_back(kept_index[k.second]);
+    scratch.trim();
     return out;
 }
 

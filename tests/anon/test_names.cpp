@@ -340,7 +340,8 @@ TEST(FindPersons, TokensAndGroups)
     using names_detail::tokens_in;
     auto groups = [](const QString& t) {
         QStringList out;
-        for (const auto& g : split_groups(tokens_in(t, 0, t.size()))) {
+        const std::vector<Tok> toks = tokens_in(t, 0, t.size());
+        for (const auto& g : split_groups(toks)) {
             QStringList words;
             for (const Tok& tok : g)
                 words << tok.text;
