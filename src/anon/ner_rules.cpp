@@ -410,8 +410,18 @@ const QStringList& street_words()
                                   "пр-та", "пр-те", "пр-ту", "пр-том", "пр-кт", "пр-кта", "пр-кте", "б-ра", "б-ре",
                                   "пер-ка", "улицам", "проспекту", "проспектом", "переулку", "переулком",
                                   "бульваре", "бульвару", "бульваром", "площадью", "набережную", "проезда",
-                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею"};
+                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею",
+                                  // Plurals naming two streets: «на перекрёстке улиц Садовой и Мира».
+                                  "улиц", "улицами", "проспектов", "переулков"};
     return w;
+}
+
+// A street's type word in the plural: the names after it are two streets,
+// «и» or a comma between them («угол улиц Садовой и Мира»).
+bool plural_street_word(const Token& t)
+{
+    static const QStringList w = {"улиц", "улицам", "улицами", "проспектов", "переулков"};
+    return t.text.size() >= 4 && t.text.at(0).isLower() && w.contains(t.text);
 }
 
 // Words after which a noun stands in the genitive.
@@ -1746,10 +1756,19 @@ private:
             // one («ул. Маршала⏎Жукова»); a given name may be cut short
             // («театр им. Евг. Вахтангова»).
             if (after(toks, i, street_words()) || (i > 0 && museum_word(toks[i - 1])) || after_costume(toks, i)) {
+                // Up to three more streets of the list after a plural type word.
+                int more_streets = i > 0 && plural_street_word(toks[i - 1]) ? 3 : 0;
                 for (++i; i < toks.size(); ++i) {
                     if (toks[i].kind == Kind::Punct && toks[i].text == u"." && toks[i - 1].end == toks[i].start
                         && cut_given_name(toks[i - 1]))
                         continue;
+                    if (more_streets > 0 && i + 1 < toks.size() && (toks[i].text == u"и" || toks[i].text == u",")
+                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap
+                        && only_hspace(chunk, toks[i].end, toks[i + 1].start)) {
+                        --more_streets;
+                        ++i;
+                        continue;
+                    }
                     if (toks[i].kind != Kind::Word || !(toks[i].cap || toks[i].initial)
                         || !(only_hspace(chunk, toks[i - 1].end, toks[i].start)
                             || ((street_rank(toks[i - 1]) || house_after_name(chunk, toks, i))

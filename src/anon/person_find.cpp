@@ -4170,8 +4170,13 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     const auto has = [&readings](const char* grammeme) {
         return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
     };
-    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN")) || animate_apposition(role.text, t.text)
-        || thing_apposition(role.text, t.text);
+    // A noun's plural genitive of a surname's shape alone («Лапин», «Калин»)
+    // is no noun a role word is followed by.
+    const bool plural_genitive = std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return p.tag.has("NOUN") && p.tag.has("plur") && p.tag.has("gent");
+    });
+    return has("ADJF") || (has_surname_shape(t.text) && (!has("NOUN") || plural_genitive))
+        || animate_apposition(role.text, t.text) || thing_apposition(role.text, t.text);
 }
 
 // Where one or two Latin initials right before a Latin surname at `at`
