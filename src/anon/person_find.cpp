@@ -3906,6 +3906,39 @@ bool greeted(const QString& text, const Tok& t)
     return w.size >= 5 && text.at(w.at + w.size) == text.at(at) && greetings.contains(w.word());
 }
 
+// Whether a word for an animal or a trade opening a sentence is a surname by
+// the verb after it: a past form in the feminine after a masculine noun, or
+// a party's verb of its stand in a case. Words for trades a woman holds
+// under the masculine noun («Психолог пояснила», «Повар ушла») stay the noun.
+bool subject_of_its_verb(const QString& word, const QString& verb)
+{
+    if (verb.size() < 4 || verb.size() > 16 || word.size() < 3 || !verb.contains(u'л'))
+        return false;
+    const bool feminine = verb.endsWith(u"ла") || verb.endsWith(u"лась");
+    static const QSet<QString> stands = word_set(u"согласился согласилась признал признала оспорил оспорила "
+                                                 u"возражал возражала обжаловал обжаловала ходатайствовал "
+                                                 u"ходатайствовала");
+    if (!feminine && !((verb.endsWith(u'л') || verb.endsWith(u"ся")) && stands.contains(verb)))
+        return false;
+    const QString lower = util::lower(word);
+    static const std::array<QStringView, 9> trades { u"лог", u"гог", u"граф", u"ург", u"евт", u"пед", u"нт", u"ар",
+        u"яр" };
+    if (is_role_word(lower) || agent_term(lower)
+        || std::any_of(trades.begin(), trades.end(), [&lower](QStringView s) { return lower.endsWith(s); })
+        || !animate_surname_noun(word))
+        return false;
+    if (!feminine)
+        return true;
+    static const int masc = Grammemes::id_of("masc"), verb_tag = Grammemes::id_of("VERB"),
+                     femn = Grammemes::id_of("femn"), past = Grammemes::id_of("past");
+    const std::vector<Parse> nouns = morph().parse(lower);
+    const std::vector<Parse> verbs = morph().parse(verb);
+    return std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(masc); })
+        && !verbs.empty() && std::all_of(verbs.begin(), verbs.end(), [](const Parse& p) {
+               return !p.predicted && p.tag.has(verb_tag) && p.tag.has(femn) && p.tag.has(past);
+           });
+}
+
 // A surname no mark or shape tells from a common word, an adjective's
 // plural («Седых», «Долгих») or a Korean one («Пак», «Хван»), alone beside a
 // verb's form or after a preposition that a person follows, is the actor's
@@ -3935,6 +3968,14 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     if (next && !next->init && !next->cap() && is_telling_verb(next->text) && !opens_sentence(text, t.start)
         && !names_detail::all_upper(t.text) && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
         && !(t.end < text.size() && text.at(t.end) == u'-') && !is_role_word(t.text) && animate_surname_noun(t.text))
+        return true;
+    // Even opening its sentence the word is the surname before a feminine
+    // verb a masculine noun cannot govern («Грач ушла», a woman of that
+    // name) or a verb of a party's stand in a case («Мельник согласился с
+    // иском»), which tell of no trade and no animal.
+    if (next && !next->init && !next->cap() && !names_detail::all_upper(t.text)
+        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-")) && !(t.end < text.size() && text.at(t.end) == u'-')
+        && subject_of_its_verb(t.text, next->text))
         return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes

@@ -2937,7 +2937,8 @@ TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
 
 // A word for an animal or a trade with its capital inside a sentence,
 // before a verb of telling, is the teller's surname; opening a sentence, in
-// small letters or as an agent's defined term it stays the word.
+// small letters or as an agent's defined term it stays the word, unless the
+// verb after it tells it from the word.
 TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
 {
     check({
@@ -2949,6 +2950,15 @@ TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
         { "В ответе Перевозчик указал, что груз утрачен, а Страховщик сообщил об отказе; Опрошенный Мужчина "
           "пояснил, что не видел.",
             {}, { "Перевозчик указал", "Страховщик сообщил", "Мужчина" } },
+        // Opening a sentence it is the surname before a feminine verb a
+        // masculine noun cannot govern, or a party's verb of its stand; a
+        // trade a woman holds under the masculine noun, any other verb and an
+        // agent's term stay the word.
+        { "Сокол ушла домой в шесть. Бондарь согласился с иском, а Ткач оспорила неустойку.",
+            { "Сокол", "Бондарь", "Ткач" }, { "ушла", "согласился", "оспорила" } },
+        { "Повар ушла домой. Психолог пояснила, что ребёнок спокоен. Кузнец выковал ограду. Сварщик согласился "
+          "переделать шов.",
+            {}, { "Повар", "Психолог", "Кузнец", "Сварщик" } },
     });
 }
 
