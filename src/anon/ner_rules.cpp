@@ -43,6 +43,7 @@ struct WordInfo {
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
     bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
     bool month = false, month_nomn = false;    // a month's name in some reading; in its own dictionary form
+    bool thing = false, thing_masc = false;    // a known inanimate noun's nominative singular, no name part; masculine
 };
 
 WordInfo analyse_word(const QString& lower)
@@ -94,6 +95,14 @@ WordInfo analyse_word(const QString& lower)
         if (!p.predicted && p.tag.has(noun) && months.contains(p.normal_form)) {
             info.month = true;
             info.month_nomn = info.month_nomn || p.word == p.normal_form;
+        }
+    static const int inan = Grammemes::id_of("inan"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"),
+                     masc = Grammemes::id_of("masc");
+    for (const Parse& p : rs)
+        if (!p.predicted && p.tag.has(noun) && p.tag.has(inan) && p.tag.has(nomn) && p.tag.has(sing)
+            && !p.tag.has(surn) && !p.tag.has(name) && !p.tag.has(patr) && !p.tag.has(geox)) {
+            info.thing = true;
+            info.thing_masc = info.thing_masc || p.tag.has(masc);
         }
     info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
         return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct) || p.tag.has(datv);
@@ -1498,6 +1507,19 @@ private:
         // зарегистрирована по адресу».
         if (t.sent_start && w.person == 0 && surname_shaped(t.text) && short_adjective_surname(chunk, t.start, t.end))
             return true;
+        // A surname that is a thing's word too opens a sentence as the thing
+        // («Мороз достиг минус тридцати») unless the verb after it is a
+        // person's telling, or feminine after a masculine thing («Мороз
+        // пояснила»); the surname met elsewhere in the text is found there.
+        if (t.sent_start && w.thing) {
+            const std::size_t i = seg[0];
+            const bool told = i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && !toks[i + 1].cap
+                && only_hspace(chunk, t.end, toks[i + 1].start)
+                && (is_telling_verb(toks[i + 1].text)
+                    || (w.thing_masc && (toks[i + 1].text.endsWith(u"ла") || toks[i + 1].text.endsWith(u"лась"))));
+            if (!told)
+                return false;
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)

@@ -2962,6 +2962,18 @@ TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
     });
 }
 
+// A surname that is a thing's word too opens a sentence as the thing; the
+// surname the text gives elsewhere is masked there too.
+TEST(PersonClasses, ThingsWordOpeningASentence)
+{
+    check({
+        { "Мороз ударил под утро, и трубы в подъезде замёрзли. Бор в тот год горел трижды.", {},
+            { "Мороз ударил", "Бор в тот год" } },
+        { "Ответчик Бор иск не признал. Бор явился в суд с представителем. Мороз пояснила, что платила.",
+            { "Бор", "Мороз" }, { "Ответчик", "явился" } },
+    });
+}
+
 // A surname alone in capitals before the verb's form in capitals it is the
 // subject of; a paper's, a body's or a place's word before its verb stays.
 TEST(PersonClasses, SurnameInCapitalsBeforeItsVerb)
