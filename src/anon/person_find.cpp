@@ -730,9 +730,10 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
 }
 
 // A town's name before a given name alone in the same oblique case is the
-// person's surname («привлечь Самару Олега», «жалобу Костромы Алексея»);
-// after a preposition of place, or in the nominative, it is the town («в
-// Самару Олега отвёз», «Самара Олег»). «от» and «с» name a person as often.
+// person's surname («привлечь Самару Олега», «жалобу Костромы Алексея»),
+// in the nominative too after a word for a person; after a preposition of
+// place, or in the nominative alone, it is the town («в Самару Олега
+// отвёз», «Самара Олег»). «от» and «с» name a person as often.
 bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
 {
     if (town.init || given.init || !town.cap() || town.text.size() < 4 || town.text.at(0).unicode() < 0x400
@@ -740,17 +741,31 @@ bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
         return false;
     if (town.start > 0 && util::one_of(text.at(town.start - 1), u"«\"“„"))
         return false;
+    static const int geox = Grammemes::id_of("Geox"), sing = Grammemes::id_of("sing"), name = Grammemes::id_of("Name"),
+                     nomn = Grammemes::id_of("nomn"), noun = Grammemes::id_of("NOUN"), anim = Grammemes::id_of("anim");
+    // A word for a person in small letters before them makes the nominative
+    // a name too: «одноклассник Самара Олег», «сосед Кострома Алексей».
+    bool person_before = false;
     if (const auto [b, e] = word_before(text, town.start); b < e) {
         const QString before = util::lower(text.mid(b, e - b));
         if (before != u"от" && before != u"с" && before != u"со" && after_preposition(text, town.start))
             return false;
+        if (e - b >= 4 && text.at(b).isLower() && e == town.start - 1 && text.at(e) == u' ') {
+            const std::vector<Parse> words = morph().parse(before);
+            person_before = is_role_word(before) || std::any_of(words.begin(), words.end(), [](const Parse& p) {
+                return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(sing) && p.tag.has(nomn);
+            });
+        }
     }
-    static const int geox = Grammemes::id_of("Geox"), sing = Grammemes::id_of("sing"), name = Grammemes::id_of("Name"),
-                     nomn = Grammemes::id_of("nomn");
     static const std::array<int, 4> cases { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
         Grammemes::id_of("accs"), Grammemes::id_of("ablt") };
     const std::vector<Parse> towns = morph().parse(util::lower(town.text));
     const std::vector<Parse> names = morph().parse(util::lower(given.text));
+    if (person_before
+        && std::any_of(towns.begin(), towns.end(),
+            [&](const Parse& p) { return p.tag.has(geox) && p.tag.has(sing) && p.tag.has(nomn); })
+        && std::any_of(names.begin(), names.end(), [&](const Parse& p) { return p.tag.has(name) && p.tag.has(nomn); }))
+        return true;
     return std::any_of(cases.begin(), cases.end(), [&](int kase) {
         return std::any_of(towns.begin(), towns.end(),
                    [&](const Parse& p) { return p.tag.has(geox) && p.tag.has(sing) && p.tag.has(kase) && !p.tag.has(nomn); })

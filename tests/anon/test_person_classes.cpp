@@ -2917,8 +2917,8 @@ TEST(PersonClasses, WordsThatNameNoPerson)
 }
 
 // A town's name in an oblique case before a given name alone in that case
-// is the person's surname; after a preposition of place, or where the cases
-// differ, it is the town.
+// is the person's surname, in the nominative too after a word for a person;
+// after a preposition of place, or where the cases differ, it is the town.
 TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
 {
     check({
@@ -2929,6 +2929,10 @@ TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
         { "В Вологду Максим приехал вчера, а отец отвёз в Кострому Алексея.", {},
             { "В Вологду", "в Кострому" } },
         { "Кострома Алексей оставил за спиной.", {}, { "Кострома" } },
+        // In the nominative after a word for a person; after a place's word it stays the town.
+        { "Окно разбил одноклассник Вологда Максим, а его сосед Тверь Анна видела это; город Кострома Алексей "
+          "не узнал.",
+            { "Вологда Максим", "Тверь Анна" }, { "одноклассник", "сосед", "город Кострома" } },
         // The town met again after «в» or «из» is the town's, not the person's.
         { "Привлечь к ответственности Вологду Максима, уехавшего в Вологду из Костромы. Живёт в Вологде.",
             { "Вологду Максима" }, { "в Вологду из Костромы", "в Вологде" } },
