@@ -3921,6 +3921,32 @@ bool greeted(const QString& text, const Tok& t)
     return w.size >= 5 && text.at(w.at + w.size) == text.at(at) && greetings.contains(w.word());
 }
 
+// Whether a word is a homely form of a given name the dictionary knows, made
+// with a suffix of such forms on its stem: «Валюха» (Валя), «Мишка» (Миша),
+// «Колян» (Коля).
+bool homely_given_name(const QString& word)
+{
+    if (word.size() < 5 || word.size() > 12 || !(word.endsWith(u'а') || word.endsWith(u'н')))
+        return false;
+    static const std::array<QStringView, 5> suffixes { u"юха", u"уха", u"ька", u"ка", u"ян" };
+    static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing");
+    for (const QStringView suffix : suffixes) {
+        if (!word.endsWith(suffix) || word.size() - suffix.size() < 3)
+            continue;
+        const QString stem = util::lower(word.left(word.size() - suffix.size()));
+        for (const char16_t* ending : { u"я", u"а" }) {
+            const QString full = stem + QString::fromUtf16(ending);
+            const std::vector<Parse> readings = morph().parse(full);
+            if (std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+                    return !p.predicted && p.tag.has(name) && p.tag.has(nomn) && p.tag.has(sing) && p.word == p.normal_form;
+                }))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // Whether a word for an animal or a trade opening a sentence is a surname by
 // the verb after it: a past form in the feminine after a masculine noun, or
 // a party's verb of its stand in a case. Words for trades a woman holds
@@ -3991,6 +4017,13 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     if (next && !next->init && !next->cap() && !names_detail::all_upper(t.text)
         && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-")) && !(t.end < text.size() && text.at(t.end) == u'-')
         && subject_of_its_verb(t.text, next->text))
+        return true;
+    // Inside a sentence a homely form of a given name is the person's,
+    // whatever else the dictionary reads in it: «что Мишка заберёт», «Если
+    // Валюха не придёт».
+    if (!opens_sentence(text, t.start) && !names_detail::all_upper(t.text)
+        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-")) && !(t.end < text.size() && text.at(t.end) == u'-')
+        && homely_given_name(t.text) && !is_place_word(t.text))
         return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes

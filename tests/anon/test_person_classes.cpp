@@ -341,8 +341,8 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
 // Names of no patronymic a dictionary's marks miss: every word of a name
 // spelt again in Latin letters in brackets, a common word among them; a
 // surname and a given name the dictionary lacks filling a table's cell; a
-// given name it lacks alone after a word of kinship. Things after kinship
-// words and the cells beside stay in clear.
+// given name it lacks alone after a word of kinship, a homely form of a
+// given name. Things after kinship words and the cells beside stay in clear.
 TEST(PersonClasses, NamesWithoutAPatronymic)
 {
     check({
@@ -392,6 +392,13 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         { "Гражданин Далер Нурмахмадов прибыл в 2022 году. Свидетель Сайфуллоев Бехруз и Зухро Рахматуллоева пояснили.",
             { "Далер Нурмахмадов", "Сайфуллоев Бехруз", "Зухро Рахматуллоева" },
             { "Гражданин ", " прибыл в 2022 году. Свидетель ", " и ", " пояснили." } },
+        // A homely form of a given name inside a sentence, whatever the
+        // dictionary reads in it; a place, a shop in quotes and a word
+        // opening a sentence stay.
+        { "Скажи, что Петька заберёт ключи, а если Катюха опять опоздает, пусть Толян звонит.",
+            { "Петька", "Катюха", "Толян" }, { "Скажи, что", "заберёт ключи", "опять опоздает" } },
+        { "Мишка упал с полки. Зашли в «Пятёрочку», затем в Сосновку и Ивановку.", {},
+            { "Мишка упал", "«Пятёрочку»", "Сосновку", "Ивановку" } },
         // Neighbours.
         { "Передал сыну Ноутбук и жене Тойоту. С братом Москвичом ездил. Шах и мат (Check and mate).", {},
             { "Ноутбук", "Тойоту", "Москвичом", "Шах и мат" } },
