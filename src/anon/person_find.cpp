@@ -3947,6 +3947,27 @@ bool homely_given_name(const QString& word)
     return false;
 }
 
+// A given name's vocative the dictionary knows, a common word's reading
+// beside it perhaps, before a comma and a bidding: «Маш, запиши», «Лен,
+// перезвони». A word before another comma is one of a list («Лен, хлопок»).
+bool called_by_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.size() > 10 || t.end + 2 >= text.size()
+        || text.at(t.end) != u',' || i + 1 >= toks.size() || names_detail::all_upper(t.text))
+        return false;
+    const Tok& next = toks[i + 1];
+    if (next.init || next.cap() || next.start != t.end + 2 || text.at(t.end + 1) != u' ' || next.text.size() < 3)
+        return false;
+    static const int name = Grammemes::id_of("Name"), voct = Grammemes::id_of("voct"), impr = Grammemes::id_of("impr");
+    const std::vector<Parse> verbs = morph().parse(next.text);
+    if (std::none_of(verbs.begin(), verbs.end(), [](const Parse& p) { return !p.predicted && p.tag.has(impr); }))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    return std::any_of(readings.begin(), readings.end(),
+        [](const Parse& p) { return !p.predicted && p.tag.has(name) && p.tag.has(voct); });
+}
+
 // Whether a word for an animal or a trade opening a sentence is a surname by
 // the verb after it: a past form in the feminine after a masculine noun, or
 // a party's verb of its stand in a case. Words for trades a woman holds
@@ -7051,7 +7072,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     ++i;
                     continue;
                 }
-            if (lone_surname_beside_verb(text, toks, i)) {
+            if (lone_surname_beside_verb(text, toks, i) || called_by_name(text, toks, i)) {
                 // A given name right before it is the person's too: «Затем Роза Черных ушла».
                 const bool named = i > 0 && !toks[i - 1].init && toks[i - 1].cap()
                     && !names_detail::all_upper(toks[i - 1].text) && adjacent(text, toks[i - 1], t)

@@ -342,7 +342,8 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
 // spelt again in Latin letters in brackets, a common word among them; a
 // surname and a given name the dictionary lacks filling a table's cell; a
 // given name it lacks alone after a word of kinship, a homely form of a
-// given name. Things after kinship words and the cells beside stay in clear.
+// given name and its vocative. Things after kinship words and the cells
+// beside stay in clear.
 TEST(PersonClasses, NamesWithoutAPatronymic)
 {
     check({
@@ -397,8 +398,12 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         // opening a sentence stay.
         { "Скажи, что Петька заберёт ключи, а если Катюха опять опоздает, пусть Толян звонит.",
             { "Петька", "Катюха", "Толян" }, { "Скажи, что", "заберёт ключи", "опять опоздает" } },
-        { "Мишка упал с полки. Зашли в «Пятёрочку», затем в Сосновку и Ивановку.", {},
-            { "Мишка упал", "«Пятёрочку»", "Сосновку", "Ивановку" } },
+        { "Галка улетела с крыши. Зашли в «Пятёрочку», затем в Сосновку и Ивановку.", {},
+            { "Галка улетела", "«Пятёрочку»", "Сосновку", "Ивановку" } },
+        // A given name's vocative before a comma and a bidding, a common
+        // word's reading beside it; the word before another comma stays.
+        { "Свет, перезвони вечером. Люд, позвони юристу.", { "Свет", "Люд" }, { "перезвони", "позвони" } },
+        { "Свет, звук и декорации готовы. Лен, хлопок и шерсть сданы на склад.", {}, { "Свет, звук", "Лен, хлопок" } },
         // Neighbours.
         { "Передал сыну Ноутбук и жене Тойоту. С братом Москвичом ездил. Шах и мат (Check and mate).", {},
             { "Ноутбук", "Тойоту", "Москвичом", "Шах и мат" } },
