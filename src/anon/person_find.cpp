@@ -3926,12 +3926,14 @@ bool greeted(const QString& text, const Tok& t)
 // «Колян» (Коля).
 bool homely_given_name(const QString& word)
 {
-    if (word.size() < 5 || word.size() > 12 || !(word.endsWith(u'а') || word.endsWith(u'н')))
+    // Such forms are made on short stems: longer words («Республика») are
+    // turned away before any reading.
+    if (word.size() < 5 || word.size() > 8 || !(word.endsWith(u'а') || word.endsWith(u'н')))
         return false;
     static const std::array<QStringView, 5> suffixes { u"юха", u"уха", u"ька", u"ка", u"ян" };
     static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing");
     for (const QStringView suffix : suffixes) {
-        if (!word.endsWith(suffix) || word.size() - suffix.size() < 3)
+        if (!word.endsWith(suffix) || word.size() - suffix.size() < 3 || word.size() - suffix.size() > 5)
             continue;
         const QString stem = util::lower(word.left(word.size() - suffix.size()));
         for (const char16_t* ending : { u"я", u"а" }) {
