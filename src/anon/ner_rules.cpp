@@ -1508,15 +1508,16 @@ private:
         if (t.sent_start && w.person == 0 && surname_shaped(t.text) && short_adjective_surname(chunk, t.start, t.end))
             return true;
         // A surname that is a thing's word too opens a sentence as the thing
-        // («Мороз достиг минус тридцати») unless the verb after it is a
-        // person's telling, or feminine after a masculine thing («Мороз
-        // пояснила»); the surname met elsewhere in the text is found there.
+        // («Мороз ударил под утро») unless the verb after it is a person's
+        // telling, or feminine after a masculine thing («Мороз пояснила»);
+        // the surname met elsewhere in the text is found there.
         if (t.sent_start && w.thing) {
             const std::size_t i = seg[0];
             const bool told = i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && !toks[i + 1].cap
                 && only_hspace(chunk, t.end, toks[i + 1].start)
                 && (is_telling_verb(toks[i + 1].text)
-                    || (w.thing_masc && (toks[i + 1].text.endsWith(u"ла") || toks[i + 1].text.endsWith(u"лась"))));
+                    || (w.thing_masc
+                        && (toks[i + 1].text.endsWith(u"ла") || toks[i + 1].text.endsWith(u"лась"))));
             if (!told)
                 return false;
         }

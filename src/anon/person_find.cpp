@@ -3922,8 +3922,8 @@ bool greeted(const QString& text, const Tok& t)
 }
 
 // Whether a word is a homely form of a given name the dictionary knows, made
-// with a suffix of such forms on its stem: «Валюха» (Валя), «Мишка» (Миша),
-// «Колян» (Коля).
+// with a suffix of such forms on its stem: «Катюха» (Катя), «Гришка»
+// (Гриша), «Толян» (Толя).
 bool homely_given_name(const QString& word)
 {
     // Such forms are made on short stems: longer words («Республика») are
@@ -3940,7 +3940,8 @@ bool homely_given_name(const QString& word)
             const QString full = stem + QString::fromUtf16(ending);
             const std::vector<Parse> readings = morph().parse(full);
             if (std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
-                    return !p.predicted && p.tag.has(name) && p.tag.has(nomn) && p.tag.has(sing) && p.word == p.normal_form;
+                    return !p.predicted && p.tag.has(name) && p.tag.has(nomn) && p.tag.has(sing)
+                        && p.word == p.normal_form;
                 }))
                 return true;
         }
@@ -3950,8 +3951,8 @@ bool homely_given_name(const QString& word)
 }
 
 // A given name's vocative the dictionary knows, a common word's reading
-// beside it perhaps, before a comma and a bidding: «Маш, запиши», «Лен,
-// перезвони». A word before another comma is one of a list («Лен, хлопок»).
+// beside it perhaps, before a comma and a bidding: «Свет, перезвони», «Люд,
+// позвони». A word before another comma is one of a list («Лен, хлопок»).
 bool called_by_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& t = toks[i];
@@ -3997,10 +3998,9 @@ bool subject_of_its_verb(const QString& word, const QString& verb)
                      femn = Grammemes::id_of("femn"), past = Grammemes::id_of("past");
     const std::vector<Parse> nouns = morph().parse(lower);
     const std::vector<Parse> verbs = morph().parse(verb);
-    return std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(masc); })
-        && !verbs.empty() && std::all_of(verbs.begin(), verbs.end(), [](const Parse& p) {
-               return !p.predicted && p.tag.has(verb_tag) && p.tag.has(femn) && p.tag.has(past);
-           });
+    return std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(masc); }) && !verbs.empty()
+        && std::all_of(verbs.begin(), verbs.end(),
+            [](const Parse& p) { return !p.predicted && p.tag.has(verb_tag) && p.tag.has(femn) && p.tag.has(past); });
 }
 
 // A surname no mark or shape tells from a common word, an adjective's
@@ -4034,19 +4034,19 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         && !(t.end < text.size() && text.at(t.end) == u'-') && !is_role_word(t.text) && animate_surname_noun(t.text))
         return true;
     // Even opening its sentence the word is the surname before a feminine
-    // verb a masculine noun cannot govern («Грач ушла», a woman of that
-    // name) or a verb of a party's stand in a case («Мельник согласился с
+    // verb a masculine noun cannot govern («Сокол ушла», a woman of that
+    // name) or a verb of a party's stand in a case («Бондарь согласился с
     // иском»), which tell of no trade and no animal.
     if (next && !next->init && !next->cap() && !names_detail::all_upper(t.text)
-        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-")) && !(t.end < text.size() && text.at(t.end) == u'-')
-        && subject_of_its_verb(t.text, next->text))
+        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        && !(t.end < text.size() && text.at(t.end) == u'-') && subject_of_its_verb(t.text, next->text))
         return true;
     // Inside a sentence a homely form of a given name is the person's,
-    // whatever else the dictionary reads in it: «что Мишка заберёт», «Если
-    // Валюха не придёт».
-    if (!opens_sentence(text, t.start) && !names_detail::all_upper(t.text)
-        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-")) && !(t.end < text.size() && text.at(t.end) == u'-')
-        && homely_given_name(t.text) && !is_place_word(t.text))
+    // whatever else the dictionary reads in it: «что Гришка заберёт», «Если
+    // Катюха не придёт».
+    if (t.text.size() >= 5 && t.text.size() <= 8 && !opens_sentence(text, t.start) && !names_detail::all_upper(t.text)
+        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        && !(t.end < text.size() && text.at(t.end) == u'-') && homely_given_name(t.text) && !is_place_word(t.text))
         return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes
@@ -4282,11 +4282,10 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     const auto has = [&readings](const char* grammeme) {
         return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
     };
-    // A noun's plural genitive of a surname's shape alone («Лапин», «Калин»)
+    // A noun's plural genitive of a surname's shape alone («Рябин», «Калин»)
     // is no noun a role word is followed by.
-    const bool plural_genitive = std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
-        return p.tag.has("NOUN") && p.tag.has("plur") && p.tag.has("gent");
-    });
+    const bool plural_genitive = std::all_of(readings.begin(), readings.end(),
+        [](const Parse& p) { return p.tag.has("NOUN") && p.tag.has("plur") && p.tag.has("gent"); });
     return has("ADJF") || (has_surname_shape(t.text) && (!has("NOUN") || plural_genitive))
         || animate_apposition(role.text, t.text) || thing_apposition(role.text, t.text);
 }
