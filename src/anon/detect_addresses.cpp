@@ -208,7 +208,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(|(?=[ЦСВЮЗНТ])(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗелАО|НАО|ТАО|ТиНАО)(?![\w\-])(?!\h*+[«"]))")
             + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
             + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РМЭ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО|НСО)(?!\w)|)")
-            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
+            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края|Республики)|Республики(?&wrap))") + nm
             + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
@@ -820,7 +820,7 @@ const Compiled& address_re()
             // Its region in the genitive may follow it alone, as its district
             // does: «… кв. 9 в г. Королёве Московской области».
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+(?:") + part("district")
-            + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|обл\.|края)(?!\w)|Республики(?&wrap))") + nm
+            + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|обл\.|края|Республики)(?!\w)|Республики(?&wrap))") + nm
             + QStringLiteral(R"())?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
             // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
             + QStringLiteral(R"(|в\h{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК|КП|кп)\h{1,2}+)") + quoted
@@ -2649,9 +2649,10 @@ void add_villages_of_districts(
             + QStringLiteral(")?национального)") + gap
             + QStringLiteral(R"()?(?:района|р-на|округа|г\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
             + QStringLiteral("(?:района|округа)") + gap + word + u')';
-        // «Нижегородской области», «Краснодарского края», «Республики Адыгея», «РТ».
+        // «Нижегородской области», «Краснодарского края», «Республики Адыгея»,
+        // «Чувашской Республики», «РТ».
         const QString region = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,30}(?:ой|ого))") + gap
-            + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
+            + QStringLiteral(R"((?:области|обл\.|края|Республики|автономного)") + gap
             + QStringLiteral(R"(округа)|Респ(?:ублики|\.))") + gap + word
             + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО|НСО|МО|ЛО)(?!\w)))");
         return kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep + district

@@ -43,6 +43,7 @@ struct WordInfo {
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
     bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
     bool month = false, month_nomn = false;    // a month's name in some reading; in its own dictionary form
+    bool thing = false, thing_masc = false;    // a known inanimate noun's nominative singular, no name part; masculine
 };
 
 WordInfo analyse_word(const QString& lower)
@@ -94,6 +95,14 @@ WordInfo analyse_word(const QString& lower)
         if (!p.predicted && p.tag.has(noun) && months.contains(p.normal_form)) {
             info.month = true;
             info.month_nomn = info.month_nomn || p.word == p.normal_form;
+        }
+    static const int inan = Grammemes::id_of("inan"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"),
+                     masc = Grammemes::id_of("masc");
+    for (const Parse& p : rs)
+        if (!p.predicted && p.tag.has(noun) && p.tag.has(inan) && p.tag.has(nomn) && p.tag.has(sing)
+            && !p.tag.has(surn) && !p.tag.has(name) && !p.tag.has(patr) && !p.tag.has(geox)) {
+            info.thing = true;
+            info.thing_masc = info.thing_masc || p.tag.has(masc);
         }
     info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
         return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct) || p.tag.has(datv);
@@ -410,8 +419,18 @@ const QStringList& street_words()
                                   "пр-та", "пр-те", "пр-ту", "пр-том", "пр-кт", "пр-кта", "пр-кте", "б-ра", "б-ре",
                                   "пер-ка", "улицам", "проспекту", "проспектом", "переулку", "переулком",
                                   "бульваре", "бульвару", "бульваром", "площадью", "набережную", "проезда",
-                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею"};
+                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею",
+                                  // Plurals naming two streets: «на перекрёстке улиц Садовой и Мира».
+                                  "улиц", "улицами", "проспектов", "переулков"};
     return w;
+}
+
+// A street's type word in the plural: the names after it are two streets,
+// «и» or a comma between them («угол улиц Садовой и Мира»).
+bool plural_street_word(const Token& t)
+{
+    static const QStringList w = {"улиц", "улицам", "улицами", "проспектов", "переулков"};
+    return t.text.size() >= 4 && t.text.at(0).isLower() && w.contains(t.text);
 }
 
 // Words after which a noun stands in the genitive.
@@ -1488,6 +1507,20 @@ private:
         // зарегистрирована по адресу».
         if (t.sent_start && w.person == 0 && surname_shaped(t.text) && short_adjective_surname(chunk, t.start, t.end))
             return true;
+        // A surname that is a thing's word too opens a sentence as the thing
+        // («Мороз ударил под утро») unless the verb after it is a person's
+        // telling, or feminine after a masculine thing («Мороз пояснила»);
+        // the surname met elsewhere in the text is found there.
+        if (t.sent_start && w.thing) {
+            const std::size_t i = seg[0];
+            const bool told = i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && !toks[i + 1].cap
+                && only_hspace(chunk, t.end, toks[i + 1].start)
+                && (is_telling_verb(toks[i + 1].text)
+                    || (w.thing_masc
+                        && (toks[i + 1].text.endsWith(u"ла") || toks[i + 1].text.endsWith(u"лась"))));
+            if (!told)
+                return false;
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
@@ -1746,10 +1779,19 @@ private:
             // one («ул. Маршала⏎Жукова»); a given name may be cut short
             // («театр им. Евг. Вахтангова»).
             if (after(toks, i, street_words()) || (i > 0 && museum_word(toks[i - 1])) || after_costume(toks, i)) {
+                // Up to three more streets of the list after a plural type word.
+                int more_streets = i > 0 && plural_street_word(toks[i - 1]) ? 3 : 0;
                 for (++i; i < toks.size(); ++i) {
                     if (toks[i].kind == Kind::Punct && toks[i].text == u"." && toks[i - 1].end == toks[i].start
                         && cut_given_name(toks[i - 1]))
                         continue;
+                    if (more_streets > 0 && i + 1 < toks.size() && (toks[i].text == u"и" || toks[i].text == u",")
+                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap
+                        && only_hspace(chunk, toks[i].end, toks[i + 1].start)) {
+                        --more_streets;
+                        ++i;
+                        continue;
+                    }
                     if (toks[i].kind != Kind::Word || !(toks[i].cap || toks[i].initial)
                         || !(only_hspace(chunk, toks[i - 1].end, toks[i].start)
                             || ((street_rank(toks[i - 1]) || house_after_name(chunk, toks, i))

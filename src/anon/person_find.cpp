@@ -730,9 +730,10 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
 }
 
 // A town's name before a given name alone in the same oblique case is the
-// person's surname («привлечь Самару Олега», «жалобу Костромы Алексея»);
-// after a preposition of place, or in the nominative, it is the town («в
-// Самару Олега отвёз», «Самара Олег»). «от» and «с» name a person as often.
+// person's surname («привлечь Самару Олега», «жалобу Костромы Алексея»),
+// in the nominative too after a word for a person; after a preposition of
+// place, or in the nominative alone, it is the town («в Самару Олега
+// отвёз», «Самара Олег»). «от» and «с» name a person as often.
 bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
 {
     if (town.init || given.init || !town.cap() || town.text.size() < 4 || town.text.at(0).unicode() < 0x400
@@ -740,17 +741,31 @@ bool town_surname_before(const QString& text, const Tok& town, const Tok& given)
         return false;
     if (town.start > 0 && util::one_of(text.at(town.start - 1), u"«\"“„"))
         return false;
+    static const int geox = Grammemes::id_of("Geox"), sing = Grammemes::id_of("sing"), name = Grammemes::id_of("Name"),
+                     nomn = Grammemes::id_of("nomn"), noun = Grammemes::id_of("NOUN"), anim = Grammemes::id_of("anim");
+    // A word for a person in small letters before them makes the nominative
+    // a name too: «одноклассник Самара Олег», «сосед Кострома Алексей».
+    bool person_before = false;
     if (const auto [b, e] = word_before(text, town.start); b < e) {
         const QString before = util::lower(text.mid(b, e - b));
         if (before != u"от" && before != u"с" && before != u"со" && after_preposition(text, town.start))
             return false;
+        if (e - b >= 4 && text.at(b).isLower() && e == town.start - 1 && text.at(e) == u' ') {
+            const std::vector<Parse> words = morph().parse(before);
+            person_before = is_role_word(before) || std::any_of(words.begin(), words.end(), [](const Parse& p) {
+                return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(sing) && p.tag.has(nomn);
+            });
+        }
     }
-    static const int geox = Grammemes::id_of("Geox"), sing = Grammemes::id_of("sing"), name = Grammemes::id_of("Name"),
-                     nomn = Grammemes::id_of("nomn");
     static const std::array<int, 4> cases { Grammemes::id_of("gent"), Grammemes::id_of("datv"),
         Grammemes::id_of("accs"), Grammemes::id_of("ablt") };
     const std::vector<Parse> towns = morph().parse(util::lower(town.text));
     const std::vector<Parse> names = morph().parse(util::lower(given.text));
+    if (person_before
+        && std::any_of(towns.begin(), towns.end(),
+            [&](const Parse& p) { return p.tag.has(geox) && p.tag.has(sing) && p.tag.has(nomn); })
+        && std::any_of(names.begin(), names.end(), [&](const Parse& p) { return p.tag.has(name) && p.tag.has(nomn); }))
+        return true;
     return std::any_of(cases.begin(), cases.end(), [&](int kase) {
         return std::any_of(towns.begin(), towns.end(),
                    [&](const Parse& p) { return p.tag.has(geox) && p.tag.has(sing) && p.tag.has(kase) && !p.tag.has(nomn); })
@@ -3918,6 +3933,88 @@ bool greeted(const QString& text, const Tok& t)
     return w.size >= 5 && text.at(w.at + w.size) == text.at(at) && greetings.contains(w.word());
 }
 
+// Whether a word is a homely form of a given name the dictionary knows, made
+// with a suffix of such forms on its stem: «Катюха» (Катя), «Гришка»
+// (Гриша), «Толян» (Толя).
+bool homely_given_name(const QString& word)
+{
+    // Such forms are made on short stems: longer words («Республика») are
+    // turned away before any reading.
+    if (word.size() < 5 || word.size() > 8 || !(word.endsWith(u'а') || word.endsWith(u'н')))
+        return false;
+    static const std::array<QStringView, 5> suffixes { u"юха", u"уха", u"ька", u"ка", u"ян" };
+    static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing");
+    for (const QStringView suffix : suffixes) {
+        if (!word.endsWith(suffix) || word.size() - suffix.size() < 3 || word.size() - suffix.size() > 5)
+            continue;
+        const QString stem = util::lower(word.left(word.size() - suffix.size()));
+        for (const char16_t* ending : { u"я", u"а" }) {
+            const QString full = stem + QString::fromUtf16(ending);
+            const std::vector<Parse> readings = morph().parse(full);
+            if (std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+                    return !p.predicted && p.tag.has(name) && p.tag.has(nomn) && p.tag.has(sing)
+                        && p.word == p.normal_form;
+                }))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// A given name's vocative the dictionary knows, a common word's reading
+// beside it perhaps, before a comma and a bidding: «Свет, перезвони», «Люд,
+// позвони». A word before another comma is one of a list («Лен, хлопок»).
+bool called_by_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.size() > 10 || t.end + 2 >= text.size()
+        || text.at(t.end) != u',' || i + 1 >= toks.size() || names_detail::all_upper(t.text))
+        return false;
+    const Tok& next = toks[i + 1];
+    if (next.init || next.cap() || next.start != t.end + 2 || text.at(t.end + 1) != u' ' || next.text.size() < 3)
+        return false;
+    static const int name = Grammemes::id_of("Name"), voct = Grammemes::id_of("voct"), impr = Grammemes::id_of("impr");
+    const std::vector<Parse> verbs = morph().parse(next.text);
+    if (std::none_of(verbs.begin(), verbs.end(), [](const Parse& p) { return !p.predicted && p.tag.has(impr); }))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    return std::any_of(readings.begin(), readings.end(),
+        [](const Parse& p) { return !p.predicted && p.tag.has(name) && p.tag.has(voct); });
+}
+
+// Whether a word for an animal or a trade opening a sentence is a surname by
+// the verb after it: a past form in the feminine after a masculine noun, or
+// a party's verb of its stand in a case. Words for trades a woman holds
+// under the masculine noun («Психолог пояснила», «Повар ушла») stay the noun.
+bool subject_of_its_verb(const QString& word, const QString& verb)
+{
+    if (verb.size() < 4 || verb.size() > 16 || word.size() < 3 || !verb.contains(u'л'))
+        return false;
+    const bool feminine = verb.endsWith(u"ла") || verb.endsWith(u"лась");
+    static const QSet<QString> stands = word_set(u"согласился согласилась признал признала оспорил оспорила "
+                                                 u"возражал возражала обжаловал обжаловала ходатайствовал "
+                                                 u"ходатайствовала");
+    if (!feminine && !((verb.endsWith(u'л') || verb.endsWith(u"ся")) && stands.contains(verb)))
+        return false;
+    const QString lower = util::lower(word);
+    static const std::array<QStringView, 9> trades { u"лог", u"гог", u"граф", u"ург", u"евт", u"пед", u"нт", u"ар",
+        u"яр" };
+    if (is_role_word(lower) || agent_term(lower)
+        || std::any_of(trades.begin(), trades.end(), [&lower](QStringView s) { return lower.endsWith(s); })
+        || !animate_surname_noun(word))
+        return false;
+    if (!feminine)
+        return true;
+    static const int masc = Grammemes::id_of("masc"), verb_tag = Grammemes::id_of("VERB"),
+                     femn = Grammemes::id_of("femn"), past = Grammemes::id_of("past");
+    const std::vector<Parse> nouns = morph().parse(lower);
+    const std::vector<Parse> verbs = morph().parse(verb);
+    return std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(masc); }) && !verbs.empty()
+        && std::all_of(verbs.begin(), verbs.end(),
+            [](const Parse& p) { return !p.predicted && p.tag.has(verb_tag) && p.tag.has(femn) && p.tag.has(past); });
+}
+
 // A surname no mark or shape tells from a common word, an adjective's
 // plural («Седых», «Долгих») or a Korean one («Пак», «Хван»), alone beside a
 // verb's form or after a preposition that a person follows, is the actor's
@@ -3947,6 +4044,21 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     if (next && !next->init && !next->cap() && is_telling_verb(next->text) && !opens_sentence(text, t.start)
         && !names_detail::all_upper(t.text) && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
         && !(t.end < text.size() && text.at(t.end) == u'-') && !is_role_word(t.text) && animate_surname_noun(t.text))
+        return true;
+    // Even opening its sentence the word is the surname before a feminine
+    // verb a masculine noun cannot govern («Сокол ушла», a woman of that
+    // name) or a verb of a party's stand in a case («Бондарь согласился с
+    // иском»), which tell of no trade and no animal.
+    if (next && !next->init && !next->cap() && !names_detail::all_upper(t.text)
+        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        && !(t.end < text.size() && text.at(t.end) == u'-') && subject_of_its_verb(t.text, next->text))
+        return true;
+    // Inside a sentence a homely form of a given name is the person's,
+    // whatever else the dictionary reads in it: «что Гришка заберёт», «Если
+    // Катюха не придёт».
+    if (t.text.size() >= 5 && t.text.size() <= 8 && !opens_sentence(text, t.start) && !names_detail::all_upper(t.text)
+        && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
+        && !(t.end < text.size() && text.at(t.end) == u'-') && homely_given_name(t.text) && !is_place_word(t.text))
         return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes
@@ -4185,8 +4297,12 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     const auto has = [&readings](const char* grammeme) {
         return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
     };
-    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN")) || animate_apposition(role.text, t.text)
-        || thing_apposition(role.text, t.text);
+    // A noun's plural genitive of a surname's shape alone («Рябин», «Калин»)
+    // is no noun a role word is followed by.
+    const bool plural_genitive = std::all_of(readings.begin(), readings.end(),
+        [](const Parse& p) { return p.tag.has("NOUN") && p.tag.has("plur") && p.tag.has("gent"); });
+    return has("ADJF") || (has_surname_shape(t.text) && (!has("NOUN") || plural_genitive))
+        || animate_apposition(role.text, t.text) || thing_apposition(role.text, t.text);
 }
 
 // Where one or two Latin initials right before a Latin surname at `at`
@@ -6985,7 +7101,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     ++i;
                     continue;
                 }
-            if (lone_surname_beside_verb(text, toks, i)) {
+            if (lone_surname_beside_verb(text, toks, i) || called_by_name(text, toks, i)) {
                 // A given name right before it is the person's too: «Затем Роза Черных ушла».
                 const bool named = i > 0 && !toks[i - 1].init && toks[i - 1].cap()
                     && !names_detail::all_upper(toks[i - 1].text) && adjacent(text, toks[i - 1], t)

@@ -1633,10 +1633,11 @@ TEST(AnonQuality, UnseenDocumentsZZL)
 // hospital and symptoms named after persons, meter, case and invoice
 // numbers) and must stay clear (ZZM). First measurement: 94.2 % (145 of 154)
 // of values fully masked, persons 0.926, addresses 0.857, document numbers
-// 1.000, 6 masks on no value, none running on past a value.
+// 1.000, 6 masks on no value, none running on past a value. After its
+// classes were mended: 100 % (154 of 154), 3 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZM)
 {
-    unseen_documents("anon_docs_unseen_zzm.jsonl", { 0.937, 0.92, 0.85, 0.995, 8 }, 60);
+    unseen_documents("anon_docs_unseen_zzm.jsonl", { 0.995, 0.99, 0.99, 0.995, 4 }, 60);
 }
 
 // One more readable set, papers dense with the numbers of persons' papers of

@@ -341,8 +341,9 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
 // Names of no patronymic a dictionary's marks miss: every word of a name
 // spelt again in Latin letters in brackets, a common word among them; a
 // surname and a given name the dictionary lacks filling a table's cell; a
-// given name it lacks alone after a word of kinship. Things after kinship
-// words and the cells beside stay in clear.
+// given name it lacks alone after a word of kinship, a homely form of a
+// given name and its vocative. Things after kinship words and the cells
+// beside stay in clear.
 TEST(PersonClasses, NamesWithoutAPatronymic)
 {
     check({
@@ -392,6 +393,17 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         { "Гражданин Далер Нурмахмадов прибыл в 2022 году. Свидетель Сайфуллоев Бехруз и Зухро Рахматуллоева пояснили.",
             { "Далер Нурмахмадов", "Сайфуллоев Бехруз", "Зухро Рахматуллоева" },
             { "Гражданин ", " прибыл в 2022 году. Свидетель ", " и ", " пояснили." } },
+        // A homely form of a given name inside a sentence, whatever the
+        // dictionary reads in it; a place, a shop in quotes and a word
+        // opening a sentence stay.
+        { "Скажи, что Петька заберёт ключи, а если Катюха опять опоздает, пусть Толян звонит.",
+            { "Петька", "Катюха", "Толян" }, { "Скажи, что", "заберёт ключи", "опять опоздает" } },
+        { "Галка улетела с крыши. Зашли в «Пятёрочку», затем в Сосновку и Ивановку.", {},
+            { "Галка улетела", "«Пятёрочку»", "Сосновку", "Ивановку" } },
+        // A given name's vocative before a comma and a bidding, a common
+        // word's reading beside it; the word before another comma stays.
+        { "Свет, перезвони вечером. Люд, позвони юристу.", { "Свет", "Люд" }, { "перезвони", "позвони" } },
+        { "Свет, звук и декорации готовы. Лен, хлопок и шерсть сданы на склад.", {}, { "Свет, звук", "Лен, хлопок" } },
         // Neighbours.
         { "Передал сыну Ноутбук и жене Тойоту. С братом Москвичом ездил. Шах и мат (Check and mate).", {},
             { "Ноутбук", "Тойоту", "Москвичом", "Шах и мат" } },
@@ -705,6 +717,10 @@ TEST(PersonClasses, StreetNamedAfterAPerson)
             { "Горелов Остап Игнатьевич", "Рябинина Зоя Петровна" }, { "Липецком шоссе", "Садовой улице" } },
         { "МБОУ «Школа № 12», г. Тула, ул. Петра Ильича Чайковского, д. 4, тел. (4872) 31-22-10", {},
             { "Петра Ильича Чайковского" } },
+        // Two streets after a plural of the type word; a person after them stays masked.
+        { "ДТП на перекрёстке улиц Некрасова и Тургенева, у пересечения проспектов Ленина, Гагарина и Мира её видел "
+          "Сомов; жители улицы Мира и Петров пришли.",
+            { "Сомов", "Петров" }, { "Некрасова и Тургенева", "Ленина, Гагарина и Мира", "улицы Мира" } },
     });
 }
 
@@ -2507,6 +2523,10 @@ TEST(PersonClasses, SurnameAloneAfterAWomansRoleOrOfAnyOrigin)
         { "Направить ответчице Сенько, взыскателю Головко и должнику Хитрово копии.",
             { "Сенько", "Головко", "Хитрово" }, { "Направить ответчице", "копии" } },
         { "Истец Яблоко не явился.", {}, { "Яблоко" } },
+        // A surname's shape the dictionary reads only as a noun's plural
+        // genitive; a defined term's plural of no such shape stays.
+        { "Ключи взял его сосед Рябин, а исполнитель Услуг обязан их вернуть.", { "Рябин" },
+            { "его сосед", "исполнитель Услуг" } },
         // In capitals a surname of three letters by its mark, no
         // abbreviation of a legal form.
         { "Ответчик КАЦ иск не признал, свидетель БАХ пояснил.", { "КАЦ", "БАХ" }, { "иск не признал", "пояснил" } },
@@ -2909,8 +2929,8 @@ TEST(PersonClasses, WordsThatNameNoPerson)
 }
 
 // A town's name in an oblique case before a given name alone in that case
-// is the person's surname; after a preposition of place, or where the cases
-// differ, it is the town.
+// is the person's surname, in the nominative too after a word for a person;
+// after a preposition of place, or where the cases differ, it is the town.
 TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
 {
     check({
@@ -2921,6 +2941,10 @@ TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
         { "В Вологду Максим приехал вчера, а отец отвёз в Кострому Алексея.", {},
             { "В Вологду", "в Кострому" } },
         { "Кострома Алексей оставил за спиной.", {}, { "Кострома" } },
+        // In the nominative after a word for a person; after a place's word it stays the town.
+        { "Окно разбил одноклассник Вологда Максим, а его сосед Тверь Анна видела это; город Кострома Алексей "
+          "не узнал.",
+            { "Вологда Максим", "Тверь Анна" }, { "одноклассник", "сосед", "город Кострома" } },
         // The town met again after «в» or «из» is the town's, not the person's.
         { "Привлечь к ответственности Вологду Максима, уехавшего в Вологду из Костромы. Живёт в Вологде.",
             { "Вологду Максима" }, { "в Вологду из Костромы", "в Вологде" } },
@@ -2929,7 +2953,8 @@ TEST(PersonClasses, TownSurnameBeforeAGivenNameAlone)
 
 // A word for an animal or a trade with its capital inside a sentence,
 // before a verb of telling, is the teller's surname; opening a sentence, in
-// small letters or as an agent's defined term it stays the word.
+// small letters or as an agent's defined term it stays the word, unless the
+// verb after it tells it from the word.
 TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
 {
     check({
@@ -2941,6 +2966,27 @@ TEST(PersonClasses, TradeSurnameBeforeAVerbOfTelling)
         { "В ответе Перевозчик указал, что груз утрачен, а Страховщик сообщил об отказе; Опрошенный Мужчина "
           "пояснил, что не видел.",
             {}, { "Перевозчик указал", "Страховщик сообщил", "Мужчина" } },
+        // Opening a sentence it is the surname before a feminine verb a
+        // masculine noun cannot govern, or a party's verb of its stand; a
+        // trade a woman holds under the masculine noun, any other verb and an
+        // agent's term stay the word.
+        { "Сокол ушла домой в шесть. Бондарь согласился с иском, а Ткач оспорила неустойку.",
+            { "Сокол", "Бондарь", "Ткач" }, { "ушла", "согласился", "оспорила" } },
+        { "Повар ушла домой. Психолог пояснила, что ребёнок спокоен. Кузнец выковал ограду. Сварщик согласился "
+          "переделать шов.",
+            {}, { "Повар", "Психолог", "Кузнец", "Сварщик" } },
+    });
+}
+
+// A surname that is a thing's word too opens a sentence as the thing; the
+// surname the text gives elsewhere is masked there too.
+TEST(PersonClasses, ThingsWordOpeningASentence)
+{
+    check({
+        { "Мороз ударил под утро, и трубы в подъезде замёрзли. Бор в тот год горел трижды.", {},
+            { "Мороз ударил", "Бор в тот год" } },
+        { "Ответчик Бор иск не признал. Бор явился в суд с представителем. Мороз пояснила, что платила.",
+            { "Бор", "Мороз" }, { "Ответчик", "явился" } },
     });
 }
 
