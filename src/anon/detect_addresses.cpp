@@ -110,16 +110,17 @@ const Compiled& address_re()
         // A phrase in oblique cases leads each part with its preposition:
         // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
         // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
-        // settlement or a district, or before a house's part.
+        // settlement or a district, or before a house's part; a way leads «к
+        // дому» after its street («на улицу Лесную, к дому 4»).
         // Called only where a «в» stands, as most parts have none. A
         // preposition may end its line («в пос. Рощино, на⏎ул. Лесной»).
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
-        const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
+        const QString in_house = QStringLiteral("(?:(?=[вк])") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
             R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|хут|рп|пгт|а|сл|нп|кп|аг)\.|р\.\h?п|рп|пгт|нп|кп|дп|город|сел|)"
             R"(пос[её]л|деревн|станиц|хутор|аул|слобод|рабоч|коттеджн|дачн)))");
         const QString in_house_def = QStringLiteral(
-            R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)))");
+            R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)|к\h(?=дому\h)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -201,14 +202,15 @@ const Compiled& address_re()
             // A phrase names the district in the genitive after a settlement
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
-            // Its words may be wrapped onto the next line («… района Тверской⏎области»).
+            // Its words may be wrapped onto the next line («… района Тверской⏎области»),
+            // and a republic's adjective goes before its word («… района Удмуртской Республики»).
             // Moscow's administrative okrugs go by their letters: «г. Москва,
             // ЮЗАО, район Ясенево», «г. Москва, НАО, поселение Московский»;
             // «САО «ВСК»» is an insurer.
             + QStringLiteral(R"(|(?=[ЦСВЮЗНТ])(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗелАО|НАО|ТАО|ТиНАО)(?![\w\-])(?!\h*+[«"]))")
             + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
             + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РМЭ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО|НСО)(?!\w)|)")
-            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
+            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края|Республики)|Республики(?&wrap))") + nm
             + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
@@ -575,7 +577,7 @@ const Compiled& address_re()
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
             // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(|дом|доме|дома|дому|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
                 R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|д/в|линия|)"
