@@ -1781,8 +1781,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // words in Latin letters, the last of them its type, the house's number,
     // a comma, a postcode of four or five digits and the city («Berliner
     // Str. 41, 10713 Berlin»).
-    // Or the city first, its street after a comma, perhaps on the next
-    // line («33602 Bielefeld, Herforder Str. 14»).
+    // Or the city first, its street after a comma, either perhaps on the
+    // next line («33602 Bielefeld, Herforder Str. 14»).
     static const QString street = QStringLiteral(
         R"([A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
@@ -1790,13 +1790,15 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)"
         // The flat after the house: «Kölnstraße 214, Whg. 7».
         R"((?:,[ \t\x{a0}]{0,2}+(?:Whg\.|Wohnung|Apt\.|apt\.|App\.|Top|flat)[ \t\x{a0}]?\d{1,4}+[a-zA-Z]?(?![\w\-/]))?)");
-    static const QString city = QStringLiteral(R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)");
+    // The city may keep its area in brackets: «79868 Feldberg (Schwarzwald)».
+    static const QString city = QStringLiteral(
+        R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+(?:[ \t\x{a0}]\([A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+\))?)");
     // The country closing it: «…, 53111 Bonn, Deutschland».
     static const QString country = QStringLiteral(
         R"((?:,[ \t\x{a0}]{0,2}+(?:Deutschland|Germany|Österreich|Austria|Schweiz|Switzerland|Nederland|Netherlands|)"
         R"(Belgique|België|Belgium|France|Italia|Italy|España|Spain|Polska|Poland|Česko|Czechia)(?![\w\-]))?)");
     static const Regex european(QStringLiteral(R"((?<![\w\-.])(?:)") + street
-        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + country + u'|' + city
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + city + country + u'|' + city
         + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + street + QStringLiteral(R"()(?!\w))"));
     // Its postcode of four or five digits stands before a blank and the
     // city's Latin capital: a text with none is not read by the pattern.

@@ -2075,6 +2075,9 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
         { "дочь (Lindenallee 9, Whg. 14, 50968 Köln, Deutschland), тел. нет",
             "Lindenallee 9, Whg. 14, 50968 Köln, Deutschland", { "тел. нет" } },
         { "сын (Gartenweg 3, Wohnung 2, 8010 Graz) приезжал", "Gartenweg 3, Wohnung 2, 8010 Graz", { "приезжал" } },
+        // The city on the next line, its area in brackets.
+        { "адрес на время отъезда —\n   Gasthof Lindenweg 12,\n   83242 Reit (Winkl), Deutschland.\nИных нет",
+            "Gasthof Lindenweg 12,\n   83242 Reit (Winkl), Deutschland", { "Иных нет" } },
         // The country in Russian before the address in its own letters, the
         // city first, over a line's break into an indented column.
         { "выбыла: Австрия, 8010 Graz, Annenstraße 31, с мужем", "Австрия, 8010 Graz, Annenstraße 31", { "с мужем" } },
