@@ -160,6 +160,8 @@ const Compiled& address_re()
         // before a name is a municipal unit («…, Ясногорский р-н, МО
         // Иваньковское, …», «МО г. Новомосковск»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
+        // A republic's district may go by its own word: «Мегино-Кангаласский
+        // улус», «Тандинский кожуун».
         // After «в» a phrase names it in the prepositional: «в Новосибирском
         // районе», «в Московской области», the district with its region
         // after it («в Кимрском районе Тверской области»; «Губернатору
@@ -168,13 +170,13 @@ const Compiled& address_re()
         const QString region_def = after_in + loc + wgap
             + QStringLiteral(R"((?:области|крае|Республике|автономн(?:ом|ой))") + kind_gap
             + QStringLiteral(R"((?:округе|области)|)"
-                             R"(районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
+                             R"(улусе|кожууне|районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
                              R"()(?:\h{0,2}+[-–—])")
             + yugra_gap + QStringLiteral(R"(Югр[аеы])?(?!\w)|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|улус|кожуун|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
             + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
@@ -3233,7 +3235,7 @@ QString address_part_pattern()
         // a region by its letters.
         + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
-        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)")
+        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|улус|кожуун|г\.[ \x{a0}]?о\.|Республика|)")
         // A national district, its people's adjective perhaps before its
         // word, or by its letters: «Азовский немецкий национальный район»,
         // «Азовский ННР».
