@@ -2011,7 +2011,8 @@ bool bare_street_name(const QString& val)
 // a route or a scene: a word of a crossing, a direction, a movement or a
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
-// ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
+// ул. Кирова и ул. Гагарина», «на углу улиц Кирова и Гагарина; улица
+// Гагарина …», «при обходе сети по улице Лесной», «жители домов по ул. Лесной и ул. Полевой»),
 // or of an event held or met there or a shop or an institution that stands
 // there («митинг проходил на площади Ленина», «кафе на улице Мира»,
 // «в поликлинике на проспекте Мира»),
@@ -2067,10 +2068,23 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
     // Its sentence back to a full stop after a word, not a cut one («ул.»),
     // or after a number with a capital past its blank («… ОГРН 1027700132195.
     // Митинг проходил …»). The line wrapped just before the street goes on
-    // with its sentence («шёл по⏎ул. Ленина»); a line's end further back ends it.
-    const auto sentence_end = [&text, i](qsizetype at) {
-        if (util::one_of(text.at(at), u"!?\n"))
-            return !(at == i - 1 && text.at(at) == u'\n');
+    // with its sentence («шёл по⏎ул. Ленина»); a line's end further back ends
+    // it, but a line wrapped inside the sentence, small letters on both
+    // sides, is read over as well («при обходе сети⏎по улице Лесной»).
+    const auto wrapped_inside = [&text](qsizetype at) {
+        qsizetype b = at;
+        while (b > 0 && at - b < 40 && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\r'))
+            --b;
+        qsizetype a = at + 1;
+        while (a < text.size() && a - at < 40 && text.at(a) == u' ')
+            ++a;
+        return b > 0 && a < text.size() && (text.at(b - 1).isLower() || text.at(b - 1) == u',') && text.at(a).isLower();
+    };
+    const auto sentence_end = [&text, i, &wrapped_inside](qsizetype at, bool across_wraps) {
+        if (text.at(at) == u'\n')
+            return at != i - 1 && !(across_wraps && wrapped_inside(at));
+        if (util::one_of(text.at(at), u"!?"))
+            return true;
         if (text.at(at) != u'.')
             return false;
         if (at > 0 && text.at(at - 1).isDigit() && at + 2 < text.size() && text.at(at + 1) == u' '
@@ -2081,10 +2095,13 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             --w;
         return at - w > 4;
     };
-    qsizetype s = i;
-    while (s > 0 && i - s < 160 && !sentence_end(s - 1))
-        --s;
-    const QString before = text.mid(s, i - s);
+    const auto sentence_before = [&](bool across_wraps) {
+        qsizetype s = i;
+        while (s > 0 && i - s < 160 && !sentence_end(s - 1, across_wraps))
+            --s;
+        return text.mid(s, i - s);
+    };
+    const QString before = sentence_before(false);
     static const Regex residence(
         QStringLiteral(
             R"((?<![а-яё])(?:прожива|прож\.|жив[её]т|живу|жил[аи]?(?![а-яё])|зарегистр|адрес|жительств|пребыван|)"
@@ -2094,9 +2111,9 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     static const Regex scene_before(
         QStringLiteral(
-            R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
+            R"((?<![а-яё])(?:перекр[её]ст|пересечени|угл[уа](?:[ \x{a0}]|$)|угол[ \x{a0}]|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|сверну|поверну|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|обход|обследов|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
             R"(салон|офис|пункт[ \x{a0}]выдачи|пвз|ателье|химчистк|мастерск|автосервис|)"
             // An institution that stands there: «наблюдается в поликлинике на проспекте Мира».
@@ -2109,7 +2126,12 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
         R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж|в[ \x{a0}]присутстви))"));
-    return scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48));
+    if (scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48)))
+        return true;
+    // The sentence read over its wrapped lines tells a story only with no
+    // word of a residence in it either.
+    const QString whole = sentence_before(true);
+    return whole.size() > before.size() && !residence.contains(whole) && scene_before.contains(whole);
 }
 
 // Where the line holding `at` begins and ends, read at most `reach`
