@@ -4460,6 +4460,46 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
     }
 }
 
+// A neighbour's house named by «той же улицы» after the street of an
+// address found before it («живущего в доме 9 той же улицы», «из дома 39 по
+// той же улице»): the house with those words is an address. Read back from
+// each «же улиц» in a window of fixed length; with no address before, the
+// words name no street and stay in clear.
+void add_houses_of_same_street(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& places = folded.places_of(u"же улиц");
+    if (places.empty() || first_found == out.size())
+        return;
+    static const Regex house_before(QStringLiteral(
+        R"((?<![\w\-.])(?:доме|дома|дом|д\.)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?:/\d{1,4}+)?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:корп\.|корпус[аеу]?)[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
+        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:по(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)"
+        R"([Тт]ой(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)же[ \t\x{a0}]улиц[еы](?![\w\-])$)"));
+    constexpr qsizetype kBack = 64; // longer than a house's words, its number and «по той»
+    qsizetype first_address = -1;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS && (first_address < 0 || out[k].start < first_address))
+            first_address = out[k].start;
+    if (first_address < 0)
+        return;
+    const std::size_t found = out.size();
+    for (const qsizetype at : places) {
+        const qsizetype end = at + 8; // «же улицы»
+        if (end > text.size() || at <= first_address || (end < text.size() && text.at(end).isLetter()))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, end - kBack);
+        const auto m = house_before.search(text.mid(from, end - from));
+        if (!m)
+            continue;
+        const qsizetype start = from + m->start();
+        const bool inside = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found),
+            out.begin() + static_cast<std::ptrdiff_t>(found),
+            [&](const Span& a) { return a.category == ADDRESS && a.start < end && a.end > start; });
+        if (!inside && start > first_address)
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+    }
+}
+
 // A flat and its house named in a phrase before their place after «в»: «в
 // квартире 41 дома 12 в микрорайоне Северном», «из кв. 7 корп. 2 д. 3 в
 // мкр. Северный», «в квартире 5 дома 9 в г. Курске», «… в посёлке Мирный
@@ -5788,6 +5828,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
+    add_houses_of_same_street(text, folded, first_found, out);
     join_houses_to_streets_after(text, first_found, out);
     join_hostel_rooms_before(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
