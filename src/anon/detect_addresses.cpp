@@ -4465,7 +4465,8 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
 // той же улице»): the house with those words is an address. Read back from
 // each «же улиц» in a window of fixed length; with no address before, the
 // words name no street and stay in clear.
-void add_houses_of_same_street(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+void add_houses_of_same_street(
+    const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     const std::vector<qsizetype>& places = folded.places_of(u"же улиц");
     if (places.empty() || first_found == out.size())
