@@ -2510,6 +2510,22 @@ std::vector<Span> Anonymizer::extend_addresses(
                 after = next_loc + 1;
             }
         }
+        // The postcode before the places so taken opens the address: «671610,
+        // Бурятия, Баргузинский р-н, …»; a number's last group or a
+        // numbered paper's number is none («22 14 305871, Бурятия», «№ 305871, …»).
+        if (start != sp.start) {
+            qsizetype p = start;
+            if (p >= 1 && blank(text.at(p - 1)))
+                --p;
+            if (p >= 7 && text.at(p - 1) == u',' && opens_with_postcode(p - 7)) {
+                const qsizetype code = p - 7;
+                const qsizetype mark = code >= 2 && blank(text.at(code - 1)) ? code - 2 : code - 1;
+                const bool alone = code == 0
+                    || (!text.at(code - 1).isLetterOrNumber() && !text.at(mark).isDigit() && text.at(mark) != u'№');
+                if (alone)
+                    start = code;
+            }
+        }
         // A city named after «в» before the street and house that follow
         // «на» or «по» is theirs («живёт в Твери на улице Советской, дом 5»).
         static const util::Regex onto_street(QStringLiteral(R"((?<=[\w.]),?[ \x{a0}](?:на|по)[ \x{a0}]$)"));

@@ -110,16 +110,17 @@ const Compiled& address_re()
         // A phrase in oblique cases leads each part with its preposition:
         // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
         // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
-        // settlement or a district, or before a house's part.
+        // settlement or a district, or before a house's part; a way leads «к
+        // дому» after its street («на улицу Лесную, к дому 4»).
         // Called only where a «в» stands, as most parts have none. A
         // preposition may end its line («в пос. Рощино, на⏎ул. Лесной»).
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
-        const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
+        const QString in_house = QStringLiteral("(?:(?=[вк])") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
             R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|хут|рп|пгт|а|сл|нп|кп|аг)\.|р\.\h?п|рп|пгт|нп|кп|дп|город|сел|)"
             R"(пос[её]л|деревн|станиц|хутор|аул|слобод|рабоч|коттеджн|дачн)))");
         const QString in_house_def = QStringLiteral(
-            R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)))");
+            R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)|к\h(?=дому\h)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -159,6 +160,8 @@ const Compiled& address_re()
         // before a name is a municipal unit («…, Ясногорский р-н, МО
         // Иваньковское, …», «МО г. Новомосковск»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
+        // A republic's district may go by its own word: «Мегино-Кангаласский
+        // улус», «Тандинский кожуун».
         // After «в» a phrase names it in the prepositional: «в Новосибирском
         // районе», «в Московской области», the district with its region
         // after it («в Кимрском районе Тверской области»; «Губернатору
@@ -167,13 +170,13 @@ const Compiled& address_re()
         const QString region_def = after_in + loc + wgap
             + QStringLiteral(R"((?:области|крае|Республике|автономн(?:ом|ой))") + kind_gap
             + QStringLiteral(R"((?:округе|области)|)"
-                             R"(районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
+                             R"(улусе|кожууне|районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
                              R"()(?:\h{0,2}+[-–—])")
             + yugra_gap + QStringLiteral(R"(Югр[аеы])?(?!\w)|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|улус|кожуун|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
             + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
@@ -201,7 +204,8 @@ const Compiled& address_re()
             // A phrase names the district in the genitive after a settlement
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
-            // Its words may be wrapped onto the next line («… района Тверской⏎области»).
+            // Its words may be wrapped onto the next line («… района Тверской⏎области»),
+            // and a republic's adjective goes before its word («… района Удмуртской Республики»).
             // Moscow's administrative okrugs go by their letters: «г. Москва,
             // ЮЗАО, район Ясенево», «г. Москва, НАО, поселение Московский»;
             // «САО «ВСК»» is an insurer.
@@ -575,7 +579,7 @@ const Compiled& address_re()
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
             // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(|дом|доме|дома|дому|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
                 R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|д/в|линия|)"
@@ -1752,8 +1756,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // words in Latin letters, the last of them its type, the house's number,
     // a comma, a postcode of four or five digits and the city («Berliner
     // Str. 41, 10713 Berlin»).
-    // Or the city first, its street after a comma, perhaps on the next
-    // line («33602 Bielefeld, Herforder Str. 14»).
+    // Or the city first, its street after a comma, either perhaps on the
+    // next line («33602 Bielefeld, Herforder Str. 14»).
     static const QString street = QStringLiteral(
         R"([A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
@@ -1761,13 +1765,15 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)"
         // The flat after the house: «Kölnstraße 214, Whg. 7».
         R"((?:,[ \t\x{a0}]{0,2}+(?:Whg\.|Wohnung|Apt\.|apt\.|App\.|Top|flat)[ \t\x{a0}]?\d{1,4}+[a-zA-Z]?(?![\w\-/]))?)");
-    static const QString city = QStringLiteral(R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)");
+    // The city may keep its area in brackets: «79868 Feldberg (Schwarzwald)».
+    static const QString city = QStringLiteral(
+        R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+(?:[ \t\x{a0}]\([A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+\))?)");
     // The country closing it: «…, 53111 Bonn, Deutschland».
     static const QString country = QStringLiteral(
         R"((?:,[ \t\x{a0}]{0,2}+(?:Deutschland|Germany|Österreich|Austria|Schweiz|Switzerland|Nederland|Netherlands|)"
         R"(Belgique|België|Belgium|France|Italia|Italy|España|Spain|Polska|Poland|Česko|Czechia)(?![\w\-]))?)");
     static const Regex european(QStringLiteral(R"((?<![\w\-.])(?:)") + street
-        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + country + u'|' + city
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + city + country + u'|' + city
         + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + street + QStringLiteral(R"()(?!\w))"));
     // Its postcode of four or five digits stands before a blank and the
     // city's Latin capital: a text with none is not read by the pattern.
@@ -1978,7 +1984,8 @@ bool bare_street_name(const QString& val)
 // a route or a scene: a word of a crossing, a direction, a movement or a
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
-// ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
+// ул. Кирова и ул. Гагарина», «на углу улиц Кирова и Гагарина; улица
+// Гагарина …», «при обходе сети по улице Лесной», «жители домов по ул. Лесной и ул. Полевой»),
 // or of an event held or met there or a shop or an institution that stands
 // there («митинг проходил на площади Ленина», «кафе на улице Мира»,
 // «в поликлинике на проспекте Мира»),
@@ -2034,10 +2041,23 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
     // Its sentence back to a full stop after a word, not a cut one («ул.»),
     // or after a number with a capital past its blank («… ОГРН 1027700132195.
     // Митинг проходил …»). The line wrapped just before the street goes on
-    // with its sentence («шёл по⏎ул. Ленина»); a line's end further back ends it.
-    const auto sentence_end = [&text, i](qsizetype at) {
-        if (util::one_of(text.at(at), u"!?\n"))
-            return !(at == i - 1 && text.at(at) == u'\n');
+    // with its sentence («шёл по⏎ул. Ленина»); a line's end further back ends
+    // it, but a line wrapped inside the sentence, small letters on both
+    // sides, is read over as well («при обходе сети⏎по улице Лесной»).
+    const auto wrapped_inside = [&text](qsizetype at) {
+        qsizetype b = at;
+        while (b > 0 && at - b < 40 && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\r'))
+            --b;
+        qsizetype a = at + 1;
+        while (a < text.size() && a - at < 40 && text.at(a) == u' ')
+            ++a;
+        return b > 0 && a < text.size() && (text.at(b - 1).isLower() || text.at(b - 1) == u',') && text.at(a).isLower();
+    };
+    const auto sentence_end = [&text, i, &wrapped_inside](qsizetype at, bool across_wraps) {
+        if (text.at(at) == u'\n')
+            return at != i - 1 && !(across_wraps && wrapped_inside(at));
+        if (util::one_of(text.at(at), u"!?"))
+            return true;
         if (text.at(at) != u'.')
             return false;
         if (at > 0 && text.at(at - 1).isDigit() && at + 2 < text.size() && text.at(at + 1) == u' '
@@ -2048,10 +2068,13 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             --w;
         return at - w > 4;
     };
-    qsizetype s = i;
-    while (s > 0 && i - s < 160 && !sentence_end(s - 1))
-        --s;
-    const QString before = text.mid(s, i - s);
+    const auto sentence_before = [&](bool across_wraps) {
+        qsizetype s = i;
+        while (s > 0 && i - s < 160 && !sentence_end(s - 1, across_wraps))
+            --s;
+        return text.mid(s, i - s);
+    };
+    const QString before = sentence_before(false);
     static const Regex residence(
         QStringLiteral(
             R"((?<![а-яё])(?:прожива|прож\.|жив[её]т|живу|жил[аи]?(?![а-яё])|зарегистр|адрес|жительств|пребыван|)"
@@ -2061,9 +2084,9 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     static const Regex scene_before(
         QStringLiteral(
-            R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
+            R"((?<![а-яё])(?:перекр[её]ст|пересечени|угл[уа](?:[ \x{a0}]|$)|угол[ \x{a0}]|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|сверну|поверну|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|обход|обследов|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
             R"(салон|офис|пункт[ \x{a0}]выдачи|пвз|ателье|химчистк|мастерск|автосервис|)"
             // An institution that stands there: «наблюдается в поликлинике на проспекте Мира».
@@ -2076,7 +2099,12 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
         R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж|в[ \x{a0}]присутстви))"));
-    return scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48));
+    if (scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48)))
+        return true;
+    // The sentence read over its wrapped lines tells a story only with no
+    // word of a residence in it either.
+    const QString whole = sentence_before(true);
+    return whole.size() > before.size() && !residence.contains(whole) && scene_before.contains(whole);
 }
 
 // Where the line holding `at` begins and ends, read at most `reach`
@@ -3202,7 +3230,7 @@ QString address_part_pattern()
         // a region by its letters.
         + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
         + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
-        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)")
+        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|улус|кожуун|г\.[ \x{a0}]?о\.|Республика|)")
         // A national district, its people's adjective perhaps before its
         // word, or by its letters: «Азовский немецкий национальный район»,
         // «Азовский ННР».
@@ -4402,6 +4430,47 @@ void add_flats_of_same_house(const QString& text, std::size_t first_found, std::
             continue;
         a.start = from + m->start();
         a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
+// A neighbour's house named by «той же улицы» after the street of an
+// address found before it («живущего в доме 9 той же улицы», «из дома 39 по
+// той же улице»): the house with those words is an address. Read back from
+// each «же улиц» in a window of fixed length; with no address before, the
+// words name no street and stay in clear.
+void add_houses_of_same_street(
+    const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& places = folded.places_of(place(u"же улиц"));
+    if (places.empty() || first_found == out.size())
+        return;
+    static const Regex house_before(QStringLiteral(
+        R"((?<![\w\-.])(?:доме|дома|дом|д\.)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]{0,2}+)?\d{1,4}+[а-я]?(?:/\d{1,4}+)?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:корп\.|корпус[аеу]?)[ \t\x{a0}]{0,2}+\d{1,3}+)?)"
+        R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:по(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)"
+        R"([Тт]ой(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)же[ \t\x{a0}]улиц[еы](?![\w\-])$)"));
+    constexpr qsizetype kBack = 64; // longer than a house's words, its number and «по той»
+    qsizetype first_address = -1;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS && (first_address < 0 || out[k].start < first_address))
+            first_address = out[k].start;
+    if (first_address < 0)
+        return;
+    const std::size_t found = out.size();
+    for (const qsizetype at : places) {
+        const qsizetype end = at + 8; // «же улицы»
+        if (end > text.size() || at <= first_address || (end < text.size() && text.at(end).isLetter()))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, end - kBack);
+        const auto m = house_before.search(text.mid(from, end - from));
+        if (!m)
+            continue;
+        const qsizetype start = from + m->start();
+        const bool inside = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found),
+            out.begin() + static_cast<std::ptrdiff_t>(found),
+            [&](const Span& a) { return a.category == ADDRESS && a.start < end && a.end > start; });
+        if (!inside && start > first_address)
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     }
 }
 
@@ -5763,6 +5832,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_military_towns(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_flats_of_same_house(text, first_found, out);
+    add_houses_of_same_street(text, folded, first_found, out);
     join_houses_to_streets_after(text, first_found, out);
     join_hostel_rooms_before(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);

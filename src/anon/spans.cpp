@@ -828,6 +828,9 @@ const util::Regex& body_word_re()
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
             R"(лице(?:й|я|ю|е|ем)|опеки|)"
+            // An election commission by its short name: «избирком» (its
+            // letters, «ТИК», «УИК», in capitals only: election_letters).
+            R"(изб[еи]рком\w*|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?!госреестр)(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
             R"(авиаци|стандарт)\w*|(?:ко|[фок])?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
@@ -864,6 +867,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице опеки "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
+                 u"тик уик оик цик икмо избирком изберком "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
                 .push_back(w);
@@ -1366,7 +1370,7 @@ private:
                 if (known == judged.constEnd())
                     known = judged.insert(word, body_word_re().contains(word));
                 if (*known || court_unit(word, e) || state_school(word, e) || post_office(word, e)
-                    || military_unit(word, e))
+                    || military_unit(word, e) || election_letters(word))
                     words_.push_back(i);
             }
             while (e < n && is_letter(p[e])) // the rest of a longer word
@@ -1384,6 +1388,15 @@ private:
             QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
         return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
             && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // «ТИК», «УИК № 1847», «ЦИК России»: an election commission by its
+    // letters, in capitals (a «тик» is a twitch).
+    static bool election_letters(const QString& word)
+    {
+        static const QSet<QString> letters { QStringLiteral("ТИК"), QStringLiteral("УИК"), QStringLiteral("ОИК"),
+            QStringLiteral("ЦИК"), QStringLiteral("ИКМО") };
+        return letters.contains(word);
     }
 
     // «войсковая часть 3641», «войсковой части»: the adjective names a

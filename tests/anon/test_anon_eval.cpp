@@ -1616,10 +1616,16 @@ TEST(AnonQuality, UnseenDocumentsZZK)
 // streets and schools named after persons and surnames used as common nouns
 // that stay in clear (ZZL). First measurement: 94.5 % (292 of 309) of
 // values fully masked, persons 0.952, addresses 0.896, document numbers
-// 0.940, 9 masks on no value, none running on past a value.
+// 0.940, 9 masks on no value, none running on past a value. After its
+// classes were mended (a house «к дому» after its street, a district's
+// republic by its adjective, a republic's «улус», the postcode before a
+// republic's short name, a European address over two lines, a neighbour's
+// house on «той же улицы»; an election commission's address and a lone
+// street in a story wrapped over lines in clear): 96.8 % (299 of 309),
+// addresses 0.987, 6 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZL)
 {
-    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.94, 0.947, 0.891, 0.935, 10 });
+    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.965, 0.947, 0.98, 0.935, 7 });
 }
 
 // One more readable set, sixty short texts of claims, contracts, powers of
