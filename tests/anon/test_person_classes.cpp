@@ -463,6 +463,15 @@ TEST(PersonClasses, LatinSpellings)
         { "адрес: Samarqand sh., 12-4, в латинской транскрипции\nYULDASHEV SARDOR), выслушав", { "YULDASHEV SARDOR" },
             { "в латинской транскрипции", "выслушав" } },
         { "Адрес латинскими буквами: N/A, иных сведений нет", {}, { "N/A", "иных сведений нет" } },
+        // The words may close a form's bracket before its colon.
+        { "Фамилия, имя (латиницей): DUPONT Claire Anne\nДата рождения: 02.03.2010", { "DUPONT Claire Anne" },
+            { "Фамилия, имя (латиницей):", "Дата рождения" } },
+        { "Улица (латиницей) Rue Lepic, дом 12", {}, { "Rue Lepic" } },
+        // A family named after one of them in Latin letters: the others'
+        // given names and second surnames go with the surname.
+        { "Ученица Вебер Клара.\nРодители: Weber Peter и Weber-Morel Anna, тел. нет. Подпись: ______ Klara Weber",
+            { "Weber Peter", "Weber-Morel Anna", "Klara Weber" }, { "Родители:", "Подпись:", "тел. нет" } },
+        { "Ученица Вебер Клара. Кафе Weber Paris на углу, сайт Weber-Haus.", {}, { "Paris на углу", "Haus" } },
         { "в латинской транскрипции\n\nSTATUS ACTIVE", {}, { "STATUS ACTIVE" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
