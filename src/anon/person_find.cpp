@@ -574,6 +574,18 @@ bool nominative_noun(const QString& word)
     });
 }
 
+// A given name, no surname too, the dictionary reads in the nominative: «Михаил».
+bool given_name_in_nominative(const QString& word)
+{
+    static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn");
+    const NameRoles roles = name_roles(word);
+    if (!roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(
+        readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(name) && p.tag.has(nomn); });
+}
+
 // The word of at most twelve letters before `at` on its line, a few blanks
 // alone between: its bounds, or an empty pair where none stands so.
 OffsetPair word_before(QStringView text, qsizetype at)
@@ -2849,8 +2861,21 @@ std::vector<char> confirmed_openings(
             && std::any_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(noun); })
             && std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return !p.tag.has(noun) || p.tag.has(inan); });
     };
+    // Set off by commas inside a sentence, the name is an apposition to a
+    // word before it: «Сосед из дома 39, Гончар Михаил, тоже подключён».
+    const auto apposition = [&](const NounOpening& o) {
+        qsizetype a = o.noun.start;
+        while (a > 0 && blank(a - 1))
+            --a;
+        if (a < 2 || text.at(a - 1) != u',' || !text.at(a - 2).isLetterOrNumber())
+            return false;
+        qsizetype b = out[o.mention].second;
+        while (b < text.size() && blank(b))
+            ++b;
+        return b < text.size() && text.at(b) == u',';
+    };
     for (std::size_t k = 0; k < openings.size(); ++k) {
-        confirmed[k] = alone(openings[k]) || before_intransitive(openings[k]);
+        confirmed[k] = alone(openings[k]) || before_intransitive(openings[k]) || apposition(openings[k]);
         if (!confirmed[k])
             for (const QString& f : singular_forms(openings[k].noun.text))
                 by_form[f].push_back(k);
@@ -3483,6 +3508,14 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             return { prev->start, b };
         if (beside(nxt, i1 + 2 < n ? &toks[i1 + 2] : nullptr) && adjacent(text, toks[i1], *nxt)
             && in_one_column(toks[i1], *nxt) && unmarked_name_agrees(nxt->text, toks[i1].text))
+            return { a, nxt->end };
+        // A surname that is a common noun, met again before a given name in
+        // the nominative, takes it: «Гончар Михаил», set off by
+        // commas or closing the clause, no other name word beyond it.
+        if (nxt && !nxt->init && adjacent(text, toks[i0], *nxt) && in_one_column(toks[i0], *nxt)
+            && !(i1 + 2 < n && (toks[i1 + 2].init || toks[i1 + 2].cap()) && adjacent(text, *nxt, toks[i1 + 2]))
+            && nxt->end < text.size() && util::one_of(text.at(nxt->end), u",;)") && known(toks[i0].text)
+            && name_roles(toks[i0].text).contains(NameRoles::Surn) && given_name_in_nominative(nxt->text))
             return { a, nxt->end };
     }
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
