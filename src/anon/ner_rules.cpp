@@ -408,9 +408,18 @@ const QStringList& street_words()
                                   "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея",
                                   // Short forms in an oblique case: «в сторону пр-та Ленина».
                                   "пр-та", "пр-те", "пр-ту", "пр-том", "пр-кт", "пр-кта", "пр-кте", "б-ра", "б-ре",
-                                  "пер-ка", "улицам", "проспекту", "проспектом", "переулку", "переулком",
+                                  "пер-ка", "улицам", "улиц", "улицами", "улицах", "проспектов", "проспектами",
+                                  "переулков", "переулками", "проспекту", "проспектом", "переулку", "переулком",
                                   "бульваре", "бульвару", "бульваром", "площадью", "набережную", "проезда",
                                   "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею"};
+    return w;
+}
+
+// A street's type in the plural, before the names of several streets.
+const QStringList& plural_street_words()
+{
+    static const QStringList w = {"улиц", "улицами", "улицах", "улицам", "проспектов", "проспектами", "переулков",
+                                  "переулками"};
     return w;
 }
 
@@ -1748,9 +1757,15 @@ private:
             // one («ул. Маршала⏎Жукова»); a given name may be cut short
             // («театр им. Евг. Вахтангова»).
             if (after(toks, i, street_words()) || (i > 0 && museum_word(toks[i - 1])) || after_costume(toks, i)) {
+                // After the plural type the streets are several: «на углу
+                // улиц Кооперации⏎и Чапаева».
+                const bool streets = after(toks, i, plural_street_words());
                 for (++i; i < toks.size(); ++i) {
                     if (toks[i].kind == Kind::Punct && toks[i].text == u"." && toks[i - 1].end == toks[i].start
                         && cut_given_name(toks[i - 1]))
+                        continue;
+                    if (streets && toks[i].kind == Kind::Word && toks[i].text == u"и" && i + 1 < toks.size()
+                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap && !toks[i + 1].upper)
                         continue;
                     if (toks[i].kind != Kind::Word || !(toks[i].cap || toks[i].initial)
                         || !(only_hspace(chunk, toks[i - 1].end, toks[i].start)
