@@ -4169,6 +4169,39 @@ void add_entrepreneur_certificates(const QString& text, const Folded& f, bool as
     add_paper_values(text, re.on(ascii), windows, out);
 }
 
+// A certificate of registration at a place of stay named by the words
+// before it, in its clause, its number after «№» («временная регистрация
+// до 30.06.2026, свидетельство № 1462», «регистрация по месту пребывания,
+// свидетельство № 1462»); detector 23 asks for the words after it. Begins at «свидетельств» only, the clause read back 60
+// characters at most.
+void add_stay_certificates_after_registration(
+    const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 60;
+    static const Compiled re(QStringLiteral(R"(свидетельств\w{0,3}+[ \t\x{a0}]{1,3}+№[ \t\x{a0}]{0,3}+)"
+                                            R"((?P<v>\d{1,6}(?:[\-/]\d{1,10}){0,2})(?![\d\-/]|[.,]\d))"),
+        true, Regex::StartLimit);
+    Windows windows;
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
+        if (QStringView(f.folded).mid(at, 12) != u"свидетельств" || (at > 0 && f.folded.at(at - 1).isLetter()))
+            continue;
+        // A date's dots end no clause; a dot before a blank does.
+        qsizetype b = at;
+        while (b > 0 && at - b < kReach && !util::one_of(f.folded.at(b - 1), u"(;!?\n")
+            && !(f.folded.at(b - 1) == u'.' && b < at && f.folded.at(b) == u' '))
+            --b;
+        const QStringView clause = QStringView(f.folded).mid(b, at - b);
+        const qsizetype reg = clause.indexOf(u"регистрац");
+        if (reg >= 0 && !clause.contains(u"№")
+            && (clause.left(reg).endsWith(u"временная ") || clause.left(reg).endsWith(u"временной ")
+                || clause.mid(reg).contains(u"по месту пребывания")))
+            windows.emplace_back(at, at);
+    }
+    if (windows.empty())
+        return;
+    add_paper_values(text, re.on(ascii), windows, out);
+}
+
 // The short forms of papers' labels, a gate of their words read with the
 // detectors' own: registered while the detectors are built.
 int short_label_gate()
@@ -6118,6 +6151,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
+    add_stay_certificates_after_registration(text, folded, ascii, out);
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
