@@ -1616,10 +1616,12 @@ TEST(AnonQuality, UnseenDocumentsZZK)
 // streets and schools named after persons and surnames used as common nouns
 // that stay in clear (ZZL). First measurement: 94.5 % (292 of 309) of
 // values fully masked, persons 0.952, addresses 0.896, document numbers
-// 0.940, 9 masks on no value, none running on past a value.
+// 0.940, 9 masks on no value, none running on past a value. After its
+// persons', papers' and masks' classes were mended: 97.1 % (300), persons
+// 0.992, document numbers 1.000, 5 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZL)
 {
-    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.94, 0.947, 0.891, 0.935, 10 });
+    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.965, 0.985, 0.891, 0.99, 6 });
 }
 
 // One more readable set, sixty short texts of claims, contracts, powers of
