@@ -2861,21 +2861,8 @@ std::vector<char> confirmed_openings(
             && std::any_of(nouns.begin(), nouns.end(), [](const Parse& p) { return p.tag.has(noun); })
             && std::all_of(nouns.begin(), nouns.end(), [](const Parse& p) { return !p.tag.has(noun) || p.tag.has(inan); });
     };
-    // Set off by commas inside a sentence, the name is an apposition to a
-    // word before it: «Сосед из дома 39, Гончар Михаил, тоже подключён».
-    const auto apposition = [&](const NounOpening& o) {
-        qsizetype a = o.noun.start;
-        while (a > 0 && blank(a - 1))
-            --a;
-        if (a < 2 || text.at(a - 1) != u',' || !text.at(a - 2).isLetterOrNumber())
-            return false;
-        qsizetype b = out[o.mention].second;
-        while (b < text.size() && blank(b))
-            ++b;
-        return b < text.size() && text.at(b) == u',';
-    };
     for (std::size_t k = 0; k < openings.size(); ++k) {
-        confirmed[k] = alone(openings[k]) || before_intransitive(openings[k]) || apposition(openings[k]);
+        confirmed[k] = alone(openings[k]) || before_intransitive(openings[k]);
         if (!confirmed[k])
             for (const QString& f : singular_forms(openings[k].noun.text))
                 by_form[f].push_back(k);
