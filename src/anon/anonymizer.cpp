@@ -165,6 +165,64 @@ bool is_bar(QChar c)
     return c == u'|' || c == QChar(0x2502) || c == QChar(0x2503) || c == QChar(0x2551);
 }
 
+// What the line [a, …) is to a table, read over its first kLongest
+// characters: a rule of dashes crossed with pluses or bars
+// («---+------+-----», «+----+----+»), a row with a bar, or neither.
+enum class TableLine { None, Row, Rule };
+
+TableLine table_line(const QString& text, qsizetype a)
+{
+    constexpr qsizetype kLongest = 400;
+    int dashes = 0, crosses = 0, others = 0;
+    for (qsizetype k = a; k < text.size() && k - a < kLongest && text.at(k) != u'\n' && text.at(k) != u'\r'; ++k) {
+        const QChar c = text.at(k);
+        if (c == u'-' || c == u'=' || c == QChar(0x2500))
+            ++dashes;
+        else if (c == u'+' || is_bar(c) || c == QChar(0x253C))
+            ++crosses;
+        else if (!blank(c))
+            ++others;
+    }
+    if (others == 0 && dashes >= 3 && crosses > 0)
+        return TableLine::Rule;
+    return crosses > 0 ? TableLine::Row : TableLine::None;
+}
+
+// The start of the line above the one that starts at `a`, or -1.
+qsizetype line_above(const QString& text, qsizetype a)
+{
+    constexpr qsizetype kLongest = 400;
+    if (a == 0)
+        return -1;
+    qsizetype k = a - 1;
+    while (k > 0 && a - k < kLongest && text.at(k - 1) != u'\n')
+        --k;
+    return k;
+}
+
+// Whether `at` stands in a table's header: its first row, a rule under it,
+// no row above it but a top rule («| Владелец | Голов |» over
+// «---+------+-----»). Its cells are captions, no values; a row of data
+// ruled off in a grid has rows above it.
+bool in_table_header(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kLongest = 400;
+    qsizetype a = at;
+    while (a > 0 && at - a < kLongest && text.at(a - 1) != u'\n')
+        --a;
+    if (table_line(text, a) != TableLine::Row)
+        return false;
+    qsizetype b = at;
+    while (b < text.size() && b - a < kLongest && text.at(b) != u'\n')
+        ++b;
+    if (b >= text.size() || text.at(b) != u'\n' || table_line(text, b + 1) != TableLine::Rule)
+        return false;
+    qsizetype up = line_above(text, a);
+    if (up >= 0 && table_line(text, up) == TableLine::Rule)
+        up = line_above(text, up);
+    return up < 0 || table_line(text, up) == TableLine::None;
+}
+
 // The piece [start, end) without the blanks around it.
 Piece trimmed(const QString& text, qsizetype start, qsizetype end)
 {
@@ -1903,6 +1961,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 if (std::find(pets.begin(), pets.end(), pet) == pets.end())
                     pets.push_back(pet);
             }
+            // A table's caption the recogniser takes for a surname («Голов»).
+            if (std::none_of(text.begin() + es, text.begin() + ee, [](QChar c) { return c == u' '; })
+                && in_table_header(text, es))
+                continue;
             for (const auto& [s, e] : names_detail::refine_person_span(text, es, ee, line))
                 spans.push_back(make_span(text, s, e, PERSON, ner_source));
             continue;

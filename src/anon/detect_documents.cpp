@@ -4181,6 +4181,39 @@ void add_entrepreneur_certificates(const QString& text, const Folded& f, bool as
     add_paper_values(text, re.on(ascii), windows, out);
 }
 
+// A certificate of registration at a place of stay named by the words
+// before it, in its clause, its number after «№» («временная регистрация
+// до 30.06.2026, свидетельство № 1462», «регистрация по месту пребывания,
+// свидетельство № 1462»); detector 23 asks for the words after it. Begins at «свидетельств» only, the clause read back 60
+// characters at most.
+void add_stay_certificates_after_registration(
+    const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 60;
+    static const Compiled re(QStringLiteral(R"(свидетельств\w{0,3}+[ \t\x{a0}]{1,3}+№[ \t\x{a0}]{0,3}+)"
+                                            R"((?P<v>\d{1,6}(?:[\-/]\d{1,10}){0,2})(?![\d\-/]|[.,]\d))"),
+        true, Regex::StartLimit);
+    Windows windows;
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
+        if (QStringView(f.folded).mid(at, 12) != u"свидетельств" || (at > 0 && f.folded.at(at - 1).isLetter()))
+            continue;
+        // A date's dots end no clause; a dot before a blank does.
+        qsizetype b = at;
+        while (b > 0 && at - b < kReach && !util::one_of(f.folded.at(b - 1), u"(;!?\n")
+            && !(f.folded.at(b - 1) == u'.' && b < at && f.folded.at(b) == u' '))
+            --b;
+        const QStringView clause = QStringView(f.folded).mid(b, at - b);
+        const qsizetype reg = clause.indexOf(u"регистрац");
+        if (reg >= 0 && !clause.contains(u"№")
+            && (clause.left(reg).endsWith(u"временная ") || clause.left(reg).endsWith(u"временной ")
+                || clause.mid(reg).contains(u"по месту пребывания")))
+            windows.emplace_back(at, at);
+    }
+    if (windows.empty())
+        return;
+    add_paper_values(text, re.on(ascii), windows, out);
+}
+
 // The short forms of papers' labels, a gate of their words read with the
 // detectors' own: registered while the detectors are built.
 int short_label_gate()
@@ -4351,12 +4384,13 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number, its kind between or none («виза USA
         // 41827356», «визы 25 № 1234567», «виза транзитная, однократная
-        // RUS 40418826», «по визе № 712345678», «номер визы 712345678»), and a foreigner's number in Spain (NIE «X-1234567-L»).
+        // RUS 40418826», «по визе № 712345678», «номер визы 712345678», «Виза:
+        // учебная, № 25 1234567»), and a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
             R"((?<=номер[ \x{a0}]|номера[ \x{a0}])виз[аыуе]\h{0,3}+:?\h{0,3}+(?P<v>\d{9})(?![\d/\-]|[.,]\d)|)"
-            R"(виз(?:[аыуе]|о[йю])(?![\wА-Яа-яЁё])(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
+            R"(виз(?:[аыуе]|о[йю])(?![\wА-Яа-яЁё]):?(?:(?&br)(?:транзитн|делов|туристическ|рабоч|учебн|частн|гуманитарн|)"
             R"(обыкновенн|(?:одно|дву|много)кратн)\w{0,3}+,?){0,2}+(?&br0))"
-            R"((?|№\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<v>\d{7,10})|(?:№\h?)?(?P<v>(?-i:[A-Z]{3})(?:\h?|\h*+\r?\n\h*+)\d{7,9}|\d{2}\h?№\h?\d{7}))(?![\d/\-]|[.,]\d)|)"
+            R"((?|№\h{0,3}+(?:\r?\n\h{0,8}+)?(?P<v>\d{7,10}|\d{2}\h\d{7})|(?:№\h?)?(?P<v>(?-i:[A-Z]{3})(?:\h?|\h*+\r?\n\h*+)\d{7,9}|\d{2}\h?№\h?\d{7}))(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         // A pension certificate's bare number after its short label
         // («пенс. удост. 536682», «пенсионное удост. 536682»), a table's
@@ -4779,7 +4813,8 @@ QString step_to_a_papers_number()
 // An insurance policy's number of several parts joined by hyphens or
 // slashes, the parts its insurer adds to the number at the end of it
 // («полис КАСКО 6882-012998-69», «полис КАСКО ТК-4354097/23», «полис ДМС
-// серии 474-846645/24»): the policy's first number after its word, «серии»
+// серии 474-846645/24», a foreign insurer's «№ MED-DE 00418273» with its
+// letters apart): the policy's first number after its word, «серии»
 // or «№» before it, a run of five digits in it, no sum. Detector 23 takes
 // the head of such a number only and its pattern is too large to take more.
 // Begins at «полис» only.
@@ -4788,7 +4823,8 @@ void add_policy_numbers_in_parts(const QString& text, const Folded& f, bool asci
     static const Compiled re(QStringLiteral(R"(полис\w{0,20}+)") + step_to_a_papers_number()
             + QStringLiteral(
                 R"({0,40}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
-                R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}+(?:[\-/][A-ZА-ЯЁ\d]{1,12}+){1,3}+)))"
+                R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}+(?:[\-/][A-ZА-ЯЁ\d]{1,12}+){1,3}+)"
+                R"(|[A-Z]{2,4}+-[A-Z]{2,4}+[ \x{a0}]\d{6,12}+)))"
                 R"((?![\wА-Яа-яЁё\-/])(?![ \t\x{a0}]{0,3}+(?:руб|р\.|₽|долл|евро)))"),
         true, Regex::StartLimit);
     Windows windows;
@@ -6127,6 +6163,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
+    add_stay_certificates_after_registration(text, folded, ascii, out);
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);

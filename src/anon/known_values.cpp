@@ -851,6 +851,51 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
     }
 }
 
+// Whether a person's surname alone at [s, e), opening its sentence, is
+// the subject of a verb in the past of the other gender a few words on:
+// the common noun it also is («Заяц в огороде погрыз яблони» beside a woman
+// named Заяц). A person's verb agrees with the person.
+bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, const QString& gender)
+{
+    constexpr int kWords = 4;
+    if (gender != u"masc" && gender != u"femn")
+        return false;
+    qsizetype b = s;
+    while (b > 0 && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
+        --b;
+    if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
+        return false;
+    static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"), sing = Grammemes::id_of("sing"),
+                     masc = Grammemes::id_of("masc"), femn = Grammemes::id_of("femn");
+    const int other = gender == u"masc" ? femn : masc;
+    const int own = gender == u"masc" ? masc : femn;
+    qsizetype i = e;
+    // The sentence may wrap onto the next line.
+    for (int w = 0; w < kWords; ++w) {
+        while (i < text.size() && util::one_of(text.at(i), u" \u00a0\r\n"))
+            ++i;
+        qsizetype j = i;
+        while (j < text.size() && j - i < 20 && text.at(j).isLetter())
+            ++j;
+        if (j == i)
+            return false;
+        if (text.at(i).isLower()) {
+            const std::vector<Parse> readings = morph().parse(text.mid(i, j - i));
+            const auto is = [&readings](int g) {
+                return std::all_of(readings.begin(), readings.end(), [g](const Parse& p) {
+                    return p.tag.has(verb) && p.tag.has(past) && p.tag.has(sing) && p.tag.has(g);
+                });
+            };
+            if (!readings.empty() && is(other))
+                return true;
+            if (!readings.empty() && is(own))
+                return false;
+        }
+        i = j;
+    }
+    return false;
+}
+
 // Whether a street's, a city's or a village's word stands right before `s`:
 // the name there is the street's or the settlement's («ул. Мира», «г.
 // Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»), whoever
@@ -1222,10 +1267,13 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 // A person's surname alone after a street's or a city's word
                 // is the street's or the city's («г. Чехове» beside Чехов А.П.),
                 // and one that is a town's name after «в» or «из» the town's
-                // («уехал в Самару» beside Самара Олег).
+                // («уехал в Самару» beside Самара Олег); a verb of the other
+                // gender makes it the common noun.
                 if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
                         return c.isSpace();
-                    }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)))
+                    }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
+                        || (e.person && e.person->gender
+                            && subject_of_other_gender(text, ps, pe, *e.person->gender))))
                     && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }

@@ -417,19 +417,19 @@ const QStringList& street_words()
                                   "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея",
                                   // Short forms in an oblique case: «в сторону пр-та Ленина».
                                   "пр-та", "пр-те", "пр-ту", "пр-том", "пр-кт", "пр-кта", "пр-кте", "б-ра", "б-ре",
-                                  "пер-ка", "улицам", "проспекту", "проспектом", "переулку", "переулком",
+                                  "пер-ка", "улицам", "улиц", "улицами", "улицах", "проспектов", "проспектами",
+                                  "переулков", "переулками", "проспекту", "проспектом", "переулку", "переулком",
                                   "бульваре", "бульвару", "бульваром", "площадью", "набережную", "проезда",
-                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею",
-                                  // Plurals naming two streets: «на перекрёстке улиц Садовой и Мира».
-                                  "улиц", "улицами", "проспектов", "переулков"};
+                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею"};
     return w;
 }
 
-// A street's type word in the plural: the names after it are two streets,
-// «и» or a comma between them («угол улиц Садовой и Мира»).
+// A street's type word in the plural: the names after it are several
+// streets, «и» or a comma between them («угол улиц Садовой и Мира»).
 bool plural_street_word(const Token& t)
 {
-    static const QStringList w = {"улиц", "улицам", "улицами", "проспектов", "переулков"};
+    static const QStringList w = {"улиц", "улицах", "улицам", "улицами", "проспектов", "проспектами", "переулков",
+                                  "переулками"};
     return t.text.size() >= 4 && t.text.at(0).isLower() && w.contains(t.text);
 }
 
@@ -771,16 +771,18 @@ bool opens_kind_name(const QString& text, qsizetype at)
     static const util::Regex place_or_vessel(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
         R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т))"
-        // A station of the metro or the railway, a stadium, a house of culture:
-        // «у станции «Маяковская»», «ст. м. «Чеховская»», «ДК «Горького»».
-        R"(|ДК|(?i:станци|стадион|дом[а-яё]{0,3}+[ \t\x{a0}]++культуры|двор[её]ц[а-яё]{0,3}+[ \t\x{a0}]++(?:культуры|спорта))"
+        // A station of the metro or the railway, a stadium, a house of culture,
+        // a cinema, a theatre, a café, a shop, a hotel, a museum, a club:
+        // «у станции «Маяковская»», «ст. м. «Чеховская»», «ДК «Горького»», «кинотеатр «Пушкин»».
+        R"(|ДК|(?i:станци|стадион|кинотеатр|театр|кафе|ресторан|магазин|гостиниц|отел|музе|клуб|дом[а-яё]{0,3}+[ \t\x{a0}]++культуры|двор[её]ц[а-яё]{0,3}+[ \t\x{a0}]++(?:культуры|спорта))"
         R"(|ст\.[ \t\x{a0}]?м\.|м\.))"
         // A shopping or a business centre is a building: «в торговом центре «Рио»», «ТРЦ «Мега»».
         R"(|ТЦ|ТРЦ|ТРК|БЦ|(?i:торгов[а-яё]{2,3}+[ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|торгово-развлекательн[а-яё]{2,3}+)"
         R"([ \t\r\n\x{a0}]{1,8}+(?:центр|комплекс)|бизнес-центр))"
         // A federal road by its number or its word: «трассы М-4 «Дон»», «автодороги «Вятка»».
         R"(|(?i:автодорог|автотрасс|трасс|магистрал)[а-яё]{0,4}+(?:[ \t\x{a0}]++[МРАЕ]-?\d{1,3}+)?|[МРА]-\d{1,3}+))"
-        R"([а-яё]{0,4}+[ \t\x{a0}]*+$)"));
+        // The line may break before the quote: «кинотеатр⏎«Пушкин»».
+        R"([а-яё]{0,4}+[ \t\r\n\x{a0}]*+$)"));
     static const util::Regex station(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:ОП|(?i:отдел[а-яё]{0,3}+|пункт[а-яё]{0,3}+)[ \t\x{a0}]++полиции)[ \t\x{a0}]*+)"
         R"(№[ \t\x{a0}]*+\d{1,4}+[ \t\x{a0}]*+$)"));
@@ -1786,7 +1788,7 @@ private:
                         && cut_given_name(toks[i - 1]))
                         continue;
                     if (more_streets > 0 && i + 1 < toks.size() && (toks[i].text == u"и" || toks[i].text == u",")
-                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap
+                        && toks[i + 1].kind == Kind::Word && toks[i + 1].cap && !toks[i + 1].upper
                         && only_hspace(chunk, toks[i].end, toks[i + 1].start)) {
                         --more_streets;
                         ++i;

@@ -574,6 +574,18 @@ bool nominative_noun(const QString& word)
     });
 }
 
+// A given name, no surname too, the dictionary reads in the nominative: «Михаил».
+bool given_name_in_nominative(const QString& word)
+{
+    static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn");
+    const NameRoles roles = name_roles(word);
+    if (!roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(
+        readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(name) && p.tag.has(nomn); });
+}
+
 // The word of at most twelve letters before `at` on its line, a few blanks
 // alone between: its bounds, or an empty pair where none stands so.
 OffsetPair word_before(QStringView text, qsizetype at)
@@ -1755,18 +1767,29 @@ bool signed_surname(const QString& text, const Tok& t)
 // Whether the words right before token `i` say that a name is spelt in
 // Latin letters after them, a colon or a dash perhaps between: «Фамилия и
 // имя латинскими буквами: …», «в латинской транскрипции …», «латиницей — …».
-bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+// Whether only blanks and a colon or a dash part the label's last word `w`
+// from the value at `v`; the word may close a bracket of a form's label
+// («Фамилия, имя (латиницей): …»), and then `bracketed` is set.
+bool label_gap(const QString& text, const Tok& w, const Tok& v, bool& bracketed)
 {
-    const Tok& w = toks[i - 1];
-    if (w.end >= toks[i].start || toks[i].start - w.end > 4)
+    if (w.end >= v.start || v.start - w.end > 4)
         return false;
-    int marks = 0;
-    for (qsizetype k = w.end; k < toks[i].start; ++k)
+    int marks = 0, brackets = 0;
+    for (qsizetype k = w.end; k < v.start; ++k)
         if (util::one_of(text.at(k), u":—–-"))
             ++marks;
+        else if (text.at(k) == u')' && k == w.end)
+            ++brackets;
         else if (!util::one_of(text.at(k), u" \u00a0"))
             return false;
-    if (marks > 1)
+    bracketed = brackets > 0;
+    return marks <= 1 && (brackets == 0 || marks == 1);
+}
+
+bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, std::size_t i, bool& bracketed)
+{
+    const Tok& w = toks[i - 1];
+    if (!label_gap(text, w, toks[i], bracketed))
         return false;
     const QString word = util::lower(w.text);
     if (word == u"латиницей")
@@ -1816,7 +1839,10 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
         return i - 1;
     // After the words that say a name is spelt in Latin letters the words
     // are that name, in capitals too: «CHEBOTAREVA KSENIIA».
-    const bool spelt = i == 0 || latin_spelling_before(text, toks, i);
+    // A bracketed label's slot may hold a remark («(латинскими буквами):
+    // NOT APPLICABLE»): there two words must read as a name's.
+    bool bracketed = false;
+    const bool spelt = i == 0 || latin_spelling_before(text, toks, i, bracketed);
     if (!spelt && !adjacent(text, toks[i - 1], toks[i]))
         return i - 1;
     const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
@@ -1830,16 +1856,16 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     if (is_car_make(toks[i].text))
         return i - 1;
     std::size_t j = i;
-    bool named = false;
+    int named = 0;
     while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
         && (holder || spelt || !names_detail::all_upper(toks[j].text))
         && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
         const QString& w = toks[j].text;
-        named = named || !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
+        named += !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
         ++j;
     }
-    if (j - i < 2 || !(named || citizen || spelt))
+    if (j - i < 2 || !(named > 0 || citizen || spelt) || (bracketed && named < 2))
         return i - 1;
     for (std::size_t k = i; k < j; ++k)
         if (latin_firm_word(toks[k].text))
@@ -3497,6 +3523,14 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         if (beside(nxt, i1 + 2 < n ? &toks[i1 + 2] : nullptr) && adjacent(text, toks[i1], *nxt)
             && in_one_column(toks[i1], *nxt) && unmarked_name_agrees(nxt->text, toks[i1].text))
             return { a, nxt->end };
+        // A surname that is a common noun, met again before a given name in
+        // the nominative, takes it: «Гончар Михаил», set off by
+        // commas or closing the clause, no other name word beyond it.
+        if (nxt && !nxt->init && adjacent(text, toks[i0], *nxt) && in_one_column(toks[i0], *nxt)
+            && !(i1 + 2 < n && (toks[i1 + 2].init || toks[i1 + 2].cap()) && adjacent(text, *nxt, toks[i1 + 2]))
+            && nxt->end < text.size() && util::one_of(text.at(nxt->end), u",;)") && known(toks[i0].text)
+            && name_roles(toks[i0].text).contains(NameRoles::Surn) && given_name_in_nominative(nxt->text))
+            return { a, nxt->end };
     }
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
         // With a patronymic beside the given name, any word that may be a
@@ -4601,6 +4635,60 @@ qsizetype first_latin_word(const QString& text)
     return first;
 }
 
+namespace {
+
+// A capitalised Latin word from `a` on the line, its end; `a` when none.
+qsizetype latin_word_end(const QString& text, qsizetype a)
+{
+    constexpr qsizetype kLongest = 30;
+    if (a >= text.size() || !text.at(a).isUpper() || !is_latin_letter(text.at(a)))
+        return a;
+    qsizetype e = a + 1;
+    while (e < text.size() && e - a <= kLongest && text.at(e).isLetter() && is_latin_letter(text.at(e)))
+        ++e;
+    return e - a > kLongest ? a : e;
+}
+
+// A Latin spelling [a, e) of a known surname widened over the rest of its
+// bearer's name: a second surname after its hyphen and one or two given
+// names beside it, one blank between («Hoffmann-Kraus Sabine», «Lena
+// Hoffmann»), as the members of a family are named after one of them.
+OffsetPair latin_family_name(const QString& text, qsizetype a, qsizetype e)
+{
+    const auto given = [&text](qsizetype s, qsizetype f) {
+        const QString w = text.mid(s, f - s);
+        return f - s >= 3 && latin_name_roles(w).contains(NameRoles::Name) && !latin_firm_word(w);
+    };
+    const auto closes = [&text](qsizetype f) {
+        return f >= text.size() || !(text.at(f).isLetterOrNumber() || util::one_of(text.at(f), u"@_/\\-"));
+    };
+    // The second surname counts only beside a given name: «Weber-Haus» is a firm's.
+    const qsizetype single = e;
+    if (e + 1 < text.size() && text.at(e) == u'-')
+        if (const qsizetype f = latin_word_end(text, e + 1); f > e + 2 && closes(f))
+            e = f;
+    bool named = false;
+    for (int k = 0; k < 2 && e + 1 < text.size() && text.at(e) == u' '; ++k) {
+        const qsizetype f = latin_word_end(text, e + 1);
+        if (!closes(f) || !given(e + 1, f))
+            break;
+        e = f;
+        named = true;
+    }
+    if (a >= 2 && text.at(a - 1) == u' ' && text.at(a - 2).isLetter()) {
+        qsizetype s = a - 1;
+        while (s > 0 && a - s <= 31 && text.at(s - 1).isLetter())
+            --s;
+        if (latin_word_end(text, s) == a - 1 && (s == 0 || !text.at(s - 1).isLetterOrNumber()) && given(s, a - 1)) {
+            a = s;
+            named = true;
+        }
+    }
+    return { a, named ? e : single };
+}
+
+} // namespace
+
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names)
 {
     constexpr qsizetype kShortest = 4, kLongest = 30;
@@ -4661,7 +4749,8 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
                 || ((w.contains(u'J') || w.contains(u'j'))
                     && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
                 // With the Latin initials before it: «S.L. Martynenko».
-                out.emplace_back(latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e);
+                out.push_back(latin_family_name(
+                    text, latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e));
         }
         i = e;
     }

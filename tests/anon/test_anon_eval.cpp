@@ -1622,10 +1622,12 @@ TEST(AnonQuality, UnseenDocumentsZZK)
 // republic's short name, a European address over two lines, a neighbour's
 // house on «той же улицы»; an election commission's address and a lone
 // street in a story wrapped over lines in clear): 96.8 % (299 of 309),
-// addresses 0.987, 6 masks on no value.
+// addresses 0.987, 6 masks on no value; and after its persons', papers' and
+// masks' classes too: 99.4 % (307), persons 0.992, document numbers 1.000,
+// 2 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZL)
 {
-    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.965, 0.947, 0.98, 0.935, 7 });
+    unseen_documents("anon_docs_unseen_zzl.jsonl", { 0.99, 0.985, 0.98, 0.995, 3 });
 }
 
 // One more readable set, sixty short texts of claims, contracts, powers of
