@@ -1732,7 +1732,7 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
 // in a text that writes «ТЧК» for its stops.
 void add_telegram_addresses(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
-    const std::vector<qsizetype>& stops = folded.places_of(u"тчк");
+    const std::vector<qsizetype>& stops = folded.places_of(place(u"тчк"));
     if (stops.empty())
         return;
     static const Regex re(
@@ -4686,11 +4686,11 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::siz
             a.value = text.mid(a.start, a.end - a.start);
         }
     }
-    for (const qsizetype at : folded.places_of(u"квартир"))
+    for (const qsizetype at : folded.places_of(place(u"квартир")))
         read_at(at);
-    for (const qsizetype at : folded.places_of(u"кв."))
+    for (const qsizetype at : folded.places_of(place(u"кв.")))
         read_at(at);
-    for (const qsizetype at : folded.places_of(u"дом"))
+    for (const qsizetype at : folded.places_of(place(u"дом")))
         read_at(at);
     // The house's letter as written in capitals: one reading of the text.
     for (qsizetype at = text.indexOf(u"Д."); at >= 0; at = text.indexOf(u"Д.", at + 2))

@@ -384,8 +384,8 @@ inline constexpr std::u16string_view kPlaceWords[] { u"passport", u"пасп", u
     u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия", u"им.",
     u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я", u"массив", u"ао",
     u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик", u"в/г", u"военн", u"документ", u"гп.",
-    u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн", u"ннр", u"национальн",
-    u"же улиц" };
+    u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн", u"ннр", u"национальн", u"тчк",
+    u"квартир", u"кв.", u"дом", u"з/п", u"же улиц" };
 const std::vector<QStringView>& place_words();
 // One of kPlaceWords, told by its place when the program is built: a reader
 // that names its word so asks for it with no lookup (Folded::places_of).
@@ -690,7 +690,7 @@ private:
         return group_places_.back().second;
     }
     // By a word's place in place_words(): what places_of gave for it.
-    mutable std::array<const std::vector<qsizetype>*, 48> place_starts_ {};
+    mutable std::array<const std::vector<qsizetype>*, 56> place_starts_ {};
 };
 
 // Where the first `c` at or after `from` stands, sought at most `reach`

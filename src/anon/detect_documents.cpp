@@ -1233,7 +1233,7 @@ Windows passport_windows(const Folded& f, bool)
         return i + n == t.size() || !t.at(i + n).isDigit();
     };
     bool added = false;
-    for (const qsizetype at : f.places_of(u"з/п")) {
+    for (const qsizetype at : f.places_of(place(u"з/п"))) {
         if (at > 0 && f.folded.at(at - 1).isLetterOrNumber())
             continue;
         qsizetype e = at + 3;
