@@ -74,6 +74,9 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
 // surname as a passport or a device's printout writes it: «GARIPOV» of
 // «Гарипов». Words inside an address, a file's or a site's name are none.
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names);
+// Whether `text` holds four blanks (spaces) in a row, as a table set by
+// blanks aligns its columns with.
+bool has_four_blanks(QStringView text);
 // Where the first Latin letter stands that three more may follow, as in a
 // Latin word of four letters or more; text.size() for a text with none,
 // which latin_spellings finds nothing in.

@@ -6103,9 +6103,10 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»),
 // or a Turkic patronymic's particle alone below the three words of the name.
 // Each row's part is a mention of its own.
-// Whether `text` holds four blanks in a row: read a fourth character at a
-// time, since no such run passes a character that is no blank (a search
-// for the four stops at every blank between words).
+} // namespace
+
+// Read a fourth character at a time, since no such run passes a character
+// that is no blank (a search for the four stops at every blank between words).
 bool has_four_blanks(QStringView text)
 {
     const qsizetype n = text.size();
@@ -6127,6 +6128,8 @@ bool has_four_blanks(QStringView text)
     }
     return false;
 }
+
+namespace {
 
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {
