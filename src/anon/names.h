@@ -234,7 +234,20 @@ bool two_letter_initial(const QString& core);
 std::vector<QString> drop_common_words(const std::vector<QString>& words, bool patronymic_after = false);
 OffsetPair line_bounds(const QString& text, qsizetype pos);
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
-bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
+// Whether only blanks stand between two tokens, and one at least unless
+// `allow_empty`. Inline: the finders ask of every pair of tokens side by side.
+inline bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false)
+{
+    const qsizetype gap = right.start - left.end;
+    if (gap < 0 || (gap == 0 && !allow_empty))
+        return false;
+    for (qsizetype i = left.end; i < right.start; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u' ' && c != u'\t' && c != u'\u00a0')
+            return false;
+    }
+    return true;
+}
 bool is_name_tok(const Tok& t);
 // The groups are views of `toks`, which must outlive them.
 std::vector<std::span<const Tok>> split_groups(const std::vector<Tok>& toks);

@@ -3322,18 +3322,6 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
     return out;
 }
 
-bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty)
-{
-    const qsizetype gap = right.start - left.end;
-    if (gap < 0 || (gap == 0 && !allow_empty))
-        return false;
-    for (qsizetype i = left.end; i < right.start; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c != u' ' && c != u'\t' && c != u'\u00a0')
-            return false;
-    }
-    return true;
-}
 
 
 // Besides the dictionary's marks, a common East Asian surname and a Latin
