@@ -1199,21 +1199,11 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
 // the right one's line, then the next line's left one) ends with its line.
 void add_column_addresses(const QString& text, std::vector<Span>& spans)
 {
-    // Four blanks in a row, read in one pass: a search for them stops at each blank.
-    const auto wide_gap = [&text] {
-        int run = 0;
-        for (const QChar c : text)
-            if (c != u' ')
-                run = 0;
-            else if (++run == 4)
-                return true;
-        return false;
-    };
     // Each bar sought by the library's vector search: a text with none
     // pays a fraction of a test per character.
     const bool bars = text.contains(u'|') || text.contains(QChar(0x2502)) || text.contains(QChar(0x2503))
         || text.contains(QChar(0x2551));
-    if (!bars && !wide_gap())
+    if (!bars && !has_four_blanks(text))
         return;
     const std::vector<Piece> lines = lines_of(text);
     add_numbers_wrapped_in_indent(text, lines, spans);

@@ -74,6 +74,9 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
 // surname as a passport or a device's printout writes it: «GARIPOV» of
 // «Гарипов». Words inside an address, a file's or a site's name are none.
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names);
+// Whether `text` holds four blanks (spaces) in a row, as a table set by
+// blanks aligns its columns with.
+bool has_four_blanks(QStringView text);
 // Where the first Latin letter stands that three more may follow, as in a
 // Latin word of four letters or more; text.size() for a text with none,
 // which latin_spellings finds nothing in.
@@ -231,7 +234,20 @@ bool two_letter_initial(const QString& core);
 std::vector<QString> drop_common_words(const std::vector<QString>& words, bool patronymic_after = false);
 OffsetPair line_bounds(const QString& text, qsizetype pos);
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
-bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
+// Whether only blanks stand between two tokens, and one at least unless
+// `allow_empty`. Inline: the finders ask of every pair of tokens side by side.
+inline bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false)
+{
+    const qsizetype gap = right.start - left.end;
+    if (gap < 0 || (gap == 0 && !allow_empty))
+        return false;
+    for (qsizetype i = left.end; i < right.start; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u' ' && c != u'\t' && c != u'\u00a0')
+            return false;
+    }
+    return true;
+}
 bool is_name_tok(const Tok& t);
 // The groups are views of `toks`, which must outlive them.
 std::vector<std::span<const Tok>> split_groups(const std::vector<Tok>& toks);

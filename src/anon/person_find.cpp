@@ -3363,18 +3363,6 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
     return out;
 }
 
-bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty)
-{
-    const qsizetype gap = right.start - left.end;
-    if (gap < 0 || (gap == 0 && !allow_empty))
-        return false;
-    for (qsizetype i = left.end; i < right.start; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c != u' ' && c != u'\t' && c != u'\u00a0')
-            return false;
-    }
-    return true;
-}
 
 
 // Besides the dictionary's marks, a common East Asian surname and a Latin
@@ -6308,9 +6296,10 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»),
 // or a Turkic patronymic's particle alone below the three words of the name.
 // Each row's part is a mention of its own.
-// Whether `text` holds four blanks in a row: read a fourth character at a
-// time, since no such run passes a character that is no blank (a search
-// for the four stops at every blank between words).
+} // namespace
+
+// Read a fourth character at a time, since no such run passes a character
+// that is no blank (a search for the four stops at every blank between words).
 bool has_four_blanks(QStringView text)
 {
     const qsizetype n = text.size();
@@ -6332,6 +6321,8 @@ bool has_four_blanks(QStringView text)
     }
     return false;
 }
+
+namespace {
 
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {

@@ -502,7 +502,9 @@ bool unmarked_given_name(const QString& word)
             w.insert(QString::fromUtf8(name));
         return w;
     }();
-    if (word.size() < 4 || word.size() > 7)
+    // Every name opens with a Cyrillic capital: a word in small letters, as
+    // most are, is turned away by it.
+    if (word.size() < 4 || word.size() > 7 || word.at(0).unicode() < u'А' || word.at(0).unicode() > u'Я')
         return false;
     // The names' first two letters turn most words away before the set is asked.
     static constexpr std::array<std::u16string_view, 11> beginnings { u"Ру", u"Ми", u"Ли", u"Ви", u"Ра", u"Ау", u"Эг",
