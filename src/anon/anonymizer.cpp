@@ -477,6 +477,27 @@ void column_addresses(
                 out.push_back(make_span(source, p.start, p.end, sp.category, sp.source));
         }
     }
+    // A firm's name wrapped down its table's cell («| ООО «Инвестиционная
+    // |⏎| | компания «Сокол» |»): each piece of it is the firm's. A bank
+    // so wrapped stays in clear, as it does whole («АО «Тинькофф⏎Банк»»).
+    if (!offices)
+        for (const Span& sp : read) {
+            if (sp.category != ORG || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')
+                || acts_as_public_body(column.text, sp.start, sp.end))
+                continue;
+            auto first = piece_at(sp.start);
+            for (auto it = first == column.at.end() ? column.at.begin() : first;
+                 it != column.at.end() && it->first < sp.end; ++it) {
+                const auto& [offset, piece] = *it;
+                const qsizetype s = std::max(sp.start, offset);
+                const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
+                if (s >= e)
+                    continue;
+                const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+                if (p.end - p.start >= 2)
+                    out.push_back(make_span(source, p.start, p.end, ORG, sp.source));
+            }
+        }
     // A district or a region in the genitive alone in the piece under an
     // address whose piece ends on a comma goes on with it («СНТ «Луч», уч.
     // 5,⏎Кстовского р-на»): the pattern reads no such part after a house.
