@@ -1790,6 +1790,26 @@ bool dictionary_company(const QString& value)
     });
 }
 
+// The Latin spelling of a person's name in brackets in the cell under it,
+// in a column set by blanks: the bracket opens at the name's own column on
+// the next line («5   Ван дер Мерве Питер      ул. …⏎    (VAN DER MERWE
+// PIETER),   вид …»).
+std::optional<OffsetPair> latin_duplicate_below(const QString& text, qsizetype start, qsizetype end)
+{
+    constexpr qsizetype kLine = 240;
+    qsizetype line = start;
+    while (line > 0 && start - line < kLine && text.at(line - 1) != u'\n')
+        --line;
+    const qsizetype eol = detect::find_within(text, u'\n', end, kLine);
+    if ((line > 0 && text.at(line - 1) != u'\n') || eol < 0)
+        return std::nullopt;
+    const qsizetype below = eol + 1 + (start - line);
+    if (below >= text.size() || text.at(below) != u'(' || eol + 1 == below
+        || !std::all_of(text.begin() + eol + 1, text.begin() + below, [](QChar c) { return c == u' '; }))
+        return std::nullopt;
+    return latin_duplicate(text, eol + 1);
+}
+
 // The one-word persons right after «на» whose word names a street of an
 // address found in the text («ул. Радищева», «улица Радищева»).
 void erase_streets_named_again(const QString& text, std::vector<Span>& spans)
@@ -2058,6 +2078,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         if (spans[k].category == PERSON) {
             if (const auto latin = latin_duplicate(text, spans[k].end))
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
+            else if (const auto below = latin_duplicate_below(text, spans[k].start, spans[k].end))
+                spans.push_back(make_span(text, below->first, below->second, PERSON, rule_source));
             else if (const auto former = former_surname_in_brackets(text, spans[k].end))
                 spans.push_back(make_span(text, former->first, former->second, PERSON, rule_source));
         }
