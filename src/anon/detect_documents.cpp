@@ -4982,14 +4982,17 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
 // 0745218 — справка об инвалидности»): a disability certificate's «МСЭ» and
 // year, seven digits; a work-record book's «ТК», «АТ» or «ВТ» and
 // Roman numerals, seven digits; a liability policy's three capitals of its
-// series («ХХХ», «ААВ»), ten digits; «№» or a blank between or none. Read
-// back from each run of digits over at most kSeriesReach characters.
+// series («ХХХ», «ААВ»), ten digits; «№» or a blank between or none; an
+// older certificate's series of one capital, «№» always and six or seven
+// digits («(Е № 0418376)»), never a one-letter word («С № 000123 по …»).
+// Read back from each run of digits over at most kSeriesReach characters.
 void add_numbers_by_their_series(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     constexpr qsizetype kSeriesReach = 16;
     static const Compiled re(
         QStringLiteral(
             R"(\G(?-i:(?:(?:МСЭ-\d{4}|(?:ТК|АТ|ВТ)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4})(?&no)\d{7}|)"
+            R"((?<!\.[ \t\x{a0}])(?![АВИКОСУЯ])[А-ЯЁ][ \t\x{a0}]?№[ \t\x{a0}]?\d{6,7}|)"
             R"((?:([А-ЯЁA-Z])\g{-1}\g{-1}|АА[ВСКМНОР])(?&no)\d{10}))(?![\d\-/]|[.,]\d))"
             R"((?(DEFINE)(?<no>[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?)))"),
         false);

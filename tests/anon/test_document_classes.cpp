@@ -3701,6 +3701,13 @@ TEST(DocumentClasses, PapersOfMigrantsRefugeesAndGuardians)
             { "МСЭ-2023 № 2207418", "МСЭ-2023 № 2207419", "МСЭ-2017 № 0431826" }, { "разработана ИПРА" } },
         // At the text's very start: the series read back from the digits stops there.
         { "ТК-IV 1234567 — трудовая книжка работника", { "ТК-IV 1234567" }, { "трудовая книжка работника" } },
+        // An older certificate's series of one capital, with its «№»; a
+        // one-letter word before «№», a building's letter, no «№» stay.
+        { "номер в переводе не совпадает с оригиналом (Ж № 0316274); копия прежнего Д № 418205 приложена",
+            { "Ж № 0316274", "Д № 418205" }, { "копия прежнего", "приложена" } },
+        { "С № 0001234 по № 0001299 бланки списаны; дом 5, лит. Б № 1234567 на складе; серия Е 0418376; "
+          "Ж № 12345678",
+            {}, { "С № 0001234", "Б № 1234567", "Е 0418376", "Ж № 12345678" } },
         // Look-alikes: a certificate of conformity, a statement's number, a
         // guardianship's order.
         { "сертификат соответствия РОСС 0417823; заявление о предоставлении временного убежища № 012875 от "
