@@ -371,6 +371,22 @@ void column_addresses(
             [](qsizetype a, const std::pair<qsizetype, Piece>& p) { return a < p.first; });
         return it == column.at.begin() ? column.at.end() : --it;
     };
+    // The stretches of the text a span read in the column covers, one in
+    // each piece it runs over, trimmed.
+    const auto pieces_of = [&](const Span& sp) {
+        std::vector<Piece> pieces;
+        auto it = piece_at(sp.start);
+        if (it == column.at.end())
+            it = column.at.begin();
+        for (; it != column.at.end() && it->first < sp.end; ++it) {
+            const auto& [offset, piece] = *it;
+            const qsizetype s = std::max(sp.start, offset);
+            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
+            if (s < e)
+                pieces.push_back(trimmed(source, piece.start + (s - offset), piece.start + (e - offset)));
+        }
+        return pieces;
+    };
     // A birth date alone in a cell under the person's full name in the row
     // going on above it («| Лукина Вера Петровна |⏎| | 12.05.1961 |»): the
     // person's; a year with «г.р.» so placed is read by its detector in the column.
@@ -459,16 +475,7 @@ void column_addresses(
             continue;
         if (!number)
             office_end = sp.end;
-        auto first = piece_at(sp.start);
-        if (first == column.at.end())
-            first = column.at.begin();
-        for (auto it = first; it != column.at.end() && it->first < sp.end; ++it) {
-            const auto& [offset, piece] = *it;
-            const qsizetype s = std::max(sp.start, offset);
-            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
-            if (s >= e)
-                continue;
-            const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+        for (const Piece& p : pieces_of(sp)) {
             // A year's word alone below its date is the next piece's
             // («19.08.2002⏎г. Воронеж, …»).
             const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
@@ -485,18 +492,9 @@ void column_addresses(
             if (sp.category != ORG || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')
                 || acts_as_public_body(column.text, sp.start, sp.end))
                 continue;
-            auto first = piece_at(sp.start);
-            for (auto it = first == column.at.end() ? column.at.begin() : first;
-                 it != column.at.end() && it->first < sp.end; ++it) {
-                const auto& [offset, piece] = *it;
-                const qsizetype s = std::max(sp.start, offset);
-                const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
-                if (s >= e)
-                    continue;
-                const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+            for (const Piece& p : pieces_of(sp))
                 if (p.end - p.start >= 2)
                     out.push_back(make_span(source, p.start, p.end, ORG, sp.source));
-            }
         }
     // A district or a region in the genitive alone in the piece under an
     // address whose piece ends on a comma goes on with it («СНТ «Луч», уч.
