@@ -1795,15 +1795,22 @@ bool dictionary_company(const QString& value)
 std::optional<OffsetPair> latin_duplicate_below(const QString& text, qsizetype start, qsizetype end)
 {
     constexpr qsizetype kLine = 240;
+    // The column's gap after the name, the bracket first on the next line.
+    if (end + 2 > text.size() || text.at(end) != u' ' || text.at(end + 1) != u' ')
+        return std::nullopt;
+    const qsizetype eol = detect::find_within(text, u'\n', end, kLine);
+    if (eol < 0)
+        return std::nullopt;
+    qsizetype below = eol + 1;
+    while (below < text.size() && below - eol <= kLine && text.at(below) == u' ')
+        ++below;
+    if (below >= text.size() || text.at(below) != u'(' || below == eol + 1)
+        return std::nullopt;
+    // At the name's own column.
     qsizetype line = start;
     while (line > 0 && start - line < kLine && text.at(line - 1) != u'\n')
         --line;
-    const qsizetype eol = detect::find_within(text, u'\n', end, kLine);
-    if ((line > 0 && text.at(line - 1) != u'\n') || eol < 0)
-        return std::nullopt;
-    const qsizetype below = eol + 1 + (start - line);
-    if (below >= text.size() || text.at(below) != u'(' || eol + 1 == below
-        || !std::all_of(text.begin() + eol + 1, text.begin() + below, [](QChar c) { return c == u' '; }))
+    if ((line > 0 && text.at(line - 1) != u'\n') || below - (eol + 1) != start - line)
         return std::nullopt;
     return latin_duplicate(text, eol + 1);
 }
