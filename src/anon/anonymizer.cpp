@@ -429,6 +429,22 @@ void column_addresses(
             [](qsizetype a, const std::pair<qsizetype, Piece>& p) { return a < p.first; });
         return it == column.at.begin() ? column.at.end() : --it;
     };
+    // The stretches of the text a span read in the column covers, one in
+    // each piece it runs over, trimmed.
+    const auto pieces_of = [&](const Span& sp) {
+        std::vector<Piece> pieces;
+        auto it = piece_at(sp.start);
+        if (it == column.at.end())
+            it = column.at.begin();
+        for (; it != column.at.end() && it->first < sp.end; ++it) {
+            const auto& [offset, piece] = *it;
+            const qsizetype s = std::max(sp.start, offset);
+            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
+            if (s < e)
+                pieces.push_back(trimmed(source, piece.start + (s - offset), piece.start + (e - offset)));
+        }
+        return pieces;
+    };
     // A birth date alone in a cell under the person's full name in the row
     // going on above it («| Лукина Вера Петровна |⏎| | 12.05.1961 |»): the
     // person's; a year with «г.р.» so placed is read by its detector in the column.
@@ -517,16 +533,7 @@ void column_addresses(
             continue;
         if (!number)
             office_end = sp.end;
-        auto first = piece_at(sp.start);
-        if (first == column.at.end())
-            first = column.at.begin();
-        for (auto it = first; it != column.at.end() && it->first < sp.end; ++it) {
-            const auto& [offset, piece] = *it;
-            const qsizetype s = std::max(sp.start, offset);
-            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
-            if (s >= e)
-                continue;
-            const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+        for (const Piece& p : pieces_of(sp)) {
             // A year's word alone below its date is the next piece's
             // («19.08.2002⏎г. Воронеж, …»).
             const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
@@ -535,6 +542,18 @@ void column_addresses(
                 out.push_back(make_span(source, p.start, p.end, sp.category, sp.source));
         }
     }
+    // A firm's name wrapped down its table's cell («| ООО «Инвестиционная
+    // |⏎| | компания «Сокол» |»): each piece of it is the firm's. A bank
+    // so wrapped stays in clear, as it does whole («АО «Тинькофф⏎Банк»»).
+    if (!offices)
+        for (const Span& sp : read) {
+            if (sp.category != ORG || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')
+                || acts_as_public_body(column.text, sp.start, sp.end))
+                continue;
+            for (const Piece& p : pieces_of(sp))
+                if (p.end - p.start >= 2)
+                    out.push_back(make_span(source, p.start, p.end, ORG, sp.source));
+        }
     // A district or a region in the genitive alone in the piece under an
     // address whose piece ends on a comma goes on with it («СНТ «Луч», уч.
     // 5,⏎Кстовского р-на»): the pattern reads no such part after a house.
@@ -1817,6 +1836,33 @@ bool dictionary_company(const QString& value)
     });
 }
 
+// The Latin spelling of a person's name in brackets in the cell under it,
+// in a column set by blanks: the bracket opens at the name's own column on
+// the next line («5   Ван дер Мерве Питер      ул. …⏎    (VAN DER MERWE
+// PIETER),   вид …»).
+std::optional<OffsetPair> latin_duplicate_below(const QString& text, qsizetype start, qsizetype end)
+{
+    constexpr qsizetype kLine = 240;
+    // The column's gap after the name, the bracket first on the next line.
+    if (end + 2 > text.size() || text.at(end) != u' ' || text.at(end + 1) != u' ')
+        return std::nullopt;
+    const qsizetype eol = detect::find_within(text, u'\n', end, kLine);
+    if (eol < 0)
+        return std::nullopt;
+    qsizetype below = eol + 1;
+    while (below < text.size() && below - eol <= kLine && text.at(below) == u' ')
+        ++below;
+    if (below >= text.size() || text.at(below) != u'(' || below == eol + 1)
+        return std::nullopt;
+    // At the name's own column.
+    qsizetype line = start;
+    while (line > 0 && start - line < kLine && text.at(line - 1) != u'\n')
+        --line;
+    if ((line > 0 && text.at(line - 1) != u'\n') || below - (eol + 1) != start - line)
+        return std::nullopt;
+    return latin_duplicate(text, eol + 1);
+}
+
 // The one-word persons right after «на» whose word names a street of an
 // address found in the text («ул. Радищева», «улица Радищева»).
 void erase_streets_named_again(const QString& text, std::vector<Span>& spans)
@@ -2089,6 +2135,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         if (spans[k].category == PERSON) {
             if (const auto latin = latin_duplicate(text, spans[k].end))
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
+            else if (const auto below = latin_duplicate_below(text, spans[k].start, spans[k].end))
+                spans.push_back(make_span(text, below->first, below->second, PERSON, rule_source));
             else if (const auto former = former_surname_in_brackets(text, spans[k].end))
                 spans.push_back(make_span(text, former->first, former->second, PERSON, rule_source));
         }

@@ -5030,14 +5030,17 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
 // 0745218 — справка об инвалидности»): a disability certificate's «МСЭ» and
 // year, seven digits; a work-record book's «ТК», «АТ» or «ВТ» and
 // Roman numerals, seven digits; a liability policy's three capitals of its
-// series («ХХХ», «ААВ»), ten digits; «№» or a blank between or none. Read
-// back from each run of digits over at most kSeriesReach characters.
+// series («ХХХ», «ААВ»), ten digits; «№» or a blank between or none; an
+// older certificate's series of one capital, «№» always and six or seven
+// digits («(Е № 0418376)»), never a one-letter word («С № 000123 по …»).
+// Read back from each run of digits over at most kSeriesReach characters.
 void add_numbers_by_their_series(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     constexpr qsizetype kSeriesReach = 16;
     static const Compiled re(
         QStringLiteral(
             R"(\G(?-i:(?:(?:МСЭ-\d{4}|(?:ТК|АТ|ВТ)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4})(?&no)\d{7}|)"
+            R"((?<!\.[ \t\x{a0}])(?![АВИКОСУЯ])[А-ЯЁ][ \t\x{a0}]?№[ \t\x{a0}]?\d{6,7}|)"
             R"((?:([А-ЯЁA-Z])\g{-1}\g{-1}|АА[ВСКМНОР])(?&no)\d{10}))(?![\d\-/]|[.,]\d))"
             R"((?(DEFINE)(?<no>[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?)))"),
         false);
@@ -5746,23 +5749,29 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
 // would-be guardian's or adopter's certificate of training («свидетельство о
 // подготовке опекунов № 5120»): any number after «№» in the same sentence,
 // its date between (with «от» or after its issuer, «выданную … 30.06.2025 №»)
-// or none, capitals or parts after a slash or a hyphen.
+// or none, capitals or parts after a slash or a hyphen. So is a disabled
+// person's rehabilitation programme under its full title, its «№» close by
+// and its number in dotted parts («индивидуальная программа реабилитации
+// инвалида № 1188.24.02/2023»; the bureau's own number further on is none).
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
         QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+(?:\(\s{0,3}+(?:об\s{1,3}+)?)"
-                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])|)"
+                       R"(индивидуальн\w{0,3}+\s{1,3}+программ\w{0,3}+\s{1,3}+(?:реабилитаци|абилитаци)\w{0,3}+)"
+                       R"((?=(?:[ \t\x{a0},]{1,3}+(?:(?-i:[а-яё\-]{1,20}+)|\([^()\n№]{1,40}+\))){0,4}+[ \t\x{a0},]{0,3}+№)))")
             // Nor the number of a sentence named after it («… судимости: приговор № 1-12»).
             + no_other_label_before_digits() + QStringLiteral(R"((?![^\d]{0,80}?приговор))")
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
                              R"((?:(?:от[ \t\x{a0}]{1,3}+)?\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
                              R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,16}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})))"
+                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,16}(?:\.\d{1,4}){0,3}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})))"
                              R"((?![\wА-Яа-яЁё\-/]|[.,]\d))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         const QStringView word = QStringView(f.folded).mid(at, 12);
-        if (!(word.startsWith(u"справк") || word == u"свидетельств") || (at > 0 && f.folded.at(at - 1).isLetter()))
+        if (!(word.startsWith(u"справк") || word == u"свидетельств" || word.startsWith(u"индивидуальн"))
+            || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
         if (const auto m = re.on(ascii).search(text, at)) {
             const qsizetype s = m->start(QStringLiteral("n"));
@@ -6567,7 +6576,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"полис электронн паспорт патент удостоверени приписн миграционн "
                  u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
                  u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
-                 u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
+                 u"карт охотнич рох рх хти лицензи справк справок установлени ипра индивидуальн пенсионн "
                  u"судов мореходн личн персональн пин студенческ зачетн зачётн член диагностическ осаго "
                  u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст "
                  u"больничн"),

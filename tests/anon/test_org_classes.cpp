@@ -192,6 +192,26 @@ TEST(OrgClasses, PublicOrganisationsAndNamesWrappedIntoAnIndent)
         false);
 }
 
+// A firm's quoted name wrapped down its cell in a table's row that goes on
+// below; the words of the cells beside it and a wrapped remark stay in clear.
+TEST(OrgClasses, AFirmsNameWrappedDownItsTableCell)
+{
+    expect_rows({
+        { "+---+----------------------+--------------------------+\n"
+          "| 1 | АО «Производственная | ОГРН 1215400031876,      |\n"
+          "|   | фирма «Берёзка»      | ИНН 5406812735           |\n"
+          "+---+----------------------+--------------------------+\n"
+          "| 2 | Общество (доля,      | —                        |\n"
+          "|   | перешедшая обществу) |                          |\n"
+          "+---+----------------------+--------------------------+\n"
+          "| 3 | ООО «Вектор Кредит   | договор № 0712           |\n"
+          "|   | Банк»                | от 02.09.2022            |\n"
+          "+---+----------------------+--------------------------+",
+            { "АО «Производственная", "фирма «Берёзка»" },
+            { "ОГРН", "ИНН", "Общество (доля,", "перешедшая обществу", "ООО «Вектор Кредит", "Банк»" } },
+    });
+}
+
 TEST(OrgClasses, AdvocatesFormationsByTheirQuotedName)
 {
     // The bar's name alone is the value; its form stays in clear.

@@ -446,6 +446,13 @@ TEST(PersonClasses, LatinSpellings)
         { "Свидетель R. Kazlauskiene пояснила, договор подписан J.Berzins, пациентка Butkute E. и D.Vasiliauskas.",
             { "R. Kazlauskiene", "J.Berzins", "Butkute E.", "D.Vasiliauskas" }, { "Свидетель", "пояснила", "пациентка" } },
         { "Подписал S.L.Martynenko, переводчик I. Ozoliņa.", { "S.L.Martynenko", "I. Ozoliņa" }, { "Подписал" } },
+        // In a list set by blanks, in brackets in the cell under the name;
+        // a bracket standing at another column is none of it.
+        { "3   Ван Дейк Хендрик          ул. Садовая, д. 4          +7 916 204-11-37\n"
+          "    (VAN DIJK HENDRIK),       вид на жительство\n"
+          "4   Беляев Олег Игоревич      ул. Садовая, д. 6\n"
+          "                              (OOO ALFA STROY)",
+            { "Ван Дейк Хендрик", "VAN DIJK HENDRIK" }, { "вид на жительство", "(OOO ALFA STROY)" } },
         { "Приложение A. Annex. Версия B. Draft.", {}, { "A. Annex", "B. Draft" } },
         // The surname of a person the text names, spelt in Latin letters
         // anywhere: a printout, a ticket. A given name alone in Latin letters
