@@ -5755,3 +5755,53 @@ TEST(DocumentClasses, PassportOfficeDownAFormsColumnSetByBlanks)
         },
         true, verdolina::testing::Sought::InOrder);
 }
+
+// A passport's office, date and division code in brackets right after its
+// number with no «выдан»; an office in an indented list's item that a
+// semicolon closes; a form whose lines of the holder's citizenship, sex and
+// place of birth stand between the number and its requisites, the number
+// under its label among others on a line. A remark in brackets, the list's
+// words after the semicolon and the holder's lines stay in clear.
+TEST(DocumentClasses, PassportRequisitesInBracketsListsAndHoldersForms)
+{
+    expect_rows({
+        { "предъявила паспорт 45 07 № 318226 (Кировским РОВД г. Самары, 14.03.2005, 632-011), тел.",
+            { "45 07 № 318226", "Кировским РОВД г. Самары", "14.03.2005", "632-011" }, { "), тел." } },
+        { "паспорт 4611 207735 (ОВД Тверского района г. Москвы 12.03.2010) прилагается",
+            { "4611 207735", "ОВД Тверского района г. Москвы", "12.03.2010" }, { "прилагается" } },
+        // Neighbours: a remark or a body's own words in the brackets.
+        { "паспорт 4611 207735 (копия прилагается), 12.03.2010 подано", { "4611 207735" },
+            { "копия прилагается", "12.03.2010 подано" } },
+        { "– паспорт гражданина Российской Федерации,\n  серии 3604 № 518227, дата выдачи 11.05.2004,\n"
+          "  выдан Отделом внутренних дел Ленинского района г. Самары; в паспорте отметка\n  о регистрации",
+            { "3604 № 518227", "11.05.2004", "Отделом внутренних дел Ленинского района г. Самары" },
+            { "; в паспорте отметка", "о регистрации" } },
+        { "Тип: P          Код государства: KGZ          Номер паспорта: AC 2281934\n"
+          "Фамилия / Surname: Асанов\nГражданство: КЫРГЫЗСТАН\nДата рождения: 11.04.1991          Пол: М\n"
+          "Место рождения: ЧУЙСКАЯ ОБЛАСТЬ\nДата выдачи: 03.09.2021\nОрган, выдавший документ: ГРС 50021\nПодпись: /подпись/",
+            { "AC 2281934", "Асанов", "11.04.1991", "03.09.2021", "ГРС 50021" },
+            { "КЫРГЫЗСТАН", "ЧУЙСКАЯ ОБЛАСТЬ", "Подпись" } },
+        // Neighbour: the same lines with no passport above are no one's.
+        { "Тип: заявление          Код: 17\nГражданство: КЫРГЫЗСТАН\nДата выдачи: 03.09.2021\nОрган, выдавший документ: ГРС 50021",
+            {}, { "17", "03.09.2021", "ГРС 50021" } },
+    });
+}
+
+// A disabled person's individual programme of rehabilitation by its title
+// or its short name, a line or a table's cell between, and a vehicle's
+// passport with a pointing word before the vehicle. Another programme, a
+// date after the number and a house's passport stay in clear.
+TEST(DocumentClasses, RehabilitationProgrammesAndVehiclePassportsPointedAt)
+{
+    expect_rows({
+        { "индивидуальная программа реабилитации\n№ 1432.11.77/2021).", { "1432.11.77/2021" }, {} },
+        { "индивидуальная программа реабилитации или абилитации ребёнка-инвалида № 604.3.52/2020 выдана",
+            { "604.3.52/2020" }, { "выдана" } },
+        { " 5 | ИПРА инвалида                   | № 2207.18.63/2023 от 02.10.2023", { "2207.18.63/2023" },
+            { "02.10.2023" } },
+        { "индивидуальная программа развития № 1432.11.77/2021", {}, { "1432.11.77/2021" } },
+        { "и копия паспорта этого транспортного\n  средства 77 УН 318224;", { "77 УН 318224" }, {} },
+        { "паспорт данного транспортного средства 52 НК 804172 утерян", { "52 НК 804172" }, { "утерян" } },
+        { "паспорт этого дома 52 НК 804172 утерян", {}, { "52 НК 804172" } },
+    });
+}
