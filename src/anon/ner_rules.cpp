@@ -869,9 +869,15 @@ private:
             return m->end();
         static const util::Regex word(QStringLiteral("[А-ЯЁA-Z0-9][А-ЯЁа-яёA-Za-z0-9]*(?:[-&][А-ЯЁа-яёA-Za-z0-9]+)*"));
         qsizetype end = -1;
+        // A long number is a register's or a requisite's, no word of the
+        // name («реестре микрофинансовых организаций 2103352009817»).
+        constexpr qsizetype kLongestNumberInName = 4;
         for (int n = 0; n < 4; ++n) {
             const auto m = word.match_at(chunk, i);
             if (!m)
+                break;
+            if (m->end() - i > kLongestNumberInName
+                && std::all_of(chunk.begin() + i, chunk.begin() + m->end(), [](QChar c) { return c.isDigit(); }))
                 break;
             end = m->end();
             i = end;
