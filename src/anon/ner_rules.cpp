@@ -1377,6 +1377,10 @@ private:
             return false;
         if (in_route_list(toks, seg[0]))
             return false;
+        // A body's adjective with its second name in brackets, read with it
+        // or not: «Казанским (Приволжским) федеральным университетом».
+        if (adjective_before_bracketed_name(chunk, toks[seg[0]].end, toks[seg[0]].text))
+            return false;
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts
                 return strong_words >= 2;
