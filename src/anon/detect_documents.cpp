@@ -5741,6 +5741,15 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
     }
 }
 
+// A paper's number a match gives in its group `group`, filed with
+// detector 23's.
+void push_paper_number(const QString& text, const util::RegexMatch& m, const QString& group, std::vector<Span>& out)
+{
+    const qsizetype s = m.start(group);
+    const qsizetype e = m.end(group);
+    out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+}
+
 // A vehicle's passport with a pointing word before the vehicle, which
 // detector 23's title has no room for («копия паспорта этого транспортного
 // средства 77 УН 318224»): its series of a region's two digits and two
@@ -5757,11 +5766,8 @@ void add_vehicle_passports_pointed_at(const QString& text, const Folded& f, bool
         if (QStringView(f.folded).mid(at, 7) != u"паспорт" || (at > 0 && f.folded.at(at - 1).isLetter())
             || !QStringView(f.folded).mid(at, kReach).contains(u"транспортн"))
             continue;
-        if (const auto m = re.on(ascii).search(text, at)) {
-            const qsizetype s = m->start(QStringLiteral("v"));
-            const qsizetype e = m->end(QStringLiteral("v"));
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        if (const auto m = re.on(ascii).search(text, at))
+            push_paper_number(text, *m, QStringLiteral("v"), out);
     }
 }
 
@@ -5786,11 +5792,8 @@ void add_rehabilitation_programmes(const QString& text, const Folded& f, bool as
     const auto read = [&](qsizetype at, QStringView opener) {
         if (QStringView(f.folded).mid(at, opener.size()) != opener || (at > 0 && f.folded.at(at - 1).isLetter()))
             return;
-        if (const auto m = re.on(ascii).search(text, at)) {
-            const qsizetype s = m->start(QStringLiteral("v"));
-            const qsizetype e = m->end(QStringLiteral("v"));
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        if (const auto m = re.on(ascii).search(text, at))
+            push_paper_number(text, *m, QStringLiteral("v"), out);
     };
     for (const qsizetype at : f.starts_of(paper_words(), kShortLabels))
         read(at, u"индивидуальн");
@@ -5823,11 +5826,8 @@ void add_record_and_training_certificates(const QString& text, const Folded& f, 
         const QStringView word = QStringView(f.folded).mid(at, 12);
         if (!(word.startsWith(u"справк") || word == u"свидетельств") || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
-        if (const auto m = re.on(ascii).search(text, at)) {
-            const qsizetype s = m->start(QStringLiteral("n"));
-            const qsizetype e = m->end(QStringLiteral("n"));
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        if (const auto m = re.on(ascii).search(text, at))
+            push_paper_number(text, *m, QStringLiteral("n"), out);
     }
 }
 
