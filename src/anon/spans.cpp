@@ -2024,6 +2024,23 @@ bool after_correspondent_account(const QString& text, qsizetype start)
     return before.contains(u"301") && re.contains(before.toString());
 }
 
+// Whether the code that ends at `end` goes on to a treasury account, only
+// other codes of the same owner between: «ИНН 0274019457, КПП 027401001,
+// ОКТМО 80701000, казначейский счёт 0322…» are a state institution's, the
+// treasury holding no one else's account.
+bool before_treasury_account(const QString& text, qsizetype end)
+{
+    constexpr qsizetype kReach = 90;
+    const QStringView after = QStringView(text).mid(end, kReach);
+    if (!after.contains(u"казначейск", Qt::CaseInsensitive))
+        return false;
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"(^(?:[ \t\x{a0}]{0,4}+[,;]?\s{0,8}+(?:ИНН|КПП|ОГРН|ОКТМО|ОКПО|БИК)[ \t\x{a0}:№]{0,4}+\d{8,13}){0,4}+)"
+                       R"([ \t\x{a0}]{0,4}+[,;]?\s{0,8}+казначейск)"),
+        true);
+    return re.contains(after.toString());
+}
+
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
 {
     std::vector<char> out(spans.size(), 0);
@@ -2046,7 +2063,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
                         || bodies.under_addressee(spans[k].start, spans[k].end)))
                 || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
-                    && after_correspondent_account(text, spans[k].start)))) {
+                    && (after_correspondent_account(text, spans[k].start)
+                        || (spans[k].value.size() != 12 && before_treasury_account(text, spans[k].end)))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }
