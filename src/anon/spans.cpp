@@ -865,7 +865,8 @@ const QSet<QString>& contact_label_words()
 
 // What marks the owner of a contact as a party: its role, or the words of a
 // person's residence. A citizen is the noun only: the court's «коллегия по
-// гражданским делам» names no party.
+// гражданским делам» names no party; nor does a certificate, no witness's
+// word («свидетельство … сдано в МРЭО ГИБДД по адресу: …»).
 const util::Regex& party_word_re()
 {
     static const util::Regex re = compile_pattern(
@@ -874,7 +875,7 @@ const util::Regex& party_word_re()
             R"(должник\w*|взыскател\w*|трет(?:ье|ьего|ьему|ьи|ьих)\s+лиц\w*|потерпевш\w*|обвиняем\w*|)"
             R"(подозреваем\w*|осужд[её]нн\w*|доверител\w*|арендатор\w*|арендодател\w*|наниматель\w*|)"
             R"(наймодател\w*|за[её]мщик\w*|займодав\w*|кредитор\w*|поручител\w*|продав\w*|покупател\w*|)"
-            R"(даритель\w*|одаряем\w*|собственник\w*|граждан(?:ин\w*|к\w*|ам\w*|ах|е)?(?![\wА-Яа-яЁё])|свидетел\w*|)"
+            R"(даритель\w*|одаряем\w*|собственник\w*|граждан(?:ин\w*|к\w*|ам\w*|ах|е)?(?![\wА-Яа-яЁё])|свидетел(?!ьств)\w*|)"
             R"(прожива\w*|зарегистрир\w*|жительств\w*|)"
             R"(пребывани\w*|принадлежа\w*))"),
         true);
