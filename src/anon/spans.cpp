@@ -1588,7 +1588,10 @@ private:
             // A name's initial is no verb («… Быкову Д. Е.»), and a letter
             // cut with its dot no preposition («по Ленинскому г.о.»).
             const bool cut = j - i == 1 && j < t_.size() && t_.at(j) == u'.';
-            if (++words > kMostTailWords || (!cut && tail_stop_words().contains(w))
+            // Nor is a word a hyphen glues to the next the common noun it
+            // is alone: «дом-интернат» is no house.
+            const bool glued = j + 1 < end && t_.at(j) == u'-' && letter_at(t_, j + 1);
+            if (++words > kMostTailWords || (!cut && !glued && tail_stop_words().contains(w))
                 || (i > body && j - i > 1 && verb_word(w)))
                 return false;
             i = j;

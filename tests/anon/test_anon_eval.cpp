@@ -1654,9 +1654,9 @@ TEST(AnonQuality, UnseenDocumentsZZM)
 // values fully masked, persons 0.990, addresses 0.889, document numbers
 // 0.947, 9 masks on no value, one running on past a value. After its
 // classes were mended: 97.5 % (346 of 355), persons 0.990, addresses 0.926,
-// document numbers 1.000, 3 masks on no value, none running on past a
+// document numbers 1.000, 2 masks on no value, none running on past a
 // value.
 TEST(AnonQuality, UnseenDocumentsZZN)
 {
-    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.970, 0.984, 0.920, 0.995, 4 });
+    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.970, 0.984, 0.920, 0.995, 3 });
 }
