@@ -2028,8 +2028,18 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
 
     const QString rule_source = QStringLiteral("rule");
-    for (const auto& [s, e] : found_persons)
+    for (const auto& [s, e] : found_persons) {
+        // No person is a body's adjective with its second name in brackets,
+        // read with it or not: «Казанским (Приволжским) федеральным
+        // университетом».
+        qsizetype w = s;
+        while (w < e && text.at(w).isLetter())
+            ++w;
+        if (w > s && (e == w || (e > w + 2 && text.at(e - 1) == u')'))
+            && adjective_before_bracketed_name(text, w, text.mid(s, w - s)))
+            continue;
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
+    }
     // A street's name read on over the capitalised words after it ends where
     // a person the finder reads opens inside it and goes on to its end or
     // past it: «на площади Гагарина Суханов Егор Иванович управлял …» names

@@ -3233,9 +3233,9 @@ QString address_part_pattern()
         + QStringLiteral(R"((?:обл\.|область|край|р-н|район|улус|кожуун|г\.[ \x{a0}]?о\.|Республика|)")
         // A national district, its people's adjective perhaps before its
         // word, or by its letters: «Азовский немецкий национальный район»,
-        // «Азовский ННР».
+        // «Азовский ННР», «… национальный р-н».
         + QStringLiteral(R"((?<odd_national>(?:[а-яё]{3,20}+(?<=ий|ый))") + gap + QStringLiteral(")?национальный") + gap
-        + QStringLiteral(R"(район|ННР)|)"
+        + QStringLiteral(R"((?:район|р-н)|ННР)|)"
                          R"((?:муниципальный|городской|автономный|(?<odd_okrug>территориальный|административный)))")
         + gap
         + QStringLiteral(R"((?:район|округ)))"
@@ -3482,16 +3482,21 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, c
     if (const auto t = first_in(words.tracts); t != words.tracts.end() && *t + 6 <= to)
         return true;
     // Their words count at a word's start only («о.» is none in «его.»), a
-    // district's adjective only with its «округ» after it: the words are
-    // found inside others, and «административное правонарушение» is common.
+    // district's adjective only with its «округ» (or «район», «р-н») after
+    // it: the words are found inside others, and «административное
+    // правонарушение» is common.
     for (std::size_t n = 0; n < words.kinds.size(); ++n) {
         const std::vector<qsizetype>& kind = *words.kinds[n];
-        for (auto t = first_in(kind); t != kind.end() && *t + 2 <= to; ++t)
-            if ((*t == 0 || !text.at(*t - 1).isLetterOrNumber())
-                && (n < kDistrictKinds
-                    || QStringView(text).mid(*t, 40).contains(
-                        n == kNationalKind ? QStringView(u"район") : QStringView(u"округ"), Qt::CaseInsensitive)))
+        for (auto t = first_in(kind); t != kind.end() && *t + 2 <= to; ++t) {
+            if (*t > 0 && text.at(*t - 1).isLetterOrNumber())
+                continue;
+            const QStringView after = QStringView(text).mid(*t, 40);
+            if (n < kDistrictKinds
+                || (n == kNationalKind
+                        ? after.contains(u"район", Qt::CaseInsensitive) || after.contains(u"р-н", Qt::CaseInsensitive)
+                        : after.contains(u"округ", Qt::CaseInsensitive)))
                 return true;
+        }
     }
     for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
         const qsizetype i = *o;

@@ -1693,7 +1693,10 @@ enum class Field {
     Kind,
     // A paper's expiry («Срок действия»): a line of its form, its date no
     // one's.
-    Expiry
+    Expiry,
+    // A line of the holder's form that holds no value («Гражданство: …»,
+    // «Место рождения: …», «Пол: М»), the form going on after it.
+    Holder
 };
 
 // The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
@@ -1966,6 +1969,18 @@ Field field_of(QStringView label)
         || label == u"наименование")
         return Field::Kind;
     return Field::None;
+}
+
+// The label of a line of a person's paper's form that names no value of
+// its own, in Russian or in English: the holder's citizenship, sex and
+// place of birth, a foreign passport's type and state code.
+bool holder_label(QStringView label)
+{
+    if (const qsizetype slash = label.indexOf(u'/'); slash > 0)
+        label = label.first(slash).trimmed();
+    static const std::array<QStringView, 12> labels { u"гражданство", u"место рождения", u"пол", u"национальность",
+        u"тип", u"код государства", u"citizenship", u"nationality", u"sex", u"place of birth", u"type", u"country code" };
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
 // A paper's series alone in a cell whose next cell holds its number alone,
@@ -2961,6 +2976,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 colon = label_end - from;
             }
             Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            if (field == Field::None && colon > 0 && holder_label(QStringView(f.folded).mid(from, colon).trimmed()))
+                field = Field::Holder;
             // A name part's or the passport's office's label alone on its
             // line with no colon, its value on the next line alone
             // («Фамилия⏎Горбунов», «Кем выдан⏎ОВД …»).
@@ -3045,11 +3062,24 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // A form's line whose two labels a run of blanks sets apart («Дата
         // выдачи: 07.08.2019      Код подразделения: 540-006») goes on the
         // form's lines above, their passport named there.
+        // Or opens the form, the passport's number under its label among
+        // them («Тип: P      Номер паспорта: FA 4418270⏎Фамилия: …»).
         int run_kind = row_kind;
-        if (row_kind == TableRow::Blanks && kind == -1 && !row.cells.empty()) {
-            const auto [a, b] = row.cells.front();
-            const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
-            if (colon > 0 && field_of(QStringView(f.folded).mid(a, colon).trimmed()) != Field::None)
+        if (row_kind == TableRow::Blanks && !row.cells.empty()) {
+            const auto labelled = [&](std::pair<qsizetype, qsizetype> cell, bool holder) {
+                const auto [a, b] = cell;
+                const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
+                if (colon <= 0)
+                    return Field::None;
+                const QStringView label = QStringView(f.folded).mid(a, colon).trimmed();
+                const Field field = field_of(label);
+                return field == Field::None && holder && holder_label(label) ? Field::Holder : field;
+            };
+            if (kind == -1 && labelled(row.cells.front(), true) != Field::None)
+                run_kind = -1;
+            else if (kind != -1 && labelled(row.cells.front(), true) != Field::None
+                && std::any_of(row.cells.begin() + 1, row.cells.end(),
+                    [&](const auto& c) { return labelled(c, false) == Field::Passport; }))
                 run_kind = -1;
         }
         if (run_kind != kind) {
@@ -3139,6 +3169,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 const Field field = field_of(QStringView(f.folded).mid(a, colon).trimmed());
                 if (field == Field::Surname || field == Field::GivenName || field == Field::Patronymic)
                     take(field, { v, b });
+            }
+        // Or the passport's number, the form's lines below its requisites
+        // («Тип: P      Номер паспорта: FA 4418270⏎…⏎Дата выдачи: …»).
+        if (row_kind == TableRow::Blanks && run_kind == -1)
+            for (std::size_t k = first + 1; k < cells.size(); ++k) {
+                const auto [a, b] = cells[k];
+                const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
+                if (colon > 0 && field_of(QStringView(f.folded).mid(a, colon).trimmed()) == Field::Passport
+                    && std::any_of(t.begin() + a + colon, t.begin() + b, [](QChar ch) { return ch.isDigit(); })) {
+                    passport = true;
+                    paper = 1;
+                }
             }
         // A label opening the row, and a value after it: «| 24 | Фамилия | КОТОВ |».
         // A value may name its paper («паспорт 92 09 № 647213»): a cell
@@ -5515,7 +5557,9 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             R"((?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|на|при|г\.|гор\.|республике|республики)[ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+|)"
             R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
             R"([^|\r\n;]{0,120}?))");
-        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
+        // Or a bracket opens them both («4510 123456 (Кировским РОВД г.
+        // Самары, 14.03.2005, 632-011)»).
+        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<par>\()|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
                                        R"((?(<bar>)|(?<nl>\r?\n[ \t\x{a0}]{0,8}+)?)(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
@@ -5529,7 +5573,7 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         bool broken = false; // the office or date opens the next line
         while (i < text.size() && i - end < 18
             && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u',' || text.at(i) == u'|'
-                || text.at(i) == QChar(0xa0) || text.at(i) == u'\r' || (text.at(i) == u'\n' && !broken))) {
+                || text.at(i) == u'(' || text.at(i) == QChar(0xa0) || text.at(i) == u'\r' || (text.at(i) == u'\n' && !broken))) {
             broken = broken || text.at(i) == u'\n';
             ++i;
         }
@@ -5543,6 +5587,12 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             if (!broken)
                 add_office_wrapped_in_column(text, ascii, i, out);
             continue;
+        }
+        // An office in brackets ends inside them.
+        if (m->matched(QStringLiteral("par")) && m->matched(QStringLiteral("v"))) {
+            const qsizetype vs = m->start(QStringLiteral("v"));
+            if (QStringView(text).mid(vs, m->end(QStringLiteral("v")) - vs).contains(u')'))
+                continue;
         }
         for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
                  QStringLiteral("u") }) {
@@ -5742,6 +5792,66 @@ void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::
     }
 }
 
+// A paper's number a match gives in its group `group`, filed with
+// detector 23's.
+void push_paper_number(const QString& text, const util::RegexMatch& m, const QString& group, std::vector<Span>& out)
+{
+    const qsizetype s = m.start(group);
+    const qsizetype e = m.end(group);
+    out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+}
+
+// A vehicle's passport with a pointing word before the vehicle, which
+// detector 23's title has no room for («копия паспорта этого транспортного
+// средства 77 УН 318224»): its series of a region's two digits and two
+// capitals and its six digits. Begins at «паспорт» with «транспортн» near.
+void add_vehicle_passports_pointed_at(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"(\Gпаспорт\w{0,3}+\s{1,8}+(?:этого|того|данного|указанного|названного|своего|его|её|ее)\s{1,8}+)"
+                       R"(транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+[ \t\x{a0}]{0,8}+:?(?:№|серии)?[ \t\x{a0}]{0,3}+)"
+                       R"((?P<v>(?<!\d)\d{2}[ \t\x{a0}]?(?-i:[А-ЯЁ]{2})[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?\d{6})(?![\d/\-]|[.,]\d))"),
+        true);
+    constexpr qsizetype kReach = 40;
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
+        if (QStringView(f.folded).mid(at, 7) != u"паспорт" || (at > 0 && f.folded.at(at - 1).isLetter())
+            || !QStringView(f.folded).mid(at, kReach).contains(u"транспортн"))
+            continue;
+        if (const auto m = re.on(ascii).search(text, at))
+            push_paper_number(text, *m, QStringLiteral("v"), out);
+    }
+}
+
+// A disabled person's individual programme of rehabilitation (or
+// habilitation) by its title or its short name, whose holder it names
+// («индивидуальная программа реабилитации инвалида № 1432.11.77/2021»,
+// «ИПРА ребёнка-инвалида | № 604.3.52/2020 от 12.05.2020»): its number
+// after «№», its bureau's dotted parts and year after a slash or bare
+// digits. Begins at «индивидуальн» and «ИПРА» only.
+void add_rehabilitation_programmes(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+)(?<br0>\h{0,3}+(?:\r?\n\h{0,8}+)?))\G)"
+                       R"((?:индивидуальн\w{0,3}+(?&br)программ\w{0,3}+(?&br)(?:реабилитации(?:(?&br)(?:и|или)(?&br)абилитации)?|)"
+                       R"(абилитации)|(?-i:ИПРА)(?![\wА-Яа-яЁё]))(?:(?&br)(?:реб[её]нка-инвалида|инвалида))?)"
+                       R"((?:(?&br0)\((?-i:ИПРА?)\))?)"
+                       // A table's cell may end the title, the number in the next.
+                       R"((?:\h{0,40}+\|\h{0,8}+|(?&br0))(?:от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{4}(?:\h{0,3}+г\.)?,?\h{1,3}+)?)"
+                       R"((?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?:\r?\n\h{0,8}+)?)"
+                       R"((?P<v>\d{1,6}(?:\.\d{1,4}){0,3}+/\d{2,4}|\d{3,10})(?![\wА-Яа-яЁё]|[\d/\-]|[.,]\d))"),
+        true);
+    const auto read = [&](qsizetype at, QStringView opener) {
+        if (QStringView(f.folded).mid(at, opener.size()) != opener || (at > 0 && f.folded.at(at - 1).isLetter()))
+            return;
+        if (const auto m = re.on(ascii).search(text, at))
+            push_paper_number(text, *m, QStringLiteral("v"), out);
+    };
+    for (const qsizetype at : f.starts_of(paper_words(), kShortLabels))
+        read(at, u"индивидуальн");
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords))
+        read(at, u"ипра");
+}
+
 // A certificate of no criminal record under its form's title or a shorter
 // one, which detector 23's pattern has no room for («справка о наличии
 // (отсутствии) судимости и (или) факта уголовного преследования №
@@ -5773,11 +5883,8 @@ void add_record_and_training_certificates(const QString& text, const Folded& f, 
         if (!(word.startsWith(u"справк") || word == u"свидетельств" || word.startsWith(u"индивидуальн"))
             || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
-        if (const auto m = re.on(ascii).search(text, at)) {
-            const qsizetype s = m->start(QStringLiteral("n"));
-            const qsizetype e = m->end(QStringLiteral("n"));
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        if (const auto m = re.on(ascii).search(text, at))
+            push_paper_number(text, *m, QStringLiteral("n"), out);
     }
 }
 
@@ -5848,6 +5955,11 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
         std::vector<std::pair<qsizetype, qsizetype>> office;
         qsizetype length = 0;
         for (int lines = 0; lines <= kLines && a >= 0;) {
+            // A semicolon closes the office, what follows it being the
+            // list's next words («…г. Самары; в паспорте отметка»).
+            const qsizetype semicolon = a < b ? QStringView(text).mid(a, b - a).indexOf(u';') : -1;
+            if (semicolon >= 0)
+                b = a + semicolon;
             if (a < b) {
                 if (division_label_at(f.folded, a))
                     break;
@@ -5877,6 +5989,8 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
                     break;
                 }
             }
+            if (semicolon >= 0)
+                break;
             std::tie(la, le) = next_line(la);
             if (la < 0 || QStringView(text).mid(la, le - la).trimmed().isEmpty())
                 break;
@@ -6168,6 +6282,8 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
         }
     }
     add_weapon_licences(text, folded, ascii, out);
+    add_rehabilitation_programmes(text, folded, ascii, out);
+    add_vehicle_passports_pointed_at(text, folded, ascii, out);
     add_record_and_training_certificates(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_policy_numbers_in_parts(text, folded, ascii, out);

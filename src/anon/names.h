@@ -159,6 +159,11 @@ bool is_car_make(const QString& word);
 // A capitalised adjective before a lower-case adjective that agrees with it
 // names a body, not a person: «Московского городского суда».
 bool agrees_with_next_adjective(const QString& word, const QString& next);
+// Whether `word`, ending at `end`, is an adjective of a body's name with its
+// second name in brackets after it and the rest in small letters agreeing
+// with it, past a blank or a line's break: «Казанским (Приволжским)
+// федеральным университетом». Reads a few dozen characters after it only.
+bool adjective_before_bracketed_name(const QString& text, qsizetype end, const QString& word);
 // The same before a lower-case noun it agrees with: «Судебные расходы»,
 // «Государственную пошлину» are a thing, not a surname.
 bool agrees_with_next_noun(const QString& word, const QString& next);

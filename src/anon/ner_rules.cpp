@@ -890,9 +890,15 @@ private:
             return m->end();
         static const util::Regex word(QStringLiteral("[А-ЯЁA-Z0-9][А-ЯЁа-яёA-Za-z0-9]*(?:[-&][А-ЯЁа-яёA-Za-z0-9]+)*"));
         qsizetype end = -1;
+        // A long number is a register's or a requisite's, no word of the
+        // name («реестре микрофинансовых организаций 2103352009817»).
+        constexpr qsizetype kLongestNumberInName = 4;
         for (int n = 0; n < 4; ++n) {
             const auto m = word.match_at(chunk, i);
             if (!m)
+                break;
+            if (m->end() - i > kLongestNumberInName
+                && std::all_of(chunk.begin() + i, chunk.begin() + m->end(), [](QChar c) { return c.isDigit(); }))
                 break;
             end = m->end();
             i = end;
@@ -1391,6 +1397,10 @@ private:
             && std::none_of(seg.begin(), seg.end(), [&](std::size_t k) { return word_info(toks[k].text).known; }))
             return false;
         if (in_route_list(toks, seg[0]))
+            return false;
+        // A body's adjective with its second name in brackets, read with it
+        // or not: «Казанским (Приволжским) федеральным университетом».
+        if (adjective_before_bracketed_name(chunk, toks[seg[0]].end, toks[seg[0]].text))
             return false;
         if (words >= 2) {
             if (upper_words == words)  // a heading in capitals needs two sure parts

@@ -4572,10 +4572,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))
                     && agrees_with_next_adjective(at->text, (at + 1)->text))
                     continue;
-                // Nor a body's short name before the state's: «Приказ Минфина
-                // России», «письмо Минюста РФ»; no person is named so.
+                // Nor a body's short name before the state's or a republic's:
+                // «Приказ Минфина России», «письмо Минюста РФ», «л/с в Минфине
+                // Республики Татарстан»; no person is named so.
                 if (at != lt.end() && at + 1 != lt.end() && !surname_word(*at) && adjacent(text, *at, *(at + 1))
-                    && ((at + 1)->text == u"России" || (at + 1)->text == u"РФ" || (at + 1)->text == u"Российской"))
+                    && ((at + 1)->text == u"России" || (at + 1)->text == u"РФ" || (at + 1)->text == u"Российской"
+                        || (at + 1)->text == u"Республики"))
                     continue;
                 // Nor a place's name after its adjective: «МАПП Верхний Ларс».
                 if (at != lt.end() && at != lt.begin() && !(at - 1)->init && adjacent(text, *(at - 1), *at)

@@ -275,6 +275,29 @@ bool agrees_with_next_adjective(const QString& word, const QString& next)
     return agrees_with_next(word, next, adjf);
 }
 
+bool adjective_before_bracketed_name(const QString& text, qsizetype end, const QString& word)
+{
+    constexpr qsizetype kBracketed = 32, kGap = 12, kWord = 30;
+    const qsizetype i = end;
+    if (i + 2 >= text.size() || text.at(i) != u' ' || text.at(i + 1) != u'(' || !text.at(i + 2).isUpper())
+        return false;
+    const qsizetype close = text.indexOf(u')', i + 2);
+    if (close < 0 || close - i > kBracketed)
+        return false;
+    for (qsizetype k = i + 2; k < close; ++k)
+        if (!text.at(k).isLetter() && text.at(k) != u'-')
+            return false;
+    qsizetype a = close + 1;
+    while (a < text.size() && a - close <= kGap && text.at(a).isSpace())
+        ++a;
+    if (a == close + 1 || a >= text.size() || !text.at(a).isLower())
+        return false;
+    qsizetype b = a;
+    while (b < text.size() && b - a < kWord && text.at(b).isLetter())
+        ++b;
+    return agrees_with_next_adjective(word, text.mid(a, b - a));
+}
+
 bool agrees_with_next_noun(const QString& word, const QString& next)
 {
     static const int noun = Grammemes::id_of("NOUN");

@@ -901,7 +901,8 @@ const QSet<QString>& contact_label_words()
 
 // What marks the owner of a contact as a party: its role, or the words of a
 // person's residence. A citizen is the noun only: the court's «коллегия по
-// гражданским делам» names no party.
+// гражданским делам» names no party; nor does a certificate, no witness's
+// word («свидетельство … сдано в МРЭО ГИБДД по адресу: …»).
 const util::Regex& party_word_re()
 {
     static const util::Regex re = compile_pattern(
@@ -910,7 +911,7 @@ const util::Regex& party_word_re()
             R"(должник\w*|взыскател\w*|трет(?:ье|ьего|ьему|ьи|ьих)\s+лиц\w*|потерпевш\w*|обвиняем\w*|)"
             R"(подозреваем\w*|осужд[её]нн\w*|доверител\w*|арендатор\w*|арендодател\w*|наниматель\w*|)"
             R"(наймодател\w*|за[её]мщик\w*|займодав\w*|кредитор\w*|поручител\w*|продав\w*|покупател\w*|)"
-            R"(даритель\w*|одаряем\w*|собственник\w*|граждан(?:ин\w*|к\w*|ам\w*|ах|е)?(?![\wА-Яа-яЁё])|свидетел\w*|)"
+            R"(даритель\w*|одаряем\w*|собственник\w*|граждан(?:ин\w*|к\w*|ам\w*|ах|е)?(?![\wА-Яа-яЁё])|свидетел(?!ьств)\w*|)"
             R"(прожива\w*|зарегистрир\w*|жительств\w*|)"
             R"(пребывани\w*|принадлежа\w*))"),
         true);
@@ -1632,7 +1633,10 @@ private:
             // A name's initial is no verb («… Быкову Д. Е.»), and a letter
             // cut with its dot no preposition («по Ленинскому г.о.»).
             const bool cut = j - i == 1 && j < t_.size() && t_.at(j) == u'.';
-            if (++words > kMostTailWords || (!cut && tail_stop_words().contains(w))
+            // Nor is a word a hyphen glues to the next the common noun it
+            // is alone: «дом-интернат» is no house.
+            const bool glued = j + 1 < end && t_.at(j) == u'-' && letter_at(t_, j + 1);
+            if (++words > kMostTailWords || (!cut && !glued && tail_stop_words().contains(w))
                 || (i > body && j - i > 1 && verb_word(w)))
                 return false;
             i = j;
@@ -2069,6 +2073,23 @@ bool after_correspondent_account(const QString& text, qsizetype start)
     return before.contains(u"301") && re.contains(before.toString());
 }
 
+// Whether the code that ends at `end` goes on to a treasury account, only
+// other codes of the same owner between: «ИНН 0274019457, КПП 027401001,
+// ОКТМО 80701000, казначейский счёт 0322…» are a state institution's, the
+// treasury holding no one else's account.
+bool before_treasury_account(const QString& text, qsizetype end)
+{
+    constexpr qsizetype kReach = 90;
+    const QStringView after = QStringView(text).mid(end, kReach);
+    if (!after.contains(u"казначейск", Qt::CaseInsensitive))
+        return false;
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"(^(?:[ \t\x{a0}]{0,4}+[,;]?\s{0,8}+(?:ИНН|КПП|ОГРН|ОКТМО|ОКПО|БИК)[ \t\x{a0}:№]{0,4}+\d{8,13}){0,4}+)"
+                       R"([ \t\x{a0}]{0,4}+[,;]?\s{0,8}+казначейск)"),
+        true);
+    return re.contains(after.toString());
+}
+
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
 {
     std::vector<char> out(spans.size(), 0);
@@ -2091,7 +2112,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
                         || bodies.under_addressee(spans[k].start, spans[k].end)))
                 || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
-                    && after_correspondent_account(text, spans[k].start)))) {
+                    && (after_correspondent_account(text, spans[k].start)
+                        || (spans[k].value.size() != 12 && before_treasury_account(text, spans[k].end)))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }

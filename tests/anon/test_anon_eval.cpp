@@ -1661,8 +1661,11 @@ TEST(AnonQuality, UnseenDocumentsZZM)
 // after two surfaces split over a table's rows were marked cell by cell and
 // a credit bureau and a shop's firm were marked: 94.9 % (337 of 355) of
 // values fully masked, persons 0.990, addresses 0.889, document numbers
-// 0.947, 9 masks on no value, one running on past a value.
+// 0.947, 9 masks on no value, one running on past a value. After its
+// classes were mended: 97.5 % (346 of 355), persons 0.990, addresses 0.926,
+// document numbers 1.000, 2 masks on no value, none running on past a
+// value.
 TEST(AnonQuality, UnseenDocumentsZZN)
 {
-    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.944, 0.984, 0.883, 0.942, 10 });
+    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.970, 0.984, 0.920, 0.995, 3 });
 }
