@@ -5859,17 +5859,12 @@ void add_rehabilitation_programmes(const QString& text, const Folded& f, bool as
 // would-be guardian's or adopter's certificate of training («свидетельство о
 // подготовке опекунов № 5120»): any number after «№» in the same sentence,
 // its date between (with «от» or after its issuer, «выданную … 30.06.2025 №»)
-// or none, capitals or parts after a slash or a hyphen. So is a disabled
-// person's rehabilitation programme under its full title, its «№» close by
-// and its number in dotted parts («индивидуальная программа реабилитации
-// инвалида № 1188.24.02/2023»; the bureau's own number further on is none).
+// or none, capitals or parts after a slash or a hyphen.
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
         QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+(?:\(\s{0,3}+(?:об\s{1,3}+)?)"
-                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])|)"
-                       R"(индивидуальн\w{0,3}+\s{1,3}+программ\w{0,3}+\s{1,3}+(?:реабилитаци|абилитаци)\w{0,3}+)"
-                       R"((?=(?:[ \t\x{a0},]{1,3}+(?:(?-i:[а-яё\-]{1,20}+)|\([^()\n№]{1,40}+\))){0,4}+[ \t\x{a0},]{0,3}+№)))")
+                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
             // Nor the number of a sentence named after it («… судимости: приговор № 1-12»).
             + no_other_label_before_digits() + QStringLiteral(R"((?![^\d]{0,80}?приговор))")
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
@@ -5880,8 +5875,7 @@ void add_record_and_training_certificates(const QString& text, const Folded& f, 
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         const QStringView word = QStringView(f.folded).mid(at, 12);
-        if (!(word.startsWith(u"справк") || word == u"свидетельств" || word.startsWith(u"индивидуальн"))
-            || (at > 0 && f.folded.at(at - 1).isLetter()))
+        if (!(word.startsWith(u"справк") || word == u"свидетельств") || (at > 0 && f.folded.at(at - 1).isLetter()))
             continue;
         if (const auto m = re.on(ascii).search(text, at))
             push_paper_number(text, *m, QStringLiteral("n"), out);
