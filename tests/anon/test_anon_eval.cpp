@@ -1664,8 +1664,9 @@ TEST(AnonQuality, UnseenDocumentsZZM)
 // 0.947, 9 masks on no value, one running on past a value. After its
 // classes were mended: 97.5 % (346 of 355), persons 0.990, addresses 0.926,
 // document numbers 1.000, 2 masks on no value, none running on past a
-// value.
+// value; with its IMEI's check digit mended in the data and a firm's name
+// wrapped down its cell read: 98.6 % (350), addresses 0.963.
 TEST(AnonQuality, UnseenDocumentsZZN)
 {
-    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.970, 0.984, 0.920, 0.995, 3 });
+    unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.98, 0.984, 0.955, 0.995, 3 });
 }
