@@ -4455,13 +4455,19 @@ void add_houses_of_same_street(
         R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:по(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)"
         R"([Тт]ой(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)же[ \t\x{a0}]улиц[еы](?![\w\-])$)"));
     constexpr qsizetype kBack = 64; // longer than a house's words, its number and «по той»
-    qsizetype first_address = -1;
+    // The addresses found, by start, each with the furthest end of those up
+    // to it: whether one overlaps a house is a binary search, not a pass
+    // over all of them for every «же улиц».
+    std::vector<std::pair<qsizetype, qsizetype>> found;
     for (std::size_t k = first_found; k < out.size(); ++k)
-        if (out[k].category == ADDRESS && (first_address < 0 || out[k].start < first_address))
-            first_address = out[k].start;
-    if (first_address < 0)
+        if (out[k].category == ADDRESS)
+            found.emplace_back(out[k].start, out[k].end);
+    if (found.empty())
         return;
-    const std::size_t found = out.size();
+    std::sort(found.begin(), found.end());
+    for (std::size_t k = 1; k < found.size(); ++k)
+        found[k].second = std::max(found[k].second, found[k - 1].second);
+    const qsizetype first_address = found.front().first;
     for (const qsizetype at : places) {
         const qsizetype end = at + 8; // «же улицы»
         if (end > text.size() || at <= first_address || (end < text.size() && text.at(end).isLetter()))
@@ -4471,9 +4477,9 @@ void add_houses_of_same_street(
         if (!m)
             continue;
         const qsizetype start = from + m->start();
-        const bool inside = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found),
-            out.begin() + static_cast<std::ptrdiff_t>(found),
-            [&](const Span& a) { return a.category == ADDRESS && a.start < end && a.end > start; });
+        const auto after = std::lower_bound(found.begin(), found.end(), std::pair<qsizetype, qsizetype> { end, 0 },
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+        const bool inside = after != found.begin() && std::prev(after)->second > start;
         if (!inside && start > first_address)
             out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     }

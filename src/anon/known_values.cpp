@@ -860,8 +860,9 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
     constexpr int kWords = 4;
     if (gender != u"masc" && gender != u"femn")
         return false;
+    constexpr qsizetype kBlanks = 8;
     qsizetype b = s;
-    while (b > 0 && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
+    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
         --b;
     if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
         return false;
@@ -872,7 +873,8 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
     qsizetype i = e;
     // The sentence may wrap onto the next line.
     for (int w = 0; w < kWords; ++w) {
-        while (i < text.size() && util::one_of(text.at(i), u" \u00a0\r\n"))
+        const qsizetype gap = i;
+        while (i < text.size() && i - gap < kBlanks && util::one_of(text.at(i), u" \u00a0\r\n"))
             ++i;
         qsizetype j = i;
         while (j < text.size() && j - i < 20 && text.at(j).isLetter())

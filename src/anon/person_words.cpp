@@ -281,9 +281,11 @@ bool adjective_before_bracketed_name(const QString& text, qsizetype end, const Q
     const qsizetype i = end;
     if (i + 2 >= text.size() || text.at(i) != u' ' || text.at(i + 1) != u'(' || !text.at(i + 2).isUpper())
         return false;
-    const qsizetype close = text.indexOf(u')', i + 2);
-    if (close < 0 || close - i > kBracketed)
+    // The bracket closes within its reach or the name is none: no scan past it.
+    const qsizetype found = QStringView(text).mid(i + 2, kBracketed - 1).indexOf(u')');
+    if (found < 0)
         return false;
+    const qsizetype close = i + 2 + found;
     for (qsizetype k = i + 2; k < close; ++k)
         if (!text.at(k).isLetter() && text.at(k) != u'-')
             return false;
