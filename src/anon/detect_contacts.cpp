@@ -111,8 +111,6 @@ bool site_check(const QString& value, const QString&)
     return !is_allowed_site(value) && !is_bank_site(value) && !is_public_service_site(value);
 }
 
-// E.164 allows 15 digits with the country code; fewer than 10 are rare
-// outside a few small states and would take sums and references.
 // Whether the text holds a dot, two digits, a dot and two digits («.45.67»),
 // as every phone written with dots ends: most texts hold dots, few such a
 // pair, and the pattern is then not run over them. A digit is one the
@@ -147,6 +145,8 @@ bool holds_dotted_pairs(const QString& t)
     return false;
 }
 
+// E.164 allows 15 digits with the country code; fewer than 10 are rare
+// outside a few small states and would take sums and references.
 bool international_phone_check(const QString& value, const QString&)
 {
     const qsizetype digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });

@@ -5812,7 +5812,7 @@ void add_vehicle_passports_pointed_at(const QString& text, const Folded& f, bool
                        R"(транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+[ \t\x{a0}]{0,8}+:?(?:№|серии)?[ \t\x{a0}]{0,3}+)"
                        R"((?P<v>(?<!\d)\d{2}[ \t\x{a0}]?(?-i:[А-ЯЁ]{2})[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?\d{6})(?![\d/\-]|[.,]\d))"),
         true);
-    constexpr qsizetype kReach = 40;
+    constexpr qsizetype kReach = 48; // «паспорт» with its longest ending, gaps and pointing word before «транспортн»
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         if (QStringView(f.folded).mid(at, 7) != u"паспорт" || (at > 0 && f.folded.at(at - 1).isLetter())
             || !QStringView(f.folded).mid(at, kReach).contains(u"транспортн"))

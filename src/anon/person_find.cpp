@@ -1764,9 +1764,6 @@ bool signed_surname(const QString& text, const Tok& t)
     return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(adjf); });
 }
 
-// Whether the words right before token `i` say that a name is spelt in
-// Latin letters after them, a colon or a dash perhaps between: «Фамилия и
-// имя латинскими буквами: …», «в латинской транскрипции …», «латиницей — …».
 // Whether only blanks and a colon or a dash part the label's last word `w`
 // from the value at `v`; the word may close a bracket of a form's label
 // («Фамилия, имя (латиницей): …»), and then `bracketed` is set.
@@ -1786,6 +1783,9 @@ bool label_gap(const QString& text, const Tok& w, const Tok& v, bool& bracketed)
     return marks <= 1 && (brackets == 0 || marks == 1);
 }
 
+// Whether the words right before token `i` say that a name is spelt in
+// Latin letters after them, a colon or a dash perhaps between: «Фамилия и
+// имя латинскими буквами: …», «в латинской транскрипции …», «латиницей — …».
 bool latin_spelling_before(const QString& text, const std::vector<Tok>& toks, std::size_t i, bool& bracketed)
 {
     const Tok& w = toks[i - 1];
