@@ -141,6 +141,12 @@ int register_hostile_texts()
         // line with no break and no opening quote: each read back as far as its reach.
         { "birth_captions_line", QStringLiteral("____12.03.1985____ (дата рождения) ") },
         { "closing_quotes_initials", QStringLiteral("книга» А.С. Пушкина, ") },
+        // Neighbours' houses on the same street after many addresses, a
+        // bracket after an adjective that never closes, and trade words
+        // opening sentences before verbs: each checked in its own reach.
+        { "same_street_houses", QStringLiteral("г. Тверь, ул. Мира, д. 5; в доме 9 той же улицы жил Петров; ") },
+        { "open_brackets_after_adjectives", QStringLiteral("Казанским (Приволжским федеральным университетом ") },
+        { "trade_words_before_verbs", QStringLiteral("Мельник согласился с иском. Грач ушла. Мороз ударил. ") },
         { "one_line",
             QStringLiteral("Истец Иванов Иван Иванович (паспорт 4510 123456 выдан ОВД Тверского района г. Москвы "
                            "12.03.2010, код подразделения 770-001), проживающий по адресу: г. Москва, ул. Ленина, "
