@@ -4005,11 +4005,35 @@ bool called_by_name(const QString& text, const std::vector<Tok>& toks, std::size
         [](const Parse& p) { return !p.predicted && p.tag.has(name) && p.tag.has(voct); });
 }
 
+// A noun in the singular's nominative the dictionary knows as it stands:
+// «Бор», «Мак».
+bool thing_noun(const QString& lower)
+{
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+        return !p.predicted && p.tag.has(noun) && p.tag.has(sing) && p.tag.has(nomn) && p.normal_form == lower;
+    });
+}
+
+// Whether a verb ends its clause with no subject after it: a stop, a comma
+// or a colon right after it, or «что» opening what was told.
+bool told_alone(const QString& text, const std::vector<Tok>& toks, std::size_t v)
+{
+    const qsizetype end = toks[v].end;
+    if (end < text.size() && util::one_of(text.at(end), u",.:;"))
+        return true;
+    return v + 1 < toks.size() && toks[v + 1].text == u"что";
+}
+
 // Whether a word for an animal or a trade opening a sentence is a surname by
 // the verb after it: a past form in the feminine after a masculine noun, or
 // a party's verb of its stand in a case. Words for trades a woman holds
 // under the masculine noun («Психолог пояснила», «Повар ушла») stay the noun.
-bool subject_of_its_verb(const QString& word, const QString& verb)
+// A short word for a thing is a surname too before a feminine verb of
+// telling with nothing after it to be its subject («Бор пояснила, что …»),
+// where a thing's word is the object («Факт подтвердила свидетельница»).
+bool subject_of_its_verb(const QString& word, const QString& verb, bool told_alone)
 {
     if (verb.size() < 4 || verb.size() > 16 || word.size() < 3 || !verb.contains(u'л'))
         return false;
@@ -4024,7 +4048,8 @@ bool subject_of_its_verb(const QString& word, const QString& verb)
         u"яр" };
     if (is_role_word(lower) || agent_term(lower)
         || std::any_of(trades.begin(), trades.end(), [&lower](QStringView s) { return lower.endsWith(s); })
-        || !animate_surname_noun(word))
+        || !(animate_surname_noun(word)
+            || (feminine && told_alone && word.size() <= 6 && is_telling_verb(verb) && thing_noun(lower))))
         return false;
     if (!feminine)
         return true;
@@ -4073,7 +4098,8 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     // иском»), which tell of no trade and no animal.
     if (next && !next->init && !next->cap() && !names_detail::all_upper(t.text)
         && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
-        && !(t.end < text.size() && text.at(t.end) == u'-') && subject_of_its_verb(t.text, next->text))
+        && !(t.end < text.size() && text.at(t.end) == u'-')
+        && subject_of_its_verb(t.text, next->text, told_alone(text, toks, i + 1)))
         return true;
     // Inside a sentence a homely form of a given name is the person's,
     // whatever else the dictionary reads in it: «что Гришка заберёт», «Если
