@@ -873,9 +873,18 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
         && i > 0 && i + 1 < toks.size() && !is_role_word(t.text)
         && (!known(t.text) || (has_patronymic_shape(toks[i + 1].text) && !has_patronymic_shape(t.text)))) {
         const Tok& surname = toks[i - 1];
+        if (!names_detail::all_upper(toks[i + 1].text) || surname.init)
+            return false;
+        // A party's role and perhaps its colon before them, no surname:
+        // «ИСТЕЦ: НАТО ГЕОРГИЕВНА», the patronymic's ending telling the name.
+        if (has_patronymic_shape(toks[i + 1].text) && surname.end < t.start && t.start - surname.end <= 3
+            && is_role_word(surname.text)) {
+            const QStringView gap = QStringView(text).mid(surname.end, t.start - surname.end);
+            return std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || c == u':'; })
+                && gap.count(u':') <= 1;
+        }
         // Any word that may be a surname before them: «ХИТРОВО ДИЛНОЗА АЛЕКСЕЕВНА».
-        return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
-            && names_detail::adjacent(text, surname, t) && !surname.init
+        return names_detail::all_upper(surname.text) && names_detail::adjacent(text, surname, t)
             && (surname_word(surname) || has_surname_shape(surname.text) || surname_slot(text, surname));
     }
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)

@@ -3113,3 +3113,16 @@ TEST(PersonClasses, ShortAdjectiveSurnameBeforeItsVerb)
             { "Готова", "Здорова", "Сурова" } },
     });
 }
+
+// In capitals a given name and a patronymic after a party's role, no
+// surname before them: the patronymic's ending tells the name though the
+// dictionary reads the given name as an abbreviation or a common word.
+TEST(PersonClasses, GivenNameAndPatronymicInCapitalsAfterARole)
+{
+    check({
+        { "ИСТИЦА: НАТО ЗУРАБОВНА\nОТВЕТЧИК МИР ГЕОРГИЕВИЧ НЕ ЯВИЛСЯ", { "НАТО ЗУРАБОВНА", "МИР ГЕОРГИЕВИЧ" },
+            { "ИСТИЦА:", "ОТВЕТЧИК", "НЕ ЯВИЛСЯ" } },
+        { "ИСТЕЦ: НАТО\nИСТЕЦ ПРОСИТ СУД ВЗЫСКАТЬ ДОЛГ. ЧЛЕНЫ НАТО И МИР СОБРАЛИСЬ.", {},
+            { "ИСТЕЦ: НАТО", "ПРОСИТ СУД", "НАТО И МИР" } },
+    });
+}
