@@ -5013,12 +5013,15 @@ bool surname_before_verb_in_capitals(const QString& text, const std::vector<Tok>
         return true;
     // A word for a trade or an animal is one too before a participle of what
     // the person is or a verb of telling («БОНДАРЬ ЗАРЕГИСТРИРОВАН», «КОВАЛЬ
-    // ПОЯСНИЛ»); a word of kinship is the kin («СЫН ЗАРЕГИСТРИРОВАН»).
+    // ПОЯСНИЛ») or a verb of where the person lives, as no trade's work
+    // and no animal is told («КОВАЛЬ ПРОЖИВАЕТ»); a word of kinship is the
+    // kin («СЫН ЗАРЕГИСТРИРОВАН»), a lodger's word the lodger.
     const QString word = name_cased(t.text);
     const bool participle
         = std::all_of(readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(prts) || r.tag.has(adjs); });
-    return (participle || is_telling_verb(lower)) && !is_role_word(word) && !kinship_word(util::lower(word))
-        && animate_surname_noun(word);
+    const bool dwells = lower.startsWith(u"прожива") && lower.size() <= 11;
+    return (participle || dwells || is_telling_verb(lower)) && !is_role_word(word) && !kinship_word(util::lower(word))
+        && !(dwells && agent_term(util::lower(word))) && animate_surname_noun(word);
 }
 
 // A surname at the end of the line above and its two initials opening the
