@@ -873,9 +873,18 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
         && i > 0 && i + 1 < toks.size() && !is_role_word(t.text)
         && (!known(t.text) || (has_patronymic_shape(toks[i + 1].text) && !has_patronymic_shape(t.text)))) {
         const Tok& surname = toks[i - 1];
+        if (!names_detail::all_upper(toks[i + 1].text) || surname.init)
+            return false;
+        // A party's role and perhaps its colon before them, no surname:
+        // «ИСТЕЦ: НАТО ГЕОРГИЕВНА», the patronymic's ending telling the name.
+        if (has_patronymic_shape(toks[i + 1].text) && surname.end < t.start && t.start - surname.end <= 3
+            && is_role_word(surname.text)) {
+            const QStringView gap = QStringView(text).mid(surname.end, t.start - surname.end);
+            return std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || c == u':'; })
+                && gap.count(u':') <= 1;
+        }
         // Any word that may be a surname before them: «ХИТРОВО ДИЛНОЗА АЛЕКСЕЕВНА».
-        return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
-            && names_detail::adjacent(text, surname, t) && !surname.init
+        return names_detail::all_upper(surname.text) && names_detail::adjacent(text, surname, t)
             && (surname_word(surname) || has_surname_shape(surname.text) || surname_slot(text, surname));
     }
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
@@ -4005,11 +4014,35 @@ bool called_by_name(const QString& text, const std::vector<Tok>& toks, std::size
         [](const Parse& p) { return !p.predicted && p.tag.has(name) && p.tag.has(voct); });
 }
 
+// A noun in the singular's nominative the dictionary knows as it stands:
+// «Бор», «Мак».
+bool thing_noun(const QString& lower)
+{
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+        return !p.predicted && p.tag.has(noun) && p.tag.has(sing) && p.tag.has(nomn) && p.normal_form == lower;
+    });
+}
+
+// Whether a verb ends its clause with no subject after it: a stop, a comma
+// or a colon right after it, or «что» opening what was told.
+bool told_alone(const QString& text, const std::vector<Tok>& toks, std::size_t v)
+{
+    const qsizetype end = toks[v].end;
+    if (end < text.size() && util::one_of(text.at(end), u",.:;"))
+        return true;
+    return v + 1 < toks.size() && toks[v + 1].text == u"что";
+}
+
 // Whether a word for an animal or a trade opening a sentence is a surname by
 // the verb after it: a past form in the feminine after a masculine noun, or
 // a party's verb of its stand in a case. Words for trades a woman holds
 // under the masculine noun («Психолог пояснила», «Повар ушла») stay the noun.
-bool subject_of_its_verb(const QString& word, const QString& verb)
+// A short word for a thing is a surname too before a feminine verb of
+// telling with nothing after it to be its subject («Бор пояснила, что …»),
+// where a thing's word is the object («Факт подтвердила свидетельница»).
+bool subject_of_its_verb(const QString& word, const QString& verb, bool told_alone)
 {
     if (verb.size() < 4 || verb.size() > 16 || word.size() < 3 || !verb.contains(u'л'))
         return false;
@@ -4024,7 +4057,8 @@ bool subject_of_its_verb(const QString& word, const QString& verb)
         u"яр" };
     if (is_role_word(lower) || agent_term(lower)
         || std::any_of(trades.begin(), trades.end(), [&lower](QStringView s) { return lower.endsWith(s); })
-        || !animate_surname_noun(word))
+        || !(animate_surname_noun(word)
+            || (feminine && told_alone && word.size() <= 6 && is_telling_verb(verb) && thing_noun(lower))))
         return false;
     if (!feminine)
         return true;
@@ -4073,7 +4107,8 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
     // иском»), which tell of no trade and no animal.
     if (next && !next->init && !next->cap() && !names_detail::all_upper(t.text)
         && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
-        && !(t.end < text.size() && text.at(t.end) == u'-') && subject_of_its_verb(t.text, next->text))
+        && !(t.end < text.size() && text.at(t.end) == u'-')
+        && subject_of_its_verb(t.text, next->text, told_alone(text, toks, i + 1)))
         return true;
     // Inside a sentence a homely form of a given name is the person's,
     // whatever else the dictionary reads in it: «что Гришка заберёт», «Если
@@ -4980,12 +5015,15 @@ bool surname_before_verb_in_capitals(const QString& text, const std::vector<Tok>
         return true;
     // A word for a trade or an animal is one too before a participle of what
     // the person is or a verb of telling («БОНДАРЬ ЗАРЕГИСТРИРОВАН», «КОВАЛЬ
-    // ПОЯСНИЛ»); a word of kinship is the kin («СЫН ЗАРЕГИСТРИРОВАН»).
+    // ПОЯСНИЛ») or a verb of where the person lives, as no trade's work
+    // and no animal is told («КОВАЛЬ ПРОЖИВАЕТ»); a word of kinship is the
+    // kin («СЫН ЗАРЕГИСТРИРОВАН»), a lodger's word the lodger.
     const QString word = name_cased(t.text);
     const bool participle
         = std::all_of(readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(prts) || r.tag.has(adjs); });
-    return (participle || is_telling_verb(lower)) && !is_role_word(word) && !kinship_word(util::lower(word))
-        && animate_surname_noun(word);
+    const bool dwells = lower.startsWith(u"прожива") && lower.size() <= 11;
+    return (participle || dwells || is_telling_verb(lower)) && !is_role_word(word) && !kinship_word(util::lower(word))
+        && !(dwells && agent_term(util::lower(word))) && animate_surname_noun(word);
 }
 
 // A surname at the end of the line above and its two initials opening the
