@@ -1971,6 +1971,22 @@ Field field_of(QStringView label)
     return Field::None;
 }
 
+// Whether field_of may read `label` as a name part's or an office's: only
+// labels opening so can be («фамилия», «имя», «отчество», «прежняя …»,
+// «предыдущая …», «девичья …», «кем выдан», «когда и кем …», «выдан»,
+// «паспорт выдан», «орган …», «наименование органа»); one opening with an
+// item's number or in Latin letters is read whole. A line's every short
+// stretch asks, most of them no label.
+bool may_name_person_or_office(QStringView label)
+{
+    if (label.size() < 2 || label.at(0).unicode() < 0x80)
+        return !label.isEmpty();
+    static const std::array<QStringView, 11> openings { u"фа", u"им", u"от", u"ор", u"пр", u"па", u"де", u"ке", u"ко",
+        u"вы", u"на" };
+    const QStringView two = label.first(2);
+    return std::find(openings.begin(), openings.end(), two) != openings.end();
+}
+
 // The label of a line of a person's paper's form that names no value of
 // its own, in Russian or in English: the holder's citizenship, sex and
 // place of birth, a foreign passport's type and state code.
@@ -2983,7 +2999,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // («Фамилия⏎Горбунов», «Кем выдан⏎ОВД …»).
             constexpr qsizetype kLongestBareLabel = 20;
             if (colon < 0 && leader < 0 && end - from <= kLongestBareLabel) {
-                const Field bare = field_of(QStringView(f.folded).mid(from, end - from).trimmed());
+                const QStringView bare_label = QStringView(f.folded).mid(from, end - from).trimmed();
+                const Field bare = may_name_person_or_office(bare_label) ? field_of(bare_label) : Field::None;
                 if (bare == Field::Surname || bare == Field::GivenName || bare == Field::Patronymic
                     || bare == Field::Office) {
                     field = bare;
