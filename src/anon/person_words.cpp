@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -229,7 +230,34 @@ bool is_car_make(const QString& word)
         }
         return m;
     }();
-    return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::LowerWord(word).str());
+    constexpr qsizetype kLongest = 14;
+    if (word.size() < 2 || word.size() > kLongest || !word.at(0).isUpper())
+        return false;
+    // By a capital Russian or Latin first letter, the lengths of the makes
+    // it opens, one bit each: most names share neither with any make and
+    // are turned away before a lower-case copy is hashed. Any other first
+    // letter is asked of the set.
+    const auto letter = [](char16_t c) {
+        if (c >= u'А' && c <= u'Я')
+            return c - u'А';
+        if (c >= u'A' && c <= u'Z')
+            return 32 + (c - u'A');
+        return -1;
+    };
+    static const std::array<std::uint16_t, 58> lengths = [&letter] {
+        std::array<std::uint16_t, 58> by_letter {};
+        for (const QString& make : makes) {
+            const QChar upper = make.at(0).toUpper();
+            if (const int l = letter(upper.unicode()); l >= 0 && make.size() <= kLongest
+                && make.at(0) == upper.toLower())
+                by_letter[static_cast<std::size_t>(l)] |= static_cast<std::uint16_t>(1u << make.size());
+        }
+        return by_letter;
+    }();
+    if (const int l = letter(word.at(0).unicode());
+        l >= 0 && (lengths[static_cast<std::size_t>(l)] >> word.size() & 1u) == 0)
+        return false;
+    return makes.contains(util::LowerWord(word).str());
 }
 
 namespace {

@@ -505,3 +505,17 @@ TEST(InflectWord, SurnamesTheDictionaryLacks)
     EXPECT_EQ(inflect_word(u"ГАРАЙШИН"_qs, surn, masc, u"gent"_qs), u"ГАРАЙШИНА"_qs);
     EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, femn, u"gent"_qs), u"Гарайшин"_qs);
 }
+
+TEST(CarMakes, DeclinedLatinAndAccentedMakesOnly)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "Шкоды", true }, { "Тойоте", true }, { "Мерседесом", true },
+        { "Мерседес-Бенц", true }, { "КИА", true }, { "Škoda", true }, { "Citroën", true }, { "BMW", true },
+        // The first letter and length of a make, no make.
+        { "Козлов", false }, { "Лапа", false }, { "Fords", false },
+        // Only a capitalised word: «газ» is a gas.
+        { "газ", false }, { "Ёж", false }, { "Ё", false }, { "Иванов", false },
+    };
+    for (const auto& [word, make] : cases)
+        EXPECT_EQ(is_car_make(QString::fromUtf8(word)), make) << word;
+}
