@@ -1670,3 +1670,21 @@ TEST(AnonQuality, UnseenDocumentsZZN)
 {
     unseen_documents("anon_docs_unseen_zzn.jsonl", { 0.98, 0.984, 0.955, 0.995, 3 });
 }
+
+// One more readable set, papers heavy in persons' addresses of every shape: a
+// sub-let of a room in a shared flat with the neighbours' consent, a driver's
+// claim over a pothole with the witnesses, an application to connect a house
+// to the gas mains with its contract, a student's application for a social
+// grant with the family's table, a carer's contract with her log, an
+// application to forward mail to a new address, an application to declare a
+// husband missing and a removal firm's contract with its inventory; beside
+// them the addresses of courts, bodies, a state college and a post office,
+// streets alone, streets, squares and buildings named after persons, contract,
+// case and meter numbers and nouns that are also surnames (ZZO). First
+// measurement: 97.1 % (303 of 312) of values fully masked, persons 1.000,
+// addresses 0.890, document numbers 1.000, 16 masks on no value, none running
+// on past a value.
+TEST(AnonQuality, UnseenDocumentsZZO)
+{
+    unseen_documents("anon_docs_unseen_zzo.jsonl", { 0.966, 0.995, 0.885, 0.995, 17 });
+}
