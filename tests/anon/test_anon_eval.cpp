@@ -1688,3 +1688,21 @@ TEST(AnonQuality, UnseenDocumentsZZO)
 {
     unseen_documents("anon_docs_unseen_zzo.jsonl", { 0.966, 0.995, 0.885, 0.995, 17 });
 }
+
+// One more readable set, whole papers heavy in persons named in every way: a
+// chess tournament's appeal minutes with its final table, a shelter's contract
+// handing a dog to a family, a theatre's casting order with a stage name and
+// a name changed by marriage, a scholarship commission's minutes, a communal
+// flat's agreement with its payments table, a record of a found treasure, a
+// children's choir's travel list in Cyrillic and Latin letters with the
+// parents' consents, and a tutor's contract with its lessons' table and
+// claim; beside them literary characters, chess pieces, a pet's and animals'
+// names, theorems and schools named after persons, bodies' and a museum's
+// addresses and surnames used as nouns opening a sentence (ZZQ). First
+// measurement: 96.5 % (328 of 340) of values fully masked, persons 0.955,
+// addresses 1.000, document numbers 1.000, 26 masks on no value, one running
+// on past a value.
+TEST(AnonQuality, UnseenDocumentsZZQ)
+{
+    unseen_documents("anon_docs_unseen_zzq.jsonl", { 0.96, 0.95, 0.995, 0.995, 28 });
+}
