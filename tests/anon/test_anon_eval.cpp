@@ -1706,3 +1706,23 @@ TEST(AnonQuality, UnseenDocumentsZZQ)
 {
     unseen_documents("anon_docs_unseen_zzq.jsonl", { 0.96, 0.95, 0.995, 0.995, 28 });
 }
+
+// One more readable set of everyday papers no other set has: a horse's sale
+// with its passport and hand-over act, a sale of standing timber for a
+// villager's own fuel scanned in capitals, a performer's contract inside an
+// e-mail thread with quoted replies, a tutor's contract with a messenger
+// export, a lift accident's investigation act with its commission drawn in
+// bars, a shipper's claim to a haulier over broken cargo, a targeted
+// training agreement with the student's form field by field and a claim to
+// a cleaning firm over a spoilt parquet; beside them bodies', a house of
+// culture's, a hotel's, a club's and a hostel's addresses, the place of an
+// event, streets and a university named after persons, a forest plot's
+// cadastral number, waybill, seal, lift and invoice numbers and common
+// nouns that are also the surnames in the text (ZZR). First measurement:
+// 98.2 % (271 of 276) of values fully masked, persons 0.975, addresses
+// 1.000, document numbers 0.944, 14 masks on no value, none running on
+// past a value.
+TEST(AnonQuality, UnseenDocumentsZZR)
+{
+    unseen_documents("anon_docs_unseen_zzr.jsonl", { 0.977, 0.97, 0.995, 0.939, 16 });
+}
