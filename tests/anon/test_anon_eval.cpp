@@ -1726,3 +1726,27 @@ TEST(AnonQuality, UnseenDocumentsZZR)
 {
     unseen_documents("anon_docs_unseen_zzr.jsonl", { 0.977, 0.97, 0.995, 0.939, 16 });
 }
+
+// One more readable set, papers dense with the numbers of persons' papers of
+// kinds the other sets hold few of: an airline's act carrying a dog in the
+// cabin with the owners' e-tickets and its veterinary passport, a cadastral
+// engineer's contract with the engineer's register numbers, certificate and
+// liability policy, a would-be guardian's application with her training and
+// no-criminal-record certificates, a university's order and file check with
+// a school certificate, student cards and record books, a farm's personnel
+// card of a tractor driver with old and new licences, sick notes, a
+// disability certificate and his financial manager, an insurer's act on a flooded flat with the
+// appraiser's papers, a name change with translated foreign civil-status
+// certificates and foreign passports in a table, and an expert's
+// auto-technical conclusion with his diplomas and the cars' papers; beside
+// them booking, act, case, УИД, register, order, contract, diploma's
+// registration and serial numbers, sums, bodies' and institutions' addresses
+// and nouns that are also the surnames in the text (ZZP). First measurement, after firms,
+// their addresses and codes, cadastral numbers and a personal account had
+// been marked by the rules: 96.2 % (300 of 312) of values fully masked,
+// persons 1.000, addresses 1.000, document numbers 0.924, 18 masks on no
+// value, none running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZP)
+{
+    unseen_documents("anon_docs_unseen_zzp.jsonl", { 0.957, 0.995, 0.995, 0.919, 20 });
+}
