@@ -1750,3 +1750,24 @@ TEST(AnonQuality, UnseenDocumentsZZP)
 {
     unseen_documents("anon_docs_unseen_zzp.jsonl", { 0.957, 0.995, 0.995, 0.919, 20 });
 }
+
+// Whole documents heavy in persons' addresses laid out as papers lay them
+// out: a village's household book with its members' rows split over a
+// cell's lines, a garden partnership's register with plot and postal
+// addresses in a table (one abroad), a foreign worker's arrival notice field
+// by field in capitals, a collector's postal list with compact capital
+// addresses and tracking numbers, an application to vote where one stays
+// with registration and stay addresses in a drawn table, a guardianship
+// inspection with addresses wrapped in a form's column and one in Poland, a
+// resettlement list with old and new flats split over rows, and a joint
+// marriage application with English addresses in a two-column table; beside
+// them the addresses of courts, bodies, a state hospital, schools and places
+// of events, streets alone and named after persons, a flat number alone in a
+// narrative, cadastral, contract and meter numbers and a surname used as a
+// noun (ZZS). First measurement: 92.7 % (254 of 274) of values fully masked,
+// persons 0.990, addresses 0.909, document numbers 0.842, 17 masks on no
+// value, none running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZS)
+{
+    unseen_documents("anon_docs_unseen_zzs.jsonl", { 0.922, 0.985, 0.904, 0.837, 19 });
+}
