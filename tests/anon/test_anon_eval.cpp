@@ -1771,3 +1771,25 @@ TEST(AnonQuality, UnseenDocumentsZZS)
 {
     unseen_documents("anon_docs_unseen_zzs.jsonl", { 0.922, 0.985, 0.904, 0.837, 19 });
 }
+
+// One more readable set, everyday papers with persons' papers named in every
+// wording: a driver's application to replace a stolen licence with the
+// earlier licences, СТС, ПТС and a spouse's change of name, a bank's act
+// opening a deceased client's safe box with the heirs' papers and its
+// inventory table, a fish inspector's offence record with the boat's
+// skipper and the witnesses, a father's application for a child's foreign
+// passport with the old ones, a garage cooperative's minutes admitting
+// members with their papers in a table, an employer's order sending
+// workers abroad with their foreign passports and visas, an application
+// for border-zone passes for a family and a lifetime maintenance contract
+// with a Kazakh passport; beside them case, УИД, register, order, act,
+// seal, serial and meter numbers, visas' kinds, bodies', courts' and a
+// bank's addresses, a bridge named after a person and fish and animals
+// that are also the surnames in the text (ZZT). First measurement: 94.7 %
+// (319 of 337) of values fully masked, persons 0.990, addresses 0.938,
+// document numbers 0.915, 9 masks on no value, one running on past a
+// value.
+TEST(AnonQuality, UnseenDocumentsZZT)
+{
+    unseen_documents("anon_docs_unseen_zzt.jsonl", { 0.942, 0.985, 0.933, 0.91, 11 });
+}
