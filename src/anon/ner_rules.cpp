@@ -1658,6 +1658,8 @@ private:
             return false;
         if (i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && toks[i + 1].cap)
             return false;
+        if (toks[i - 1].text == u"на" && going_or_living_before(toks, i - 1))
+            return true;
         const WordInfo w = word_info(toks[i].text);
         if (!w.name_gent)
             return false;
@@ -1684,6 +1686,32 @@ private:
             return true;
         }
         return (toks[i - 1].text == u"по" && !w.name_datv) || (toks[i - 1].text == u"на" && place_before(toks, i - 1));
+    }
+
+    // Whether a verb of going somewhere or of living there stands in the
+    // clause before «на» at `at`, two words at most between: one goes to a
+    // street and lives on it, never on a person («ездила к нотариусу на
+    // Московскую», «проживала на Садовой»). Hitting a person with a car
+    // («наехал на Петрову») and a thing in her name («зарегистрирован на
+    // Петрову») are no such verbs.
+    static bool going_or_living_before(const std::vector<Token>& toks, std::size_t at)
+    {
+        for (std::size_t k = at, words = 0; k > 0 && words < 3; ++words) {
+            const Token& t = toks[--k];
+            if (t.kind != Kind::Word || t.cap || clause_conjunction(t.text))
+                return false;
+            if (t.text.size() < 3 || t.text.size() > 14)
+                continue;
+            const QString& w = t.text;
+            if (w.startsWith(u"на"))
+                continue;
+            if (w.contains(u"езд") || w.contains(u"езжа") || w.contains(u"ехал") || w.contains(u"ехать")
+                || w.startsWith(u"свернул") || w.startsWith(u"сворачива") || w.startsWith(u"прожива")
+                || w.startsWith(u"прожил") || w.startsWith(u"живёт") || w.startsWith(u"живет")
+                || w.startsWith(u"живу") || w == u"жил" || w == u"жила" || w == u"жили")
+                return true;
+        }
+        return false;
     }
 
     // Whether a shop's, an office's or an institution's noun stands right

@@ -727,6 +727,12 @@ TEST(PersonClasses, StreetNamedAfterAPerson)
         // Or alone after a shop's or an office's noun; a deed made to a person stays masked.
         { "Встречаемся в МФЦ на Савушкина в 12:00, салон на Радищева закрыт, квартиру оформили на Гагарина.",
             { "Гагарина" }, { "Савушкина", "Радищева" } },
+        // Or after a verb of going there or living there, a few words between;
+        // a claim against a person, a car that hit her, a car in her name stay masked.
+        { "Тётя «ездила к нотариусу на Казанскую», потом свернула на Тверскую и проживала на Садовой.", {},
+            { "Казанскую", "Тверскую", "Садовой" } },
+        { "Подала жалобу на Казанскую. Водитель наехал на Полянскую. Автомобиль зарегистрирован на Закревскую.",
+            { "Казанскую", "Полянскую", "Закревскую" }, {} },
         // A court's address wrapped after the street's type or a rank.
         { "В Кировский районный суд г. Перми\n614047, г. Пермь, ул.\nАкадемика Королёва, д. 77\n\nИстец: Мухин Дмитрий "
           "Олегович",
