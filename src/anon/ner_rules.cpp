@@ -449,6 +449,22 @@ const QStringList& locative_words()
     return w;
 }
 
+// A car's model the dictionary reads as a given name («Октавия», «Камри»,
+// «Альмера»), in its case forms, in lower case: alone, with no name part
+// beside it, it is the car («Октавия по объявлению ещё продаётся?»).
+bool car_model_word(const QString& lower)
+{
+    static const QSet<QString> models = [] {
+        QSet<QString> out;
+        for (const char* s : { "октавия", "октавии", "октавию", "октавией", "альмера", "альмеры", "альмере",
+                 "альмеру", "альмерой", "джетта", "джетты", "джетте", "джетту", "джеттой", "селика", "селики",
+                 "селике", "селику", "селикой", "камри", "рио" })
+            out.insert(QString::fromUtf8(s));
+        return out;
+    }();
+    return lower.size() >= 3 && lower.size() <= 8 && models.contains(lower);
+}
+
 // A railway station's word: the name after it is the station's («ст.
 // Бобров», «дежурная по станции Лиски»), no person's.
 const QStringList& station_words()
@@ -1688,6 +1704,21 @@ private:
         return (toks[i - 1].text == u"по" && !w.name_datv) || (toks[i - 1].text == u"на" && place_before(toks, i - 1));
     }
 
+    // A car's model alone: no name part or initial right before or after
+    // it on its line («Октавия Петрова» is a woman).
+    static bool lone_car_model(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
+    {
+        const Token& t = toks[i];
+        if (t.kind != Kind::Word || t.text.size() < 3 || t.text.size() > 8 || !car_model_word(util::lower(t.text)))
+            return false;
+        const auto name_like = [&](std::size_t k) {
+            return toks[k].kind == Kind::Word && (toks[k].initial || (toks[k].cap && nameish(toks, k) != Nameish::No));
+        };
+        if (i > 0 && name_like(i - 1) && only_hspace(chunk, toks[i - 1].end, t.start))
+            return false;
+        return !(i + 1 < toks.size() && name_like(i + 1) && only_hspace(chunk, t.end, toks[i + 1].start));
+    }
+
     // Whether a verb of going somewhere or of living there stands in the
     // clause before «на» at `at`, two words at most between: one goes to a
     // street and lives on it, never on a person («ездила к нотариусу на
@@ -1928,7 +1959,7 @@ private:
                 continue;
             }
             const Nameish first = nameish(toks, i);
-            if (first == Nameish::No || street_by_name(toks, i)) {
+            if (first == Nameish::No || street_by_name(toks, i) || lone_car_model(chunk, toks, i)) {
                 ++i;
                 continue;
             }
