@@ -1181,7 +1181,42 @@ public:
         static const util::Regex building = compile_pattern(
             QStringLiteral(R"(^[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
         const auto m = building.search(QStringView(t_).mid(end, 80).toString());
-        return m && (body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end())));
+        if (m)
+            return body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end()));
+        return !names_a_flat(t_, start, end) && body_site_after(end);
+    }
+
+    // Whether the bracket right after the address that ends at `end` names
+    // a body by its words alone, a site's noun or its letters before them
+    // at most: «(автодром МО ГИБДД)», «(ОП № 4)»; never a remark on the
+    // address, «(по данным ОВМ)».
+    bool body_site_after(qsizetype end) const
+    {
+        static const util::Regex bracket
+            = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}]{0,4}+\(([^()\n]{2,60}+)\))"), true);
+        static const QSet<QString> sites { QStringLiteral("автодром"), QStringLiteral("площадка"),
+            QStringLiteral("стоянка"), QStringLiteral("территория"), QStringLiteral("пост") };
+        const auto m = bracket.search(QStringView(t_).mid(end, 70).toString());
+        if (!m)
+            return false;
+        const qsizetype from = end + m->start(1), to = end + m->end(1);
+        const auto word = std::lower_bound(words_.begin(), words_.end(), from);
+        if (word == words_.end() || *word >= to)
+            return false;
+        for (qsizetype i = from; i < *word;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < *word && letter_at(t_, j))
+                ++j;
+            const QString w = t_.mid(i, j - i);
+            if (!(w.size() >= 2 && w == w.toUpper()) && !sites.contains(util::lower(w)))
+                return false;
+            i = j;
+        }
+        return true;
     }
 
     // Whether the contact at `start` stands after a label that opens its
