@@ -828,6 +828,10 @@ const util::Regex& body_word_re()
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
             R"(лице(?:й|я|ю|е|ем)|опеки|)"
+            // A foreign state's body by its own word: «Deutsche
+            // Rentenversicherung», «Standesamt», «Ministerstvo vnitra».
+            R"(rentenversicherung|finanzamt|standesamt|ministerstv\w*|ministerium|ministry|magistr[aá]t\w*|)"
+            R"(botschaft|konsulat|embassy|consulate|)"
             // An election commission by its short name: «избирком» (its
             // letters, «ТИК», «УИК», in capitals only: election_letters).
             R"(изб[еи]рком\w*|)"
@@ -868,7 +872,9 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице опеки "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"тик уик оик цик икмо избирком изберком "
-                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
+                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ "
+                 u"rentenversicherung finanzamt standesamt ministerstv ministerium ministry magistr botschaft "
+                 u"konsulat embassy consulate"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
                 .push_back(w);
         return out;

@@ -1596,6 +1596,12 @@ TEST(DocumentClasses, AddressOfABodyAsThirdPartyOfficialOrPostOffice)
                 {}, { "443010, г. Самара, ул. Фрунзе, д. 48" } },
             { "Заявление подано в ОП № 7 «Кировский» (443010, г. Самара, ул. Фрунзе, д. 48) 12.03.2024.", {},
                 { "443010, г. Самара, ул. Фрунзе, д. 48" } },
+            // A foreign state's body by its own word, its address in brackets.
+            { "Копия выдана для представления в Deutsche Rentenversicherung Bayern (Hauptstraße 12, 80331 München, "
+              "Deutschland).",
+                {}, { "Hauptstraße 12, 80331 München, Deutschland" } },
+            { "Заявитель: Циммер Анна, Hauptstraße 12, 80331 München, Deutschland, пенсионер.",
+                { "Hauptstraße 12, 80331 München, Deutschland" }, {} },
             // Its municipal district by capitals is the address's, no name before it.
             { "Дело рассмотрят в помещении отделения пограничного контроля по адресу: 692510, Приморский край, "
               "Ольгинский МО, пгт Ольга, ул. Ленинская, д. 1.",
