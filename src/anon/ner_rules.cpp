@@ -1684,7 +1684,7 @@ private:
             return false;
         if (i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && toks[i + 1].cap)
             return false;
-        if (toks[i - 1].text == u"на" && going_or_living_before(toks, i - 1))
+        if (going_or_living_before(toks, i - 1))
             return true;
         const WordInfo w = word_info(toks[i].text);
         if (!w.name_gent)
@@ -1729,14 +1729,16 @@ private:
         return !(i + 1 < toks.size() && name_like(i + 1) && only_hspace(chunk, t.end, toks[i + 1].start));
     }
 
-    // Whether a verb of going somewhere or of living there stands in the
-    // clause before «на» at `at`, two words at most between: one goes to a
-    // street and lives on it, never on a person («ездила к нотариусу на
-    // Московскую», «проживала на Садовой»). Hitting a person with a car
-    // («наехал на Петрову») and a thing in her name («зарегистрирован на
-    // Петрову») are no such verbs.
+    // Whether a verb of going somewhere, of living there or of being there
+    // stands in the clause before «на» or «по» at `at`, two words at most
+    // between: one goes to a street, along it, lives and meets on it, never
+    // on a person («ездила к нотариусу на Московскую», «проживала на
+    // Садовой», «шла по Казанской», «ДТП произошло на Садовой»). Hitting a
+    // person with a car («наехал на Петрову») and a thing in her name
+    // («зарегистрирован на Петрову») are no such verbs.
     static bool going_or_living_before(const std::vector<Token>& toks, std::size_t at)
     {
+        const bool on = toks[at].text == u"на";
         for (std::size_t k = at, words = 0; k > 0 && words < 3; ++words) {
             const Token& t = toks[--k];
             if (t.kind != Kind::Word || t.cap || clause_conjunction(t.text))
@@ -1744,12 +1746,17 @@ private:
             if (t.text.size() < 3 || t.text.size() > 14)
                 continue;
             const QString& w = t.text;
-            if (w.startsWith(u"на"))
-                continue;
-            if (w.contains(u"езд") || w.contains(u"езжа") || w.contains(u"ехал") || w.contains(u"ехать")
-                || w.startsWith(u"свернул") || w.startsWith(u"сворачива") || w.startsWith(u"прожива")
-                || w.startsWith(u"прожил") || w.startsWith(u"живёт") || w.startsWith(u"живет")
-                || w.startsWith(u"живу") || w == u"жил" || w == u"жила" || w == u"жили")
+            const bool going = !w.startsWith(u"на")
+                && (w.contains(u"езд") || w.contains(u"езжа") || w.contains(u"ехал")
+                    || w.contains(u"ехать") || w.startsWith(u"свернул") || w.startsWith(u"сворачива"));
+            const bool along = w.startsWith(u"двига") || w == u"шёл" || w == u"шел" || w == u"шла" || w == u"шли"
+                || w.startsWith(u"прошл") || w.startsWith(u"прошёл") || w.startsWith(u"гулял")
+                || w.startsWith(u"следовал");
+            const bool there = w.startsWith(u"прожива") || w.startsWith(u"прожил") || w.startsWith(u"живёт")
+                || w.startsWith(u"живет") || w.startsWith(u"живу") || w == u"жил" || w == u"жила" || w == u"жили"
+                || w.startsWith(u"находи") || w.startsWith(u"располож") || w.startsWith(u"произош")
+                || w.startsWith(u"встретил") || w.startsWith(u"остановил");
+            if (going || (on ? there : along))
                 return true;
         }
         return false;
