@@ -1192,6 +1192,29 @@ public:
         return !names_a_flat(t_, start, end) && body_site_after(end);
     }
 
+    // Whether the address at [start, end), no flat in it, fills a table's
+    // cell right after the cell that names a body, however its phrase
+    // opens: «| состояла на учёте в ГКУ «Центр занятости населения» | г.
+    // Ижевск, ул. …, д. 237 |». A person or a firm in that cell owns it.
+    bool body_cell_before(qsizetype start, qsizetype end) const
+    {
+        qsizetype k = start;
+        while (k > 0 && start - k < 8 && blank_at(t_, k - 1))
+            --k;
+        if (k == 0 || (t_.at(k - 1) != u'|' && t_.at(k - 1) != u'│'))
+            return false;
+        --k;
+        while (k > 0 && blank_at(t_, k - 1))
+            --k;
+        return k > 0 && letter_or_quote_at(k - 1) && !names_a_flat(t_, start, end) && named_body(k, true);
+    }
+
+    // A name's last character: a letter, a closing quote or bracket.
+    bool letter_or_quote_at(qsizetype i) const
+    {
+        return letter_at(t_, i) || util::one_of(t_.at(i), u"»\")");
+    }
+
     // Whether the bracket right after the address that ends at `end` names
     // a body by its words alone, a site's noun or its letters before them
     // at most: «(автодром МО ГИБДД)», «(ОП № 4)»; never a remark on the
@@ -2151,6 +2174,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
+                        || bodies.body_cell_before(spans[k].start, spans[k].end)
                         || bodies.under_addressee(spans[k].start, spans[k].end)))
                 || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
                     && (after_correspondent_account(text, spans[k].start)
