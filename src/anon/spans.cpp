@@ -2171,7 +2171,10 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
         if (BodyContacts::is_contact(spans[k])
             && ((bodies.of_body(spans[k].start)
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
-                        && bodies.after_accounts_bank(spans[k].start)))
+                        && bodies.after_accounts_bank(spans[k].start))
+                    // A flat is someone's home, never a body's seat: «Петрова
+                    // А.А., сотрудник ГУ МВД, г. Самара, ул. Мира, д. 4, кв. 5».
+                    && !(spans[k].category == ADDRESS && names_a_flat(text, spans[k].start, spans[k].end)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
                         || bodies.body_cell_before(spans[k].start, spans[k].end)

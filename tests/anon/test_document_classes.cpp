@@ -1596,6 +1596,11 @@ TEST(DocumentClasses, AddressOfABodyAsThirdPartyOfficialOrPostOffice)
                 {}, { "443010, г. Самара, ул. Фрунзе, д. 48" } },
             { "Заявление подано в ОП № 7 «Кировский» (443010, г. Самара, ул. Фрунзе, д. 48) 12.03.2024.", {},
                 { "443010, г. Самара, ул. Фрунзе, д. 48" } },
+            // A flat after an employee's body is her home.
+            { "Свидетель Петрова А.А., сотрудник ГУ МВД, г. Самара, ул. Мира, д. 4, кв. 5, пояснила.",
+                { "г. Самара, ул. Мира, д. 4, кв. 5" }, {} },
+            { "| 2 | Петрова А.А., инспектор ГИБДД | г. Самара, ул. Мира, д. 4, кв. 5 |",
+                { "г. Самара, ул. Мира, д. 4, кв. 5" }, {} },
             // A foreign state's body by its own word, its address in brackets.
             { "Копия выдана для представления в Deutsche Rentenversicherung Bayern (Hauptstraße 12, 80331 München, "
               "Deutschland).",
