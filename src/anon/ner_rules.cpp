@@ -1487,10 +1487,18 @@ private:
         // of an adjective's form before a word of another case or a
         // preposition is the person's: «В связи с болезнью Ивановой
         // заседание отложено», «переданы Петровой в присутствии».
+        // A surname joined so to a surname that reads as no adjective is a
+        // person beside a person: «видел Петрову и Сидорова».
         static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
             QStringLiteral("а"), QStringLiteral("да") };
+        const auto person_after = [&](std::size_t i) {
+            if (i + 2 >= toks.size() || toks[i + 2].kind != Kind::Word || !toks[i + 2].cap || toks[i + 2].upper)
+                return false;
+            const WordInfo other = word_info(toks[i + 2].text);
+            return other.surn >= 0.5f && other.adjf < 0.5f;
+        };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f
+            && w.adjf >= 0.5f && !(conjunctions.contains(toks[seg[0] + 1].text) && person_after(seg[0]))
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
                 || agrees_as_noun(t.text, toks[seg[0] + 1].text, true)
                 || after_second_dedicatee(toks, seg[0])))
