@@ -155,7 +155,8 @@ const Compiled& address_re()
         // («Республика Татарстан (Татарстан)»), or gives a region's second
         // name after a dash («Чувашская Республика – Чувашия», «Кемеровская
         // область – Кузбасс»); an autonomous okrug goes by «АО» after its
-        // adjective («Ненецкий АО», «Еврейская АО»); and it names a municipal unit's
+        // adjective («Ненецкий АО», «Еврейская АО»), a municipal district or
+        // town's okrug by «МО», «МР», «ГО» («Хасанский МО»); and it names a municipal unit's
         // city with its kind («г.о. город Казань»). Inside an address «МО»
         // before a name is a municipal unit («…, Ясногорский р-н, МО
         // Иваньковское, …», «МО г. Новомосковск»).
@@ -176,7 +177,7 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|улус|кожуун|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|улус|кожуун|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|(?<=[иы]й\h)(?:МО|МР|ГО)|автономн(?:ый|ая))")
             + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")

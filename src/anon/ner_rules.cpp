@@ -449,6 +449,32 @@ const QStringList& locative_words()
     return w;
 }
 
+// A car's model the dictionary reads as a name part or does not know, in its
+// case forms, in lower case: alone, with no name part beside it, it is the
+// car («Октавия по объявлению ещё продаётся?», «Продаю Авенсис»). Models that
+// are given names or surnames too («Зафира», «Калина», «Круз») are left out.
+bool car_model_word(const QString& lower)
+{
+    static const QSet<QString> models = [] {
+        QSet<QString> out;
+        const auto add = [&out](const char* model, std::initializer_list<const char*> endings) {
+            const QString m = QString::fromUtf8(model);
+            for (const char* e : endings)
+                out.insert(m + QString::fromUtf8(e));
+        };
+        for (const char* m : { "октав", "инсигн", "фаб", "прев" })
+            add(m, { "ия", "ии", "ию", "ией" });
+        for (const char* m : { "альмер", "джетт", "селик", "элантр", "тиид" })
+            add(m, { "а", "ы", "е", "у", "ой" });
+        for (const char* m : { "авенсис", "ярис", "туссан", "крафтер" })
+            add(m, { "", "а", "у", "е", "ом" });
+        for (const char* m : { "камри", "рио", "клио", "мондео", "виано" })
+            add(m, { "" });
+        return out;
+    }();
+    return lower.size() >= 3 && lower.size() <= 10 && models.contains(lower);
+}
+
 // A railway station's word: the name after it is the station's («ст.
 // Бобров», «дежурная по станции Лиски»), no person's.
 const QStringList& station_words()
@@ -1461,10 +1487,18 @@ private:
         // of an adjective's form before a word of another case or a
         // preposition is the person's: «В связи с болезнью Ивановой
         // заседание отложено», «переданы Петровой в присутствии».
+        // A surname joined so to a surname that reads as no adjective is a
+        // person beside a person: «видел Петрову и Сидорова».
         static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
             QStringLiteral("а"), QStringLiteral("да") };
+        const auto person_after = [&](std::size_t i) {
+            if (i + 2 >= toks.size() || toks[i + 2].kind != Kind::Word || !toks[i + 2].cap || toks[i + 2].upper)
+                return false;
+            const WordInfo other = word_info(toks[i + 2].text);
+            return other.surn >= 0.5f && other.adjf < 0.5f;
+        };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f
+            && w.adjf >= 0.5f && !(conjunctions.contains(toks[seg[0] + 1].text) && person_after(seg[0]))
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
                 || agrees_as_noun(t.text, toks[seg[0] + 1].text, true)
                 || after_second_dedicatee(toks, seg[0])))
@@ -1658,6 +1692,8 @@ private:
             return false;
         if (i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && toks[i + 1].cap)
             return false;
+        if (going_or_living_before(toks, i - 1))
+            return true;
         const WordInfo w = word_info(toks[i].text);
         if (!w.name_gent)
             return false;
@@ -1684,6 +1720,54 @@ private:
             return true;
         }
         return (toks[i - 1].text == u"по" && !w.name_datv) || (toks[i - 1].text == u"на" && place_before(toks, i - 1));
+    }
+
+    // A car's model alone: no name part or initial right before or after
+    // it on its line («Октавия Петрова» is a woman).
+    static bool lone_car_model(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
+    {
+        const Token& t = toks[i];
+        if (t.kind != Kind::Word || t.text.size() < 3 || t.text.size() > 10 || !car_model_word(util::lower(t.text)))
+            return false;
+        const auto name_like = [&](std::size_t k) {
+            return toks[k].kind == Kind::Word && (toks[k].initial || (toks[k].cap && nameish(toks, k) != Nameish::No));
+        };
+        if (i > 0 && name_like(i - 1) && only_hspace(chunk, toks[i - 1].end, t.start))
+            return false;
+        return !(i + 1 < toks.size() && name_like(i + 1) && only_hspace(chunk, t.end, toks[i + 1].start));
+    }
+
+    // Whether a verb of going somewhere, of living there or of being there
+    // stands in the clause before «на» or «по» at `at`, two words at most
+    // between: one goes to a street, along it, lives and meets on it, never
+    // on a person («ездила к нотариусу на Московскую», «проживала на
+    // Садовой», «шла по Казанской», «ДТП произошло на Садовой»). Hitting a
+    // person with a car («наехал на Петрову») and a thing in her name
+    // («зарегистрирован на Петрову») are no such verbs.
+    static bool going_or_living_before(const std::vector<Token>& toks, std::size_t at)
+    {
+        const bool on = toks[at].text == u"на";
+        for (std::size_t k = at, words = 0; k > 0 && words < 3; ++words) {
+            const Token& t = toks[--k];
+            if (t.kind != Kind::Word || t.cap || clause_conjunction(t.text))
+                return false;
+            if (t.text.size() < 3 || t.text.size() > 14)
+                continue;
+            const QString& w = t.text;
+            const bool going = !w.startsWith(u"на")
+                && (w.contains(u"езд") || w.contains(u"езжа") || w.contains(u"ехал")
+                    || w.contains(u"ехать") || w.startsWith(u"свернул") || w.startsWith(u"сворачива"));
+            const bool along = w.startsWith(u"двига") || w == u"шёл" || w == u"шел" || w == u"шла" || w == u"шли"
+                || w.startsWith(u"прошл") || w.startsWith(u"прошёл") || w.startsWith(u"гулял")
+                || w.startsWith(u"следовал");
+            const bool there = w.startsWith(u"прожива") || w.startsWith(u"прожил") || w.startsWith(u"живёт")
+                || w.startsWith(u"живет") || w.startsWith(u"живу") || w == u"жил" || w == u"жила" || w == u"жили"
+                || w.startsWith(u"находи") || w.startsWith(u"располож") || w.startsWith(u"произош")
+                || w.startsWith(u"встретил") || w.startsWith(u"остановил");
+            if (going || (on ? there : along))
+                return true;
+        }
+        return false;
     }
 
     // Whether a shop's, an office's or an institution's noun stands right
@@ -1900,7 +1984,7 @@ private:
                 continue;
             }
             const Nameish first = nameish(toks, i);
-            if (first == Nameish::No || street_by_name(toks, i)) {
+            if (first == Nameish::No || street_by_name(toks, i) || lone_car_model(chunk, toks, i)) {
                 ++i;
                 continue;
             }

@@ -828,6 +828,10 @@ const util::Regex& body_word_re()
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
             R"(лице(?:й|я|ю|е|ем)|опеки|)"
+            // A foreign state's body by its own word: «Deutsche
+            // Rentenversicherung», «Standesamt», «Ministerstvo vnitra».
+            R"(rentenversicherung|finanzamt|standesamt|ministerstv\w*|ministerium|ministry|magistr[aá]t\w*|)"
+            R"(botschaft|konsulat|embassy|consulate|)"
             // An election commission by its short name: «избирком» (its
             // letters, «ТИК», «УИК», in capitals only: election_letters).
             R"(изб[еи]рком\w*|)"
@@ -868,7 +872,9 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице опеки "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"тик уик оик цик икмо избирком изберком "
-                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
+                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ "
+                 u"rentenversicherung finanzamt standesamt ministerstv ministerium ministry magistr botschaft "
+                 u"konsulat embassy consulate"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
                 .push_back(w);
         return out;
@@ -1181,7 +1187,65 @@ public:
         static const util::Regex building = compile_pattern(
             QStringLiteral(R"(^[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
         const auto m = building.search(QStringView(t_).mid(end, 80).toString());
-        return m && (body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end())));
+        if (m)
+            return body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end()));
+        return !names_a_flat(t_, start, end) && body_site_after(end);
+    }
+
+    // Whether the address at [start, end), no flat in it, fills a table's
+    // cell right after the cell that names a body, however its phrase
+    // opens: «| состояла на учёте в ГКУ «Центр занятости населения» | г.
+    // Ижевск, ул. …, д. 237 |». A person or a firm in that cell owns it.
+    bool body_cell_before(qsizetype start, qsizetype end) const
+    {
+        qsizetype k = start;
+        while (k > 0 && start - k < 8 && blank_at(t_, k - 1))
+            --k;
+        if (k == 0 || (t_.at(k - 1) != u'|' && t_.at(k - 1) != u'│'))
+            return false;
+        --k;
+        while (k > 0 && blank_at(t_, k - 1))
+            --k;
+        return k > 0 && letter_or_quote_at(k - 1) && !names_a_flat(t_, start, end) && named_body(k, true);
+    }
+
+    // A name's last character: a letter, a closing quote or bracket.
+    bool letter_or_quote_at(qsizetype i) const
+    {
+        return letter_at(t_, i) || util::one_of(t_.at(i), u"»\")");
+    }
+
+    // Whether the bracket right after the address that ends at `end` names
+    // a body by its words alone, a site's noun or its letters before them
+    // at most: «(автодром МО ГИБДД)», «(ОП № 4)»; never a remark on the
+    // address, «(по данным ОВМ)».
+    bool body_site_after(qsizetype end) const
+    {
+        static const util::Regex bracket
+            = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}]{0,4}+\(([^()\n]{2,60}+)\))"), true);
+        static const QSet<QString> sites { QStringLiteral("автодром"), QStringLiteral("площадка"),
+            QStringLiteral("стоянка"), QStringLiteral("территория"), QStringLiteral("пост") };
+        const auto m = bracket.search(QStringView(t_).mid(end, 70).toString());
+        if (!m)
+            return false;
+        const qsizetype from = end + m->start(1), to = end + m->end(1);
+        const auto word = std::lower_bound(words_.begin(), words_.end(), from);
+        if (word == words_.end() || *word >= to)
+            return false;
+        for (qsizetype i = from; i < *word;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < *word && letter_at(t_, j))
+                ++j;
+            const QString w = t_.mid(i, j - i);
+            if (!(w.size() >= 2 && w == w.toUpper()) && !sites.contains(util::lower(w)))
+                return false;
+            i = j;
+        }
+        return true;
     }
 
     // Whether the contact at `start` stands after a label that opens its
@@ -2107,9 +2171,13 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
         if (BodyContacts::is_contact(spans[k])
             && ((bodies.of_body(spans[k].start)
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
-                        && bodies.after_accounts_bank(spans[k].start)))
+                        && bodies.after_accounts_bank(spans[k].start))
+                    // A flat is someone's home, never a body's seat: «Петрова
+                    // А.А., сотрудник ГУ МВД, г. Самара, ул. Мира, д. 4, кв. 5».
+                    && !(spans[k].category == ADDRESS && names_a_flat(text, spans[k].start, spans[k].end)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
+                        || bodies.body_cell_before(spans[k].start, spans[k].end)
                         || bodies.under_addressee(spans[k].start, spans[k].end)))
                 || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
                     && (after_correspondent_account(text, spans[k].start)
