@@ -629,9 +629,10 @@ const Compiled& address_re()
         // «37/2–81», «74–212»), and a highway's house its kilometre
         // («Московское ш., 16 км, д. 1В»).
         // A flat after a spaced dash closes the part, or a preposition
-        // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
+        // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек»; so
+        // does a bracket of words: «105 - 311 (далее — Заказчик)».
         const QString flat_closed = QStringLiteral(
-            R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
+            R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h|\h{1,2}+\([а-яё]))");
         const QString bare_def = ND() + not_a_date
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
             + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed
@@ -1675,8 +1676,11 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     // a fixed window; it holds a postcode beside its city and another
     // number (its house's).
     static const Regex before_country(
-        // It opens after a comma, a colon or a bracket, or at a line's start.
-        QStringLiteral(R"((?:(?<=[,:(\n])|(?<=[,:(][ \t\x{a0}])|(?<=[,:(][ \t\x{a0}]{2}))[A-Z0-9\x{c0}-\x{24f}])"
+        // It opens after a comma, a colon, a bracket or a table's bar, or at
+        // a line's start, on a capital, a digit or a street's type in small
+        // letters («ul. Zielona 17/4, 62-800 Kalisz, Poland»).
+        QStringLiteral(R"((?:(?<=[,:(|\n])|(?<=[,:(|][ \t\x{a0}])|(?<=[,:(|][ \t\x{a0}]{2})))"
+                       R"((?:[A-Z0-9\x{c0}-\x{24f}]|(?:ul|al|pl|os|bul|str|ave|rue|via|calle)[. \t\x{a0}]))"
                        R"([A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
                        // A line may break between any two of its words («CO⏎80202, USA»).
                        R"((?:(?:[ \t\x{a0}]++(?:\r?\n[ \t\x{a0}]{0,16}+)?|\r?\n[ \t\x{a0}]{0,16}+|)"
@@ -2675,7 +2679,7 @@ void add_villages_of_districts(
         const QString district = QStringLiteral(R"((?:(?:[А-ЯЁ][а-яё]{2,30}+-)?[А-ЯЁ][а-яё]{2,30}(?:ого|его))") + gap
             + QStringLiteral(R"((?:(?:муниципального|городского|(?:[а-яё]{3,20}+(?<=ого|его))") + gap
             + QStringLiteral(")?национального)") + gap
-            + QStringLiteral(R"()?(?:района|р-на|округа|г\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
+            + QStringLiteral(R"()?(?:района|р-на|округа|[гм]\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
             + QStringLiteral("(?:района|округа)") + gap + word + u')';
         // «Нижегородской области», «Краснодарского края», «Республики Адыгея»,
         // «Чувашской Республики», «РТ».
@@ -4129,6 +4133,29 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
     }
 }
 
+// A flat named last, after the settlement that closes a phrase of a street
+// and a house («на улице Фабричной, дом 14/2, в пгт Городищи, квартира 8»):
+// an address with its house's number and no flat takes it after a comma.
+void add_flats_after_settlement(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex flat_after(QStringLiteral(
+        R"(^,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?![\w\-/]|[.,]\d))"));
+    static const Regex flat_word(QStringLiteral(R"((?<!\w)(?:кв\.|квартир))"), Regex::CaseInsensitive);
+    constexpr qsizetype kAfter = 24; // a comma, the flat's word and its number
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 6 >= text.size() || text.at(a.end) != u','
+            || !a.value.back().isLetterOrNumber() || std::none_of(a.value.begin(), a.value.end(), [](QChar c) {
+                   return c.isDigit();
+               }) || flat_word.contains(a.value))
+            continue;
+        if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
+            a.end += m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A highway's kilometre with a holding on it, where the address pattern has
 // no room for its shapes: the kilometre before the road («45 км Минского
 // шоссе», «47-й километр МКАД»), or after a road named by its two cities
@@ -4918,15 +4945,22 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
 // An address that ends on a district's or a region's adjective in the
 // genitive takes the unit's word right after it, and the region after the
 // district: «… села Горки Сокольского района», «… района Курской области»,
-// «… района Республики Мордовия».
+// «… района Республики Мордовия», a municipal unit cut to its letters
+// («… с. Горки Сокольского м.о. Вологодской области»). One that ends on its
+// house takes the district after a comma: «…, дом 9, Динского района».
 // Read at each address's end, in a fixed window.
 void add_units_after_adjectives(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex adjective(
         QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ого|его|ой|ей|ОГО|ЕГО|ОЙ|ЕЙ)$)"));
-    static const Regex unit(QStringLiteral(
-        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:района|р-на|области|обл\.|края|округа)(?![\w\-]))"),
+    static const QString district_unit
+        = QStringLiteral(R"(района|р-на|округа|[мг]\.[ \x{a0}]?о\.|м\.[ \x{a0}]?р(?:\.|-на(?![\w\-])))");
+    static const Regex unit(QStringLiteral(R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:)")
+            + district_unit + QStringLiteral(R"(|(?<region>области|обл\.|края)(?![\w\-])))"),
         Regex::CaseInsensitive);
+    static const Regex district_after_comma(
+        QStringLiteral(R"(^,[ \t\x{a0}]{1,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)[ \t\x{a0}]{1,2}+(?:)")
+        + district_unit + u')');
     static const Regex region(QStringLiteral(
         R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
         R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)|)"
@@ -4936,15 +4970,26 @@ void add_units_after_adjectives(const QString& text, std::size_t first_found, st
     constexpr qsizetype kUnit = 48; // longer than a region's adjective and its unit
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
-        if (a.category != ADDRESS || a.end >= text.size() || a.value.size() < 3 || !a.value.back().isLetter()
-            || !text.at(a.end).isSpace() || !adjective.search(a.value.right(32)))
+        if (a.category != ADDRESS || a.end >= text.size() || a.value.size() < 3)
             continue;
-        const auto m = unit.match_at(text.mid(a.end, kUnit), 0);
-        if (!m)
-            continue;
-        a.end += m->end();
+        bool district = false;
+        if (a.value.back().isDigit() && text.at(a.end) == u',') {
+            const auto m = district_after_comma.match_at(text.mid(a.end, kUnit), 0);
+            if (!m)
+                continue;
+            a.end += m->end();
+            district = true;
+        } else {
+            if (!a.value.back().isLetter() || !text.at(a.end).isSpace() || !adjective.search(a.value.right(32)))
+                continue;
+            const auto m = unit.match_at(text.mid(a.end, kUnit), 0);
+            if (!m)
+                continue;
+            a.end += m->end();
+            district = !m->matched(QStringLiteral("region"));
+        }
         // A district's word: its region may follow.
-        if (const QChar c = text.at(a.end - 1).toLower(); c == u'а' && a.end < text.size())
+        if (district && a.end < text.size())
             if (const auto r = region.match_at(text.mid(a.end, kUnit), 0))
                 a.end += r->end();
         a.value = text.mid(a.start, a.end - a.start);
@@ -5849,6 +5894,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_flats_after_wrapped_dash(text, first_found, out);
+    add_flats_after_settlement(text, first_found, out);
     add_towns_before_street(text, first_found, out);
     add_villages_before_street(text, first_found, out);
     add_buildings_after_label(text, folded, first_found, out);
@@ -5939,6 +5985,7 @@ std::vector<QString> country_words()
         u"мексика бразилия аргентина австралия таиланд вьетнам индонезия сингапур малайзия япония китай индия оаэ "
         u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
         u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa "
+        u"bulgaria romania hungary slovakia slovenia croatia serbia montenegro ireland luxembourg malta "
         u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
 }
 
