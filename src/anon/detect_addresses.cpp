@@ -4735,6 +4735,80 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::siz
         read_at(at);
 }
 
+// An address in capitals with its units' words cut and no dots, as a
+// register's line gives it: the region or the district first, by its word
+// before its name or after it, then the places' and streets' names and
+// words, closed by the house's «Д» and its number, the building and the
+// flat perhaps after it («ВЛАДИМИРСКАЯ ОБЛ КИРЖАЧСКИЙ Р-Н Д ФЕДОРОВСКОЕ Д
+// 33», «ОБЛ ТВЕРСКАЯ Г ТВЕРЬ УЛ ЛЕСНАЯ Д 5 КВ 2»). Read from each region's
+// or district's word so written, in a window of fixed length.
+void add_undotted_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex re(QStringLiteral(
+        R"(\G(?:[А-ЯЁ][А-ЯЁ\-]{2,30}+(?<=АЯ|ИЙ|ЫЙ|ОЙ)[ \t\x{a0}]{1,2}+(?:ОБЛ|КРАЙ|Р-Н)|(?:ОБЛ|Р-Н)[ \t\x{a0}]{1,2}+)"
+        R"([А-ЯЁ][А-ЯЁ\-]{2,30}+)(?![\w\-.])(?:,?[ \t\x{a0}]{1,2}+(?!Д[ \t\x{a0}]{1,2}+\d)[А-ЯЁ][А-ЯЁ\-]{0,30}+)"
+        R"((?![\w\-.])){1,10}?,?[ \t\x{a0}]{1,2}+(?:Д|ДОМ)[ \t\x{a0}]{1,2}+\d{1,4}+[А-ЯЁ]?(?:/\d{1,4}+)?(?![\w\-/]|[.,]\d))"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:КОРП|К|СТР)[ \t\x{a0}]{1,2}+\d{1,3}+(?![\w\-/]|[.,]\d))?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:КВ|ПОМ|КОМ)[ \t\x{a0}]{1,2}+\d{1,4}+[А-ЯЁ]?(?![\w\-/]|[.,]\d))?)"));
+    static const QSet<QString> kinds = [] {
+        QSet<QString> k;
+        for (const QString& w : QStringLiteral("Г Д С П Х ДЕР ПОС ПГТ РП СТ-ЦА СНТ ТЕР МКР УЛ ПР-КТ ПР-Т ПЕР Б-Р Ш ПЛ "
+                                               "НАБ ПР-Д ПРОЕЗД ТУП")
+                                    .split(u' '))
+            k.insert(w);
+        return k;
+    }();
+    constexpr qsizetype kWindow = 240; // longer than a region, a district, a place, a street and a house
+    constexpr qsizetype kAdjective = 32; // a region's adjective before its word
+    qsizetype taken = 0;
+    const auto read_at = [&](qsizetype at, qsizetype length) {
+        // The word in capitals with no dot after it, a blank or a comma.
+        if (at < taken || at + length + 2 >= text.size() || text.at(at) != text.at(at).toUpper()
+            || !util::one_of(text.at(at + length), u" \t\u00a0,") || (at > 0 && text.at(at - 1).isLetterOrNumber()))
+            return;
+        // Its adjective before it first, else the word opens it.
+        qsizetype start = at;
+        if (at >= 2 && util::one_of(text.at(at - 1), u" \t\u00a0")) {
+            qsizetype w = at - 1;
+            while (w > 0 && at - w < kAdjective && util::one_of(text.at(w - 1), u" \t\u00a0"))
+                --w;
+            while (w > 0 && at - w < kAdjective && (text.at(w - 1).isUpper() || text.at(w - 1) == u'-'))
+                --w;
+            if (w < at - 4 && (w == 0 || !text.at(w - 1).isLetterOrNumber()))
+                start = w;
+        }
+        const QString window = text.mid(start, kWindow);
+        auto m = re.match_at(window, 0);
+        if (!m && start != at)
+            m = re.match_at(text.mid(at, kWindow), 0), start = at;
+        if (!m)
+            return;
+        // A settlement's or a street's word names its place: «МОСКОВСКАЯ
+        // ОБЛ ДУМА ДОКЛАД Д 12» holds none.
+        const QString val = text.mid(start, m->end());
+        bool place_word = false;
+        for (qsizetype i = 0; i < val.size() && !place_word;) {
+            qsizetype e = i;
+            while (e < val.size() && !util::one_of(val.at(e), u" \t\u00a0,"))
+                ++e;
+            qsizetype next = e;
+            while (next < val.size() && util::one_of(val.at(next), u" \t\u00a0,"))
+                ++next;
+            const QStringView word = QStringView(val).mid(i, e - i);
+            place_word = next < val.size() && kinds.contains(word.toString())
+                && (word != u"Д" || !val.at(next).isDigit());
+            i = next;
+        }
+        if (!place_word)
+            return;
+        out.push_back(Span { start, start + m->end(), ADDRESS, val, QStringLiteral("regex:addr") });
+        taken = start + m->end();
+    };
+    for (const QStringView word : { QStringView(u"обл"), QStringView(u"р-н") })
+        for (const qsizetype at : folded.places_of(word))
+            read_at(at, word.size());
+}
+
 // The street named first in such a phrase, the house after it, then the
 // flat and the settlement («НА УЛИЦЕ САДОВОЙ, ДОМ 9, В ПОС. МИРНЫЙ
 // КАМЕНСКОГО РАЙОНА»), perhaps after its settlement, district and region
@@ -5882,6 +5956,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         add_phrases_in_capitals(text, folded, first_found, out);
         add_streets_first_in_capitals(text, out);
     }
+    add_undotted_capitals(text, folded, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
