@@ -1133,6 +1133,9 @@ TEST(PersonClasses, PlacesStreetsAndThingsAreNoSurnames)
         // A place's name of two words whose first has a surname's plural
         // shape; capitals joined by a small conjunction.
         { "консульство в Карловых Варах, поездка из Карловых Вар", {}, { "Карловых Варах", "Карловых Вар" } },
+        // An adjective before a capitalised noun of its case names a place or a building.
+        { "Маршрут идёт мимо Тверского Кремля, экскурсия в Московский Кремль; у Казанского Ивана Ильича дача.",
+            { "Казанского Ивана Ильича" }, { "Тверского Кремля", "Московский Кремль" } },
         { "член Бердского РО ВООиР, билет общества НИиП", {}, { "ВООиР", "НИиП" } },
         { "Нарушены СанПиН 2.1.3684-21 и СНиП 2.07.01-89, требования СанПиН.", {}, { "СанПиН 2.1", "СНиП" } },
         // The name after a unit of a foreign land, uninflected, and a stop's
