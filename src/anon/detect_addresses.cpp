@@ -4751,12 +4751,9 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
         R"((?:,?[ \t\x{a0}]{1,2}+(?:КОРП|К|СТР)[ \t\x{a0}]{1,2}+\d{1,3}+(?![\w\-/]|[.,]\d))?)"
         R"((?:,?[ \t\x{a0}]{1,2}+(?:КВ|ПОМ|КОМ)[ \t\x{a0}]{1,2}+\d{1,4}+[А-ЯЁ]?(?![\w\-/]|[.,]\d))?)"));
     static const QSet<QString> kinds = [] {
-        QSet<QString> k;
-        for (const QString& w : QStringLiteral("Г Д С П Х ДЕР ПОС ПГТ РП СТ-ЦА СНТ ТЕР МКР УЛ ПР-КТ ПР-Т ПЕР Б-Р Ш ПЛ "
-                                               "НАБ ПР-Д ПРОЕЗД ТУП")
-                                    .split(u' '))
-            k.insert(w);
-        return k;
+        const std::vector<QString> w
+            = words_of(u"Г Д С П Х ДЕР ПОС ПГТ РП СТ-ЦА СНТ ТЕР МКР УЛ ПР-КТ ПР-Т ПЕР Б-Р Ш ПЛ НАБ ПР-Д ПРОЕЗД ТУП");
+        return QSet<QString>(w.begin(), w.end());
     }();
     constexpr qsizetype kWindow = 240; // longer than a region, a district, a place, a street and a house
     constexpr qsizetype kAdjective = 32; // a region's adjective before its word
