@@ -5968,13 +5968,13 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_odd_lead_parts(text, folded, first_found, out);
     add_more_letters(text, first_found, out);
     add_flats_after_wrapped_dash(text, first_found, out);
-    add_flats_after_settlement(text, first_found, out);
     add_towns_before_street(text, first_found, out);
     add_villages_before_street(text, first_found, out);
     add_buildings_after_label(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     add_units_after_adjectives(text, first_found, out);
+    add_flats_after_settlement(text, first_found, out);
     drop_places_of_papers(text, first_found, out);
     // A passage's common noun before a preposition names no street: «проезд
     // от шоссе», «проезд к дому» («проезд Сосновый» is one).
@@ -6060,6 +6060,7 @@ std::vector<QString> country_words()
         u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
         u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa "
         u"bulgaria romania hungary slovakia slovenia croatia serbia montenegro ireland luxembourg malta "
+        u"polska österreich schweiz italia españa nederland česko "
         u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
 }
 

@@ -1578,6 +1578,8 @@ TEST(AddressClasses, PhrasesInObliqueCases)
             "хуторе Весёлом, улица Садовая,\nдом 12, Ейского района", { "далее — Продавец" } },
         { "проживаю на улице Заводской, дом 7/1, в пгт Луговое, квартира 12. Соседа не видела",
             "улице Заводской, дом 7/1, в пгт Луговое, квартира 12", { "Соседа не видела" } },
+        { "живёт на улице Заводской, дом 7, в с. Горки Кстовского района, кв. 3, с мужем",
+            "улице Заводской, дом 7, в с. Горки Кстовского района, кв. 3", { "с мужем" } },
         { "зарегистрирован в доме № 12, кв. 3, в селе Кулаково Ейского района Краснодарского края с 2001 года",
             "доме № 12, кв. 3, в селе Кулаково Ейского района Краснодарского края", { "с 2001 года" } },
         // The street and house first, the settlement's district wrapped onto the next line.
@@ -2145,6 +2147,7 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
         // small letters or the address in a table's cell.
         { "Сын проживает за границей: ul. Polna 21/3, 60-535 Poznań, Poland, тел. нет",
             "ul. Polna 21/3, 60-535 Poznań, Poland", { "тел. нет" } },
+        { "Дочь: ul. Leśna 4, 30-001 Kraków, Polska; тел. нет", "ul. Leśna 4, 30-001 Kraków, Polska", { "тел. нет" } },
         { "| 2 | письмо | 27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria |",
             "27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria", { "письмо" } },
     });
