@@ -6060,7 +6060,7 @@ std::vector<QString> country_words()
         u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
         u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa "
         u"bulgaria romania hungary slovakia slovenia croatia serbia montenegro ireland luxembourg malta "
-        u"polska österreich schweiz italia españa nederland česko "
+        u"polska österreich schweiz italia españa nederland česko russland "
         u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
 }
 

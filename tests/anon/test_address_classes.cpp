@@ -2148,6 +2148,8 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
         { "Сын проживает за границей: ul. Polna 21/3, 60-535 Poznań, Poland, тел. нет",
             "ul. Polna 21/3, 60-535 Poznań, Poland", { "тел. нет" } },
         { "Дочь: ul. Leśna 4, 30-001 Kraków, Polska; тел. нет", "ul. Leśna 4, 30-001 Kraków, Polska", { "тел. нет" } },
+        { "Anschrift der Mutter: ul. Lesnaja 5, kw. 2, 644001 Omsk, Russland; Tel. nein",
+            "ul. Lesnaja 5, kw. 2, 644001 Omsk, Russland", { "Tel. nein" } },
         { "| 2 | письмо | 27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria |",
             "27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria", { "письмо" } },
     });
