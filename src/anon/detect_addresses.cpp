@@ -630,9 +630,10 @@ const Compiled& address_re()
         // «37/2–81», «74–212»), and a highway's house its kilometre
         // («Московское ш., 16 км, д. 1В»).
         // A flat after a spaced dash closes the part, or a preposition
-        // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
+        // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек»; so
+        // does a bracket of words: «105 - 311 (далее — Заказчик)».
         const QString flat_closed = QStringLiteral(
-            R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
+            R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h|\h{1,2}+\([а-яё]))");
         const QString bare_def = ND() + not_a_date
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
             + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed
@@ -1676,8 +1677,11 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     // a fixed window; it holds a postcode beside its city and another
     // number (its house's).
     static const Regex before_country(
-        // It opens after a comma, a colon or a bracket, or at a line's start.
-        QStringLiteral(R"((?:(?<=[,:(\n])|(?<=[,:(][ \t\x{a0}])|(?<=[,:(][ \t\x{a0}]{2}))[A-Z0-9\x{c0}-\x{24f}])"
+        // It opens after a comma, a colon, a bracket or a table's bar, or at
+        // a line's start, on a capital, a digit or a street's type in small
+        // letters («ul. Zielona 17/4, 62-800 Kalisz, Poland»).
+        QStringLiteral(R"((?:(?<=[,:(|\n])|(?<=[,:(|][ \t\x{a0}])|(?<=[,:(|][ \t\x{a0}]{2})))"
+                       R"((?:[A-Z0-9\x{c0}-\x{24f}]|(?:ul|al|pl|os|bul|str|ave|rue|via|calle)[. \t\x{a0}]))"
                        R"([A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
                        // A line may break between any two of its words («CO⏎80202, USA»).
                        R"((?:(?:[ \t\x{a0}]++(?:\r?\n[ \t\x{a0}]{0,16}+)?|\r?\n[ \t\x{a0}]{0,16}+|)"
@@ -2087,7 +2091,7 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         QStringLiteral(
             R"((?<![а-яё])(?:перекр[её]ст|пересечени|угл[уа](?:[ \x{a0}]|$)|угол[ \x{a0}]|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|сверну|поверну|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|обход|обследов|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|обход|обследов|проход|прибыл|встрет|встреч|митинг|пикет|шестви|)"
             R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
             R"(салон|офис|пункт[ \x{a0}]выдачи|пвз|ателье|химчистк|мастерск|автосервис|)"
             // An institution that stands there: «наблюдается в поликлинике на проспекте Мира».
@@ -2095,6 +2099,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             R"(институт|техникум|гимнази|лице[йея]|детск[а-яё]{0,3}+[ \x{a0}]сад|садик|мфц|отделени[еяи]|банк|)"
             R"(почт[аеыу]|суд[аеу]?(?![а-яё])|полици|военкомат|загс|администраци|секци|)"
             R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
+            // A utility's line laid along it: «газопровод d 63 мм по ул. …».
+            R"((?:газо|водо|трубо|электро)провод|водовод|(?:тепло)?трасс|(?:тепло|электро)?сет[иь]|кабел|канализац|)"
             R"(развязк|во[ \x{a0}]двор|распива|курил|катал|подъезд|драк|на[ \x{a0}]участке)|(?<![а-яё])(?:и|или|от|до)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
@@ -2676,7 +2682,7 @@ void add_villages_of_districts(
         const QString district = QStringLiteral(R"((?:(?:[А-ЯЁ][а-яё]{2,30}+-)?[А-ЯЁ][а-яё]{2,30}(?:ого|его))") + gap
             + QStringLiteral(R"((?:(?:муниципального|городского|(?:[а-яё]{3,20}+(?<=ого|его))") + gap
             + QStringLiteral(")?национального)") + gap
-            + QStringLiteral(R"()?(?:района|р-на|округа|г\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
+            + QStringLiteral(R"()?(?:района|р-на|округа|[гм]\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
             + QStringLiteral("(?:района|округа)") + gap + word + u')';
         // «Нижегородской области», «Краснодарского края», «Республики Адыгея»,
         // «Чувашской Республики», «РТ».
@@ -4130,6 +4136,29 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
     }
 }
 
+// A flat named last, after the settlement that closes a phrase of a street
+// and a house («на улице Фабричной, дом 14/2, в пгт Городищи, квартира 8»):
+// an address with its house's number and no flat takes it after a comma.
+void add_flats_after_settlement(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex flat_after(QStringLiteral(
+        R"(^,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?![\w\-/]|[.,]\d))"));
+    static const Regex flat_word(QStringLiteral(R"((?<!\w)(?:кв\.|квартир))"), Regex::CaseInsensitive);
+    constexpr qsizetype kAfter = 24; // a comma, the flat's word and its number
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end + 6 >= text.size() || text.at(a.end) != u','
+            || !a.value.back().isLetterOrNumber() || std::none_of(a.value.begin(), a.value.end(), [](QChar c) {
+                   return c.isDigit();
+               }) || flat_word.contains(a.value))
+            continue;
+        if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
+            a.end += m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A highway's kilometre with a holding on it, where the address pattern has
 // no room for its shapes: the kilometre before the road («45 км Минского
 // шоссе», «47-й километр МКАД»), or after a road named by its two cities
@@ -4709,6 +4738,77 @@ void add_phrases_in_capitals(const QString& text, const Folded& folded, std::siz
         read_at(at);
 }
 
+// An address in capitals with its units' words cut and no dots, as a
+// register's line gives it: the region or the district first, by its word
+// before its name or after it, then the places' and streets' names and
+// words, closed by the house's «Д» and its number, the building and the
+// flat perhaps after it («ВЛАДИМИРСКАЯ ОБЛ КИРЖАЧСКИЙ Р-Н Д ФЕДОРОВСКОЕ Д
+// 33», «ОБЛ ТВЕРСКАЯ Г ТВЕРЬ УЛ ЛЕСНАЯ Д 5 КВ 2»). Read from each region's
+// or district's word so written, in a window of fixed length.
+void add_undotted_capitals(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex re(QStringLiteral(
+        R"(\G(?:[А-ЯЁ][А-ЯЁ\-]{2,30}+(?<=АЯ|ИЙ|ЫЙ|ОЙ)[ \t\x{a0}]{1,2}+(?:ОБЛ|КРАЙ|Р-Н)|(?:ОБЛ|Р-Н)[ \t\x{a0}]{1,2}+)"
+        R"([А-ЯЁ][А-ЯЁ\-]{2,30}+)(?![\w\-.])(?:,?[ \t\x{a0}]{1,2}+(?!Д[ \t\x{a0}]{1,2}+\d)[А-ЯЁ][А-ЯЁ\-]{0,30}+)"
+        R"((?![\w\-.])){1,10}?,?[ \t\x{a0}]{1,2}+(?:Д|ДОМ)[ \t\x{a0}]{1,2}+\d{1,4}+[А-ЯЁ]?(?:/\d{1,4}+)?(?![\w\-/]|[.,]\d))"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:КОРП|К|СТР)[ \t\x{a0}]{1,2}+\d{1,3}+(?![\w\-/]|[.,]\d))?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:КВ|ПОМ|КОМ)[ \t\x{a0}]{1,2}+\d{1,4}+[А-ЯЁ]?(?![\w\-/]|[.,]\d))?)"));
+    static const QSet<QString> kinds = [] {
+        const std::vector<QString> w
+            = words_of(u"Г Д С П Х ДЕР ПОС ПГТ РП СТ-ЦА СНТ ТЕР МКР УЛ ПР-КТ ПР-Т ПЕР Б-Р Ш ПЛ НАБ ПР-Д ПРОЕЗД ТУП");
+        return QSet<QString>(w.begin(), w.end());
+    }();
+    constexpr qsizetype kWindow = 240; // longer than a region, a district, a place, a street and a house
+    constexpr qsizetype kAdjective = 32; // a region's adjective before its word
+    qsizetype taken = 0;
+    const auto read_at = [&](qsizetype at, qsizetype length) {
+        // The word in capitals with no dot after it, a blank or a comma.
+        if (at < taken || at + length + 2 >= text.size() || text.at(at) != text.at(at).toUpper()
+            || !util::one_of(text.at(at + length), u" \t\u00a0,") || (at > 0 && text.at(at - 1).isLetterOrNumber()))
+            return;
+        // Its adjective before it first, else the word opens it.
+        qsizetype start = at;
+        if (at >= 2 && util::one_of(text.at(at - 1), u" \t\u00a0")) {
+            qsizetype w = at - 1;
+            while (w > 0 && at - w < kAdjective && util::one_of(text.at(w - 1), u" \t\u00a0"))
+                --w;
+            while (w > 0 && at - w < kAdjective && (text.at(w - 1).isUpper() || text.at(w - 1) == u'-'))
+                --w;
+            if (w < at - 4 && (w == 0 || !text.at(w - 1).isLetterOrNumber()))
+                start = w;
+        }
+        const QString window = text.mid(start, kWindow);
+        auto m = re.match_at(window, 0);
+        if (!m && start != at)
+            m = re.match_at(text.mid(at, kWindow), 0), start = at;
+        if (!m)
+            return;
+        // A settlement's or a street's word names its place: «МОСКОВСКАЯ
+        // ОБЛ ДУМА ДОКЛАД Д 12» holds none.
+        const QString val = text.mid(start, m->end());
+        bool place_word = false;
+        for (qsizetype i = 0; i < val.size() && !place_word;) {
+            qsizetype e = i;
+            while (e < val.size() && !util::one_of(val.at(e), u" \t\u00a0,"))
+                ++e;
+            qsizetype next = e;
+            while (next < val.size() && util::one_of(val.at(next), u" \t\u00a0,"))
+                ++next;
+            const QStringView word = QStringView(val).mid(i, e - i);
+            place_word = next < val.size() && kinds.contains(word.toString())
+                && (word != u"Д" || !val.at(next).isDigit());
+            i = next;
+        }
+        if (!place_word)
+            return;
+        out.push_back(Span { start, start + m->end(), ADDRESS, val, QStringLiteral("regex:addr") });
+        taken = start + m->end();
+    };
+    for (const QStringView word : { QStringView(u"обл"), QStringView(u"р-н") })
+        for (const qsizetype at : folded.places_of(word))
+            read_at(at, word.size());
+}
+
 // The street named first in such a phrase, the house after it, then the
 // flat and the settlement («НА УЛИЦЕ САДОВОЙ, ДОМ 9, В ПОС. МИРНЫЙ
 // КАМЕНСКОГО РАЙОНА»), perhaps after its settlement, district and region
@@ -4919,15 +5019,22 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
 // An address that ends on a district's or a region's adjective in the
 // genitive takes the unit's word right after it, and the region after the
 // district: «… села Горки Сокольского района», «… района Курской области»,
-// «… района Республики Мордовия».
+// «… района Республики Мордовия», a municipal unit cut to its letters
+// («… с. Горки Сокольского м.о. Вологодской области»). One that ends on its
+// house takes the district after a comma: «…, дом 9, Динского района».
 // Read at each address's end, in a fixed window.
 void add_units_after_adjectives(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex adjective(
         QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ого|его|ой|ей|ОГО|ЕГО|ОЙ|ЕЙ)$)"));
-    static const Regex unit(QStringLiteral(
-        R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:района|р-на|области|обл\.|края|округа)(?![\w\-]))"),
+    static const QString district_unit
+        = QStringLiteral(R"(района|р-на|округа|[мг]\.[ \x{a0}]?о\.|м\.[ \x{a0}]?р(?:\.|-на(?![\w\-])))");
+    static const Regex unit(QStringLiteral(R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:)")
+            + district_unit + QStringLiteral(R"(|(?<region>области|обл\.|края)(?![\w\-])))"),
         Regex::CaseInsensitive);
+    static const Regex district_after_comma(
+        QStringLiteral(R"(^,[ \t\x{a0}]{1,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?[А-ЯЁ][а-яё]{2,30}+(?<=ого|его)[ \t\x{a0}]{1,2}+(?:)")
+        + district_unit + u')');
     static const Regex region(QStringLiteral(
         R"(^(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:[А-ЯЁ][а-яёА-ЯЁ]{2,30}+(?<=ой|ей|ОЙ|ЕЙ|ого|ОГО))"
         R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,8}+)(?:области|обл\.|края)|)"
@@ -4937,15 +5044,26 @@ void add_units_after_adjectives(const QString& text, std::size_t first_found, st
     constexpr qsizetype kUnit = 48; // longer than a region's adjective and its unit
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
-        if (a.category != ADDRESS || a.end >= text.size() || a.value.size() < 3 || !a.value.back().isLetter()
-            || !text.at(a.end).isSpace() || !adjective.search(a.value.right(32)))
+        if (a.category != ADDRESS || a.end >= text.size() || a.value.size() < 3)
             continue;
-        const auto m = unit.match_at(text.mid(a.end, kUnit), 0);
-        if (!m)
-            continue;
-        a.end += m->end();
+        bool district = false;
+        if (a.value.back().isDigit() && text.at(a.end) == u',') {
+            const auto m = district_after_comma.match_at(text.mid(a.end, kUnit), 0);
+            if (!m)
+                continue;
+            a.end += m->end();
+            district = true;
+        } else {
+            if (!a.value.back().isLetter() || !text.at(a.end).isSpace() || !adjective.search(a.value.right(32)))
+                continue;
+            const auto m = unit.match_at(text.mid(a.end, kUnit), 0);
+            if (!m)
+                continue;
+            a.end += m->end();
+            district = !m->matched(QStringLiteral("region"));
+        }
         // A district's word: its region may follow.
-        if (const QChar c = text.at(a.end - 1).toLower(); c == u'а' && a.end < text.size())
+        if (district && a.end < text.size())
             if (const auto r = region.match_at(text.mid(a.end, kUnit), 0))
                 a.end += r->end();
         a.value = text.mid(a.start, a.end - a.start);
@@ -5838,6 +5956,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         add_phrases_in_capitals(text, folded, first_found, out);
         add_streets_first_in_capitals(text, out);
     }
+    add_undotted_capitals(text, folded, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
@@ -5856,6 +5975,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_places_by_landmark(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     add_units_after_adjectives(text, first_found, out);
+    add_flats_after_settlement(text, first_found, out);
     drop_places_of_papers(text, first_found, out);
     // A passage's common noun before a preposition names no street: «проезд
     // от шоссе», «проезд к дому» («проезд Сосновый» is one).
@@ -5940,6 +6060,8 @@ std::vector<QString> country_words()
         u"мексика бразилия аргентина австралия таиланд вьетнам индонезия сингапур малайзия япония китай индия оаэ "
         u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
         u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa "
+        u"bulgaria romania hungary slovakia slovenia croatia serbia montenegro ireland luxembourg malta "
+        u"polska österreich schweiz italia españa nederland česko russland "
         u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
 }
 

@@ -1593,6 +1593,14 @@ private:
             && toks[i + 1].kind == Kind::Word && toks[i + 1].cap && !toks[i + 1].upper && !toks[i + 1].initial
             && only_hspace(chunk, t.end, toks[i + 1].start) && nameish(toks, i + 1) == Nameish::No)
             return false;
+        // An adjective before a capitalised noun of its case that reads as
+        // no name part is a place's or a building's name: «мимо Казанского
+        // Кремля», «Московский Кремль» (never «Казанского Ивана»).
+        if (const std::size_t i = seg[0]; w.adjf > 0 && i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
+            && toks[i + 1].cap && !toks[i + 1].upper && !toks[i + 1].initial
+            && only_hspace(chunk, t.end, toks[i + 1].start) && nameish(toks, i + 1) == Nameish::No
+            && word_info(toks[i + 1].text).person == 0 && agrees_as_noun(t.text, toks[i + 1].text))
+            return false;
         // A feminine or neuter noun's genitive plural, its ending none, a
         // word for a person or an animal the dictionary knows with no name
         // part's reading, and a place it knows so are no surname by that

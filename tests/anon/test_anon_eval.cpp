@@ -1683,10 +1683,11 @@ TEST(AnonQuality, UnseenDocumentsZZN)
 // case and meter numbers and nouns that are also surnames (ZZO). First
 // measurement: 97.1 % (303 of 312) of values fully masked, persons 1.000,
 // addresses 0.890, document numbers 1.000, 16 masks on no value, none running
-// on past a value.
+// on past a value. After its classes were mended: 99.7 % (311 of 312),
+// addresses 0.988, 8 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZO)
 {
-    unseen_documents("anon_docs_unseen_zzo.jsonl", { 0.966, 0.995, 0.885, 0.995, 17 });
+    unseen_documents("anon_docs_unseen_zzo.jsonl", { 0.993, 0.995, 0.980, 0.995, 10 });
 }
 
 // One more readable set, whole papers heavy in persons named in every way: a
