@@ -1256,6 +1256,26 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
     }
 }
 
+// A postcode alone in a table's cell under an address that closes the
+// cell above in the same row, as a post's list sets it («… Г БОР УЛ ЛЕНИНА
+// Д 97 КВ 15⏎606440»): the address's.
+void add_postcodes_below(const QString& text, const Column& column, const std::vector<Span>& spans,
+    std::vector<Span>& found)
+{
+    constexpr qsizetype kPostcode = 6;
+    for (std::size_t k = 1; k < column.at.size(); ++k) {
+        const auto& [offset, piece] = column.at[k];
+        if (piece.end - piece.start != kPostcode || offset < 2 || column.text.at(offset - 2) == u'\n'
+            || !std::all_of(text.begin() + piece.start, text.begin() + piece.end,
+                [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        const qsizetype above = column.at[k - 1].second.end;
+        const auto closes_above = [above](const Span& sp) { return sp.category == ADDRESS && sp.end == above; };
+        if (std::any_of(spans.begin(), spans.end(), closes_above) || std::any_of(found.begin(), found.end(), closes_above))
+            found.push_back(make_span(text, piece.start, piece.end, ADDRESS, QStringLiteral("regex:addr")));
+    }
+}
+
 // Addresses in the columns of a table or of a two-column block of text
 // (the parties' requisites side by side): an address whose second half is in
 // the same column of the next line («| … | ул. Юлиуса⏎| | Фучика, д. 133 |»,
@@ -1355,6 +1375,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
                 for (const Column& column : columns) {
+                    add_postcodes_below(text, column, spans, found);
                     column_phones(text, column, found);
                     column_papers(text, column, found);
                 }

@@ -1927,6 +1927,25 @@ TEST(AddressClasses, AnAddressGoingOnBesideItsWrappedLabel)
     });
 }
 
+// A post's list: the addressee's postcode alone on the cell's last row, under
+// the address that closes the row above, is the address's; six digits under
+// another cell's words stay in clear.
+TEST(AddressClasses, APostcodeAloneUnderItsAddressInACell)
+{
+    const char* text = "| № | Адресат, адрес                              | Номер        |\n"
+                       "+---+---------------------------------------------+--------------+\n"
+                       "| 1 | Семёнову Олегу Игоревичу                    | 18000045     |\n"
+                       "|   | ПСКОВСКАЯ ОБЛ Г ОСТРОВ УЛ ГАГАРИНА Д 5 КВ 3  |              |\n"
+                       "|   | 181350                                      |              |\n"
+                       "+---+---------------------------------------------+--------------+\n"
+                       "| 2 | Претензия по договору займа                 | 18000046     |\n"
+                       "|   | 181351                                      |              |\n";
+    expect_found({
+        { text, "ПСКОВСКАЯ ОБЛ Г ОСТРОВ УЛ ГАГАРИНА Д 5 КВ 3", {} },
+        { text, "181350", { "181351" } },
+    });
+}
+
 // A table drawn without its outer bars: an address going on in its cell on
 // the row below (the row's first cell empty) is masked in both rows; the
 // row below's other cells and a table of figures stay in clear.
