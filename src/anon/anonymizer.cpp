@@ -625,8 +625,8 @@ void column_addresses(
         // division's code whose label the line cut («код⏎подразделения 630-002»).
         const bool division = sp.category == DIVISION;
         if ((sp.category == BIRTHDATE || division) && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
-            if (const auto it = piece_at(sp.start);
-                (offices || division) && it != column.at.end() && sp.end <= it->first + (it->second.end - it->second.start)) {
+            if (const auto it = piece_at(sp.start); (offices || division) && it != column.at.end()
+                && sp.end <= it->first + (it->second.end - it->second.start)) {
                 const qsizetype at = it->second.start + (sp.start - it->first);
                 out.push_back(make_span(source, at, at + (sp.end - sp.start), sp.category, sp.source));
             }
@@ -1259,19 +1259,20 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
 // A postcode alone in a table's cell under an address that closes the
 // cell above in the same row, as a post's list sets it («… Г БОР УЛ ЛЕНИНА
 // Д 97 КВ 15⏎606440»): the address's.
-void add_postcodes_below(const QString& text, const Column& column, const std::vector<Span>& spans,
-    std::vector<Span>& found)
+void add_postcodes_below(
+    const QString& text, const Column& column, const std::vector<Span>& spans, std::vector<Span>& found)
 {
     constexpr qsizetype kPostcode = 6;
     for (std::size_t k = 1; k < column.at.size(); ++k) {
         const auto& [offset, piece] = column.at[k];
         if (piece.end - piece.start != kPostcode || offset < 2 || column.text.at(offset - 2) == u'\n'
-            || !std::all_of(text.begin() + piece.start, text.begin() + piece.end,
-                [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            || !std::all_of(
+                text.begin() + piece.start, text.begin() + piece.end, [](QChar c) { return c >= u'0' && c <= u'9'; }))
             continue;
         const qsizetype above = column.at[k - 1].second.end;
         const auto closes_above = [above](const Span& sp) { return sp.category == ADDRESS && sp.end == above; };
-        if (std::any_of(spans.begin(), spans.end(), closes_above) || std::any_of(found.begin(), found.end(), closes_above))
+        if (std::any_of(spans.begin(), spans.end(), closes_above)
+            || std::any_of(found.begin(), found.end(), closes_above))
             found.push_back(make_span(text, piece.start, piece.end, ADDRESS, QStringLiteral("regex:addr")));
     }
 }
