@@ -388,6 +388,21 @@ bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, 
         || opens_with_conjunction.match_at(text.mid(words, gap - words) + u' ', 0);
 }
 
+// Whether a table's first cell is the rest of a row's label wrapped under
+// it: words in small letters or a note in brackets, no figures.
+bool wrapped_label_rest(const QString& text, const Piece& cell)
+{
+    constexpr qsizetype kLongest = 40;
+    if (cell.end - cell.start > kLongest || !(text.at(cell.start).isLower() || text.at(cell.start) == u'('))
+        return false;
+    for (qsizetype k = cell.start; k < cell.end; ++k) {
+        const QChar c = text.at(k);
+        if (!(c.isLetter() || c == u' ' || c == u'(' || c == u')' || c == u'-' || c == u','))
+            return false;
+    }
+    return true;
+}
+
 // Whether a piece is the country's name alone: «Российская Федерация»,
 // «Россия», «РФ».
 bool country_alone(QStringView piece)
@@ -484,10 +499,11 @@ void column_addresses(
             const qsizetype e = sp.end > sp.start ? joined->at[static_cast<std::size_t>(sp.end - 1)] + 1 : s;
             sp = make_span(column.text, s, e, sp.category, sp.source);
         }
-    // In a two-column block of text (`offices`), a passport's office and
-    // date read down the column over its lines («выдан Отделом УФМС России
-    // по Сверд-⏎ловской обл. … 03.03.2013»), each piece of them its own, as
-    // the text places them: the date right after such an office too.
+    // A passport's office and date read down the column over its lines
+    // («выдан Отделом УФМС России по Сверд-⏎ловской обл. … 03.03.2013»),
+    // each piece of them its own, as the text places them: the date right
+    // after such an office too, and in a two-column block of text
+    // (`offices`) an office alone under its label's line.
     // So is, in a table's column too, a paper's, a card's or a phone's
     // number wrapped down the column («паспорт 57⏎23 № 142234», «тел. +7
     // (914)⏎595-55-28»).
@@ -509,7 +525,18 @@ void column_addresses(
     qsizetype office_end = -1;
     for (const Span& sp : read) {
         const bool number = sp.category == PASSPORT || sp.category == SNILS || sp.category == PHONE;
-        if (!(number || (offices && sp.category == MANUAL && sp.source == u"regex:12")))
+        const bool office = sp.category == MANUAL && sp.source == u"regex:12";
+        if (!(number || office))
+            continue;
+        // In a table's column the office is a passport's whose word stands
+        // just above it («паспорт 92 18 471025, выдан⏎МВД по …»), not another
+        // paper's read as one («| 99 12 345678 |⏎| | выдано ГИБДД 7701 |»).
+        constexpr qsizetype kPassportReach = 48;
+        if (office && !offices
+            && !QStringView(column.text)
+                    .mid(std::max<qsizetype>(0, sp.start - kPassportReach),
+                        std::min<qsizetype>(sp.start, kPassportReach))
+                    .contains(u"паспорт", Qt::CaseInsensitive))
             continue;
         const bool over_lines = column.text.mid(sp.start, sp.end - sp.start).contains(u'\n');
         // A table's column has the number's label for its heading («СНИЛС»
@@ -533,13 +560,32 @@ void column_addresses(
             continue;
         if (!number)
             office_end = sp.end;
-        for (const Piece& p : pieces_of(sp)) {
+        for (Piece p : pieces_of(sp)) {
+            // An office's word cut short keeps its dot («по Костр.⏎обл.»).
+            if (!number && p.end < source.size() && source.at(p.end) == u'.' && source.at(p.end - 1).isLetter())
+                ++p.end;
             // A year's word alone below its date is the next piece's
             // («19.08.2002⏎г. Воронеж, …»).
             const QStringView word = QStringView(source).mid(p.start, p.end - p.start);
-            if (p.end - p.start >= 2 && word.compare(u"г.", Qt::CaseInsensitive) != 0
-                && word.compare(u"года", Qt::CaseInsensitive) != 0)
-                out.push_back(make_span(source, p.start, p.end, sp.category, sp.source));
+            // An office's one word alone in a table's cell names its place
+            // wherever that occurs («выдан МВД по Республике⏎Татарстан»).
+            const bool place_word = !number && !offices
+                && std::none_of(word.begin(), word.end(), [](QChar c) { return blank(c) || c.isDigit(); });
+            if (p.end - p.start < 2 || word.compare(u"г.", Qt::CaseInsensitive) == 0
+                || word.compare(u"года", Qt::CaseInsensitive) == 0 || place_word)
+                continue;
+            // The date closing a table's cell after the office's end is a
+            // value of its own («г. Новосибирска 11.04.2003»).
+            constexpr qsizetype kDate = 10;
+            const qsizetype date = p.end - kDate;
+            if (!number && !offices && date - p.start >= 3 && blank(source.at(date - 1)) && source.at(date).isDigit()
+                && source.at(date + 2) == u'.' && source.at(date + 5) == u'.' && source.at(p.end - 1).isDigit()) {
+                const Piece head = trimmed(source, p.start, date);
+                out.push_back(make_span(source, head.start, head.end, sp.category, sp.source));
+                out.push_back(make_span(source, date, p.end, sp.category, sp.source));
+                continue;
+            }
+            out.push_back(make_span(source, p.start, p.end, sp.category, sp.source));
         }
     }
     // A firm's name wrapped down its table's cell («| ООО «Инвестиционная
@@ -579,8 +625,8 @@ void column_addresses(
         // division's code whose label the line cut («код⏎подразделения 630-002»).
         const bool division = sp.category == DIVISION;
         if ((sp.category == BIRTHDATE || division) && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
-            if (const auto it = piece_at(sp.start);
-                offices && it != column.at.end() && sp.end <= it->first + (it->second.end - it->second.start)) {
+            if (const auto it = piece_at(sp.start); (offices || division) && it != column.at.end()
+                && sp.end <= it->first + (it->second.end - it->second.start)) {
                 const qsizetype at = it->second.start + (sp.start - it->first);
                 out.push_back(make_span(source, at, at + (sp.end - sp.start), sp.category, sp.source));
             }
@@ -1210,6 +1256,27 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
     }
 }
 
+// A postcode alone in a table's cell under an address that closes the
+// cell above in the same row, as a post's list sets it («… Г БОР УЛ ЛЕНИНА
+// Д 97 КВ 15⏎606440»): the address's.
+void add_postcodes_below(
+    const QString& text, const Column& column, const std::vector<Span>& spans, std::vector<Span>& found)
+{
+    constexpr qsizetype kPostcode = 6;
+    for (std::size_t k = 1; k < column.at.size(); ++k) {
+        const auto& [offset, piece] = column.at[k];
+        if (piece.end - piece.start != kPostcode || offset < 2 || column.text.at(offset - 2) == u'\n'
+            || !std::all_of(
+                text.begin() + piece.start, text.begin() + piece.end, [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        const qsizetype above = column.at[k - 1].second.end;
+        const auto closes_above = [above](const Span& sp) { return sp.category == ADDRESS && sp.end == above; };
+        if (std::any_of(spans.begin(), spans.end(), closes_above)
+            || std::any_of(found.begin(), found.end(), closes_above))
+            found.push_back(make_span(text, piece.start, piece.end, ADDRESS, QStringLiteral("regex:addr")));
+    }
+}
+
 // Addresses in the columns of a table or of a two-column block of text
 // (the parties' requisites side by side): an address whose second half is in
 // the same column of the next line («| … | ул. Юлиуса⏎| | Фучика, д. 133 |»,
@@ -1246,9 +1313,31 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         const QStringView last = QStringView(text).mid(w, p.end - w);
         return w > p.start && std::any_of(kinds.begin(), kinds.end(), [&last](const QString& k) { return last == k; });
     };
+    // A rule drawn between a table's rows: «+----+----+», «───┼───».
+    const auto rule = [&text](const Piece& line) {
+        const auto box = [](QChar c) { return c.unicode() >= 0x2500 && c.unicode() <= 0x257F && !is_bar(c); };
+        const QStringView v = QStringView(text).mid(line.start, line.end - line.start).trimmed();
+        return v.size() >= 3 && (v.front() == u'+' || box(v.front()))
+            && std::all_of(v.begin(), v.end(),
+                [&box](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u' ' || box(c); });
+    };
+    // A form's heading that leaves its labels' column blank opens with the
+    // bar after it («          │ ОН │ ОНА» over «Фамилия │ Иванов │ Петрова»):
+    // its table has no outer bars.
+    const auto heads_open_table = [&](std::size_t i) {
+        constexpr qsizetype kLabelsIndent = 8;
+        qsizetype at = lines[i].start;
+        while (at < lines[i].end && blank(text.at(at)))
+            ++at;
+        std::size_t below = i + 1;
+        if (below + 1 < lines.size() && rule(lines[below]))
+            ++below;
+        return at - lines[i].start >= kLabelsIndent && below < lines.size() && !opens_with_bar(text, lines[below])
+            && cells_of(text, lines[below], false).size() >= 2;
+    };
     for (std::size_t i = 0; i < lines.size();) {
         // A table: its lines with as many cells each.
-        const bool bordered = opens_with_bar(text, lines[i]);
+        const bool bordered = opens_with_bar(text, lines[i]) && !heads_open_table(i);
         if (const std::vector<Piece> first = cells_of(text, lines[i], bordered); first.size() >= 2) {
             // A row that goes on from the one above (its first cell empty)
             // may leave out its last empty cells: «   |  | корп. 6, кв. 41».
@@ -1256,16 +1345,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 return cells.size() == first.size()
                     || (cells.size() >= 2 && cells.size() < first.size() && cells[0].end == cells[0].start);
             };
-            // A rule drawn between rows («+----+----+») goes on the table
-            // where a row follows it: the rows below keep the heading's
-            // columns.
-            const auto rule = [&text](const Piece& line) {
-                const auto box = [](QChar c) { return c.unicode() >= 0x2500 && c.unicode() <= 0x257F && !is_bar(c); };
-                const QStringView v = QStringView(text).mid(line.start, line.end - line.start).trimmed();
-                return v.size() >= 3 && (v.front() == u'+' || box(v.front()))
-                    && std::all_of(v.begin(), v.end(),
-                        [&box](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u' ' || box(c); });
-            };
+            // A rule between rows goes on the table where a row follows it:
+            // the rows below keep the heading's columns.
             std::size_t j = i + 1;
             while (j < lines.size()
                 && (of_table(cells_of(text, lines[j], bordered))
@@ -1279,8 +1360,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                     std::vector<Piece> cells = cells_of(text, lines[k], bordered);
                     cells.resize(first.size(), Piece { lines[k].end, lines[k].end });
                     // A cell goes on from the one above only when the row
-                    // does: its first cell, the row's label, is empty.
-                    const bool row_goes_on = k > i && cells[0].end == cells[0].start;
+                    // does: its first cell, the row's label, is empty or
+                    // holds the rest of the label above wrapped under it
+                    // («Документ, удостоверяющий⏎личность», «Адрес⏎(регистрации)»).
+                    const bool row_goes_on = k > i && !rule(lines[k - 1])
+                        && (cells[0].end == cells[0].start || wrapped_label_rest(text, cells[0]));
                     for (std::size_t c = 0; c < cells.size(); ++c)
                         columns[c].add(text, cells[c], row_goes_on && cells[c].end > cells[c].start);
                 }
@@ -1292,6 +1376,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
                 for (const Column& column : columns) {
+                    add_postcodes_below(text, column, spans, found);
                     column_phones(text, column, found);
                     column_papers(text, column, found);
                 }

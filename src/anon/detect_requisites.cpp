@@ -464,6 +464,17 @@ bool row_line(const QString& t, qsizetype from, qsizetype to)
     return std::any_of(t.begin() + from, t.begin() + to, [](QChar c) { return c == u'|' || c == u'\t'; });
 }
 
+// Whether a line is a rule drawn between a table's rows: «+----+----+»,
+// «├────┼────┤».
+bool rule_line(const QString& t, qsizetype from, qsizetype to)
+{
+    const QStringView v = QStringView(t).mid(from, to - from).trimmed();
+    const auto box = [](QChar c) { return c.unicode() >= 0x2500 && c.unicode() <= 0x257F; };
+    return v.size() >= 3 && std::all_of(v.begin(), v.end(), [&box](QChar c) {
+        return c == u'-' || c == u'+' || c == u'=' || c == u' ' || box(c);
+    });
+}
+
 // How a table's line sets its cells apart: by bars or tabs, or, in a
 // spreadsheet's export with neither, by semicolons, three at least
 // («1;Иванов Иван;…;123-456-789 00»).
@@ -528,7 +539,7 @@ public:
             qsizetype to = t_.indexOf(u'\n', from);
             if (to < 0)
                 to = t_.size();
-            if (to - from > kLongest || cell_marks(t_, from, to) != heading_marks_) {
+            if (to - from > kLongest || (cell_marks(t_, from, to) != heading_marks_ && !rule_line(t_, from, to))) {
                 rows_to_ = -1;
                 break;
             }
@@ -1106,6 +1117,24 @@ Windows imei_windows(const Folded& f, bool)
     return out;
 }
 
+// Whether a post's list sends the item at `at` to a court or another public
+// body, named in a cell before it on its row («| 6 | Ленинский районный суд
+// г. Перми | 80082…»): its number is the body's letter's, no person's.
+bool sent_to_body(const QString& t, qsizetype at)
+{
+    constexpr qsizetype kLongestRow = 400;
+    qsizetype from = at;
+    while (from > 0 && at - from < kLongestRow && t.at(from - 1) != u'\n')
+        --from;
+    for (const QStringView cell : QStringView(t).mid(from, at - from).split(u'|')) {
+        const QStringView c = cell.trimmed();
+        if (c.size() >= 4 && std::any_of(c.begin(), c.end(), [](QChar ch) { return ch.isLetter(); })
+            && is_public_body(c.toString()))
+            return true;
+    }
+    return false;
+}
+
 // A postal item's identifier, fourteen digits or the international form
 // («RA123456785RU»), where the nearest label before it is a postal one
 // («почтовый идентификатор», «ШПИ», «трек-номер», «отправление с
@@ -1134,7 +1163,8 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
             start = at - 2, size = 13;
         if (start < 0)
             continue;
-        if (nearest_label(f, start, sets) == 0 || (column.at(start) && postal_id_valid(t.mid(start, size))))
+        if (nearest_label(f, start, sets) == 0
+            || (column.at(start) && postal_id_valid(t.mid(start, size)) && !sent_to_body(t, start)))
             out.emplace_back(start, start);
     }
     // A waybill's number is sought from its word.

@@ -625,14 +625,16 @@ bool issuer_of_stay_permit(const QString& text, qsizetype s)
 
 // Whether a settlement of an address met again, no house's number in it,
 // is named as a landmark at `s`: after a distance or a direction («в 140 км
-// к северо-востоку от п. Тура», «севернее д. Лужки»), no one's home there.
+// к северо-востоку от п. Тура», «севернее д. Лужки»), or as the area a state
+// body serves («УМВД России по г.о. Подольск»), no one's home there.
 bool landmark_at(const QString& text, qsizetype s, const QString& form)
 {
     if (std::any_of(form.begin(), form.end(), [](QChar c) { return c.isDigit(); }))
         return false;
     static const util::Regex direction(
         QStringLiteral(R"((?<![\wА-Яа-яЁё\-])(?:км|(?:северо-|юго-)?(?:север|юг|восток|запад)[а-яё]{0,4}+|)"
-                       R"((?:северн|южн|восточн|западн)(?:ее|ей))[ \t\x{a0}]{1,3}+(?:от[ \t\x{a0}]{1,3}+)?$)"),
+                       R"((?:северн|южн|восточн|западн)(?:ее|ей))[ \t\x{a0}]{1,3}+(?:от[ \t\x{a0}]{1,3}+)?$|)"
+                       R"((?<![\wА-Яа-яЁё\-])(?:России|МВД|ФНС|ФССП|МЧС|УФМС)[ \t\x{a0}]{1,3}+по[ \t\x{a0}]{1,3}+$)"),
         util::Regex::CaseInsensitive);
     constexpr qsizetype kReach = 24;
     const qsizetype from = std::max<qsizetype>(0, s - kReach);

@@ -1937,6 +1937,49 @@ TEST(AddressClasses, CapitalsWithInitialsShortCitiesAndMunicipalDistricts)
     });
 }
 
+// A form's table whose row label wraps under itself («Адрес места
+// жительства⏎(регистрации)»): the row goes on, and so does the address in
+// its cell, each piece masked; the label's rest stays in clear. A rule
+// between rows ends the row above.
+TEST(AddressClasses, AnAddressGoingOnBesideItsWrappedLabel)
+{
+    const char* text = "┌──────────────────────────┬──────────────────────────────────┐\n"
+                       "│ Адрес места жительства   │ Томская обл., Асиновский р-н,    │\n"
+                       "│ (регистрации)            │ г. Асино, ул. Гончарова, д. 17   │\n"
+                       "├──────────────────────────┼──────────────────────────────────┤\n"
+                       "│ Адрес места пребывания   │ 634050, г. Томск, ул. Белая, д. 9,│\n"
+                       "│ (фактического проживания)│ кв. 314, комн. 2                 │\n"
+                       "├──────────────────────────┼──────────────────────────────────┤\n"
+                       "│ Примечание               │ Томская обл., Шегарский р-н,     │\n"
+                       "├──────────────────────────┼──────────────────────────────────┤\n"
+                       "│ Подпись                  │ ул. Гончарова, д. 17             │\n"
+                       "└──────────────────────────┴──────────────────────────────────┘\n";
+    expect_found({
+        { text, "Томская обл., Асиновский р-н,", { "(регистрации)", "(фактического проживания)" } },
+        { text, "г. Асино, ул. Гончарова, д. 17", {} },
+        { text, "кв. 314, комн. 2", { "Шегарский р-н" } },
+    });
+}
+
+// A post's list: the addressee's postcode alone on the cell's last row, under
+// the address that closes the row above, is the address's; six digits under
+// another cell's words stay in clear.
+TEST(AddressClasses, APostcodeAloneUnderItsAddressInACell)
+{
+    const char* text = "| № | Адресат, адрес                              | Номер        |\n"
+                       "+---+---------------------------------------------+--------------+\n"
+                       "| 1 | Семёнову Олегу Игоревичу                    | 18000045     |\n"
+                       "|   | ПСКОВСКАЯ ОБЛ Г ОСТРОВ УЛ ГАГАРИНА Д 5 КВ 3  |              |\n"
+                       "|   | 181350                                      |              |\n"
+                       "+---+---------------------------------------------+--------------+\n"
+                       "| 2 | Претензия по договору займа                 | 18000046     |\n"
+                       "|   | 181351                                      |              |\n";
+    expect_found({
+        { text, "ПСКОВСКАЯ ОБЛ Г ОСТРОВ УЛ ГАГАРИНА Д 5 КВ 3", {} },
+        { text, "181350", { "181351" } },
+    });
+}
+
 // A table drawn without its outer bars: an address going on in its cell on
 // the row below (the row's first cell empty) is masked in both rows; the
 // row below's other cells and a table of figures stay in clear.

@@ -1767,10 +1767,18 @@ TEST(AnonQuality, UnseenDocumentsZZP)
 // narrative, cadastral, contract and meter numbers and a surname used as a
 // noun (ZZS). First measurement: 92.7 % (254 of 274) of values fully masked,
 // persons 0.990, addresses 0.909, document numbers 0.842, 17 masks on no
-// value, none running on past a value.
+// value, none running on past a value. After its classes were mended (a
+// table's row going on under its label wrapped in the first cell, or under
+// a heading over the values' columns only, a passport's office read down
+// its cell; a postcode alone under its address in a cell; a column under
+// its heading over the rules between rows, a body's letter in clear; a
+// visa's series and number parted by a blank; a settlement met again as the
+// area a state body serves in clear): 97.8 % (268 of 274), persons 0.990,
+// addresses 0.955, document numbers 0.974, 16 masks on no value, none
+// running on past a value.
 TEST(AnonQuality, UnseenDocumentsZZS)
 {
-    unseen_documents("anon_docs_unseen_zzs.jsonl", { 0.922, 0.985, 0.904, 0.837, 19 });
+    unseen_documents("anon_docs_unseen_zzs.jsonl", { 0.974, 0.985, 0.950, 0.969, 17 });
 }
 
 // One more readable set, everyday papers with persons' papers named in every
