@@ -1699,6 +1699,25 @@ enum class Field {
     Holder
 };
 
+// Whether a cell names a state's identity card by the state's short name
+// or in full («Удостоверение личности РК», «… Республики Казахстан»); a
+// serviceman's or a seaman's card is another paper.
+bool state_identity_card(QStringView folded)
+{
+    constexpr QStringView card = u"удостоверение личности ";
+    const qsizetype at = folded.indexOf(card);
+    if (at < 0)
+        return false;
+    const QStringView rest = folded.mid(at + card.size()).trimmed();
+    qsizetype word = 0;
+    while (word < rest.size() && rest.at(word).isLetter())
+        ++word;
+    static const std::array<QStringView, 7> small_words { u"не", u"на", u"от", u"по", u"для", u"без", u"или" };
+    const QStringView first = rest.first(word);
+    return (word >= 2 && word <= 3 && std::find(small_words.begin(), small_words.end(), first) == small_words.end())
+        || rest.startsWith(u"республик");
+}
+
 // The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
 // none.
 int paper_kind_of(QStringView folded)
@@ -1726,7 +1745,7 @@ int paper_kind_of(QStringView folded)
         u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
     // A national identity card serves as a passport.
     if (folded.contains(u"паспорт") || folded.contains(u"удостоверение личности гражданин")
-        || folded.contains(u"id-карт") || folded.contains(u"идентификационная карт"))
+        || folded.contains(u"id-карт") || folded.contains(u"идентификационная карт") || state_identity_card(folded))
         return 1;
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }

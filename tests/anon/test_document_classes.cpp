@@ -1451,6 +1451,13 @@ TEST(DocumentClasses, ForeignPassportsInTablesAndByTheirTitle)
                 {}, { "12.03.2024", "15.03.2024" } },
             // No passports' heading: the numbers are no passports.
             { "№ | Договор | Сумма\n1 | 75 1234567 | 12 5000000", {}, { "75 1234567", "12 5000000" } },
+            // A state's identity card named by its short name is its
+            // citizen's passport: its office and date of issue go with it; a
+            // serviceman's card's do not.
+            { "Документ | Номер | Орган выдачи | Дата выдачи\n"
+              "Удостоверение личности КР | 072418395 | МВД КР | 11.05.2009\n"
+              "Удостоверение личности военнослужащего | БК 418273 | в/ч 41872 | 03.02.2015",
+                { "072418395", "МВД КР", "11.05.2009", "БК 418273" }, { "в/ч 41872", "03.02.2015" } },
             // Drawn with no outer borders, a paper's number wrapped under
             // its label into the cell's next row; a bill's stays.
             { "Комн.| Ф.И.О.                   | Документ, удостоверяющий  | Заезд\n"
