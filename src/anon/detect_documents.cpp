@@ -5893,20 +5893,24 @@ void add_rehabilitation_programmes(const QString& text, const Folded& f, bool as
 // (отсутствии) судимости и (или) факта уголовного преследования №
 // 52/1-074381», «справка о судимости № 77/21-0045821»), and a
 // would-be guardian's or adopter's certificate of training («свидетельство о
-// подготовке опекунов № 5120»): any number after «№» in the same sentence,
-// its date between (with «от» or after its issuer, «выданную … 30.06.2025 №»)
-// or none, capitals or parts after a slash or a hyphen.
+// подготовке опекунов № 5120», «о прохождении подготовки …»): any number
+// after «№» in the same sentence, its date between (with «от» or after its
+// issuer, «выданную … 30.06.2025 №») or none, capitals or parts after a
+// slash or a hyphen, the blank's digits after its capitals and a blank
+// («№ 59-ШП 004173»).
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
         QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+(?:\(\s{0,3}+(?:об\s{1,3}+)?)"
-                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+)"
+                       R"((?:подготовке|прохождении\s{1,3}+подготовки)(?![\wА-Яа-яЁё])))")
             // Nor the number of a sentence named after it («… судимости: приговор № 1-12»).
             + no_other_label_before_digits() + QStringLiteral(R"((?![^\d]{0,80}?приговор))")
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
                              R"((?:(?:от[ \t\x{a0}]{1,3}+)?\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
                              R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,16}(?:\.\d{1,4}){0,3}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})))"
+                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,16}(?:\.\d{1,4}){0,3}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})"
+                             R"((?:(?<=[А-ЯЁ])[ \x{a0}](?!(?:19|20)\d\d(?!\d))\d{4,8})?)))"
                              R"((?![\wА-Яа-яЁё\-/]|[.,]\d))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
