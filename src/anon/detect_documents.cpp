@@ -6139,7 +6139,7 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
 // most kLongestTail characters of it; a small letter in it (a notary's
 // register number «77/12-н/77») leaves it as read. So a capital glued
 // after its digits, the word ending there («свидетельство о членстве №
-// 104725Б»).
+// 104725Б»). And a series cut at its hyphen gets its capitals before it.
 void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestTail = 24;
@@ -6154,7 +6154,20 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
         return b > 0 && text.at(b - 1) == u'№';
     };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    const auto any_capital = [&capital](QChar c) { return capital(c) || (c >= u'A' && c <= u'Z'); };
     for (Span& s : out) {
+        // A series read from its part after a hyphen: the capitals before
+        // the hyphen are its own («серии RU-В № 0931772»).
+        if (s.source == u"regex:23" && s.category == MANUAL && s.start > 1 && s.end > s.start
+            && any_capital(text.at(s.start)) && text.at(s.start - 1) == u'-' && any_capital(text.at(s.start - 2))) {
+            qsizetype b = s.start - 2;
+            while (b > 0 && s.start - 1 - b < 3 && any_capital(text.at(b - 1)))
+                --b;
+            if (b == 0 || !(text.at(b - 1).isLetterOrNumber() || text.at(b - 1) == u'-')) {
+                s.start = b;
+                s.value = text.mid(b, s.end - b);
+            }
+        }
         if (s.source == u"regex:23" && s.category == MANUAL && s.end < n && s.end > s.start
             && text.at(s.end - 1).isDigit() && capital(text.at(s.end))) {
             const qsizetype e = s.end + 1;
