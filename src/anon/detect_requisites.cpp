@@ -2496,10 +2496,12 @@ void add_requisite_detectors(DetectorTable& t)
     // 9: whatever its check digits after its label, a few words or a
     // bracketed remark between (small_words).
     // Kazakhstan's individual number after its label is a person's taxpayer
-    // number too: «ИИН 830202301257».
+    // number too: «ИИН 830202301257», the label in brackets after its name
+    // and the state's words after it («(ИИН) по документам Республики
+    // Казахстан: …»).
     // A pair's label names both numbers in its order: «СНИЛС / ИНН: … / …».
     t.add(9, INN,
-        QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН))") + small_words + LABEL_GAP()
+        QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН\)?(?:[ \t\x{a0}]{1,3}+[А-Яа-яЁё]{2,20}+)?))") + small_words + LABEL_GAP()
             + QStringLiteral(R"((?P<v>\d{12}|\d{10})|СНИЛС\s*/\s*ИНН)") + LABEL_GAP()
             + QStringLiteral(R"(\d{3}[ \-]?\d{3}[ \-]?\d{3}[ \-]?\d{2}\s*/\s*(?P<v>\d{12})))") + NDA(),
         false);
