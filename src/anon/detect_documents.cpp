@@ -3235,7 +3235,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             && std::count_if(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(),
                    [&](const auto& c) { return field_of(folded(c)) != Field::None; })
                 > 0;
-        if (label != Field::None && !under_series && !series_heading
+        // A row whose count column is headed «№» is a heading, the words
+        // after its label other columns' names («| № | Листок
+        // нетрудоспособности | Период |»).
+        const bool count_heading = first > 0 && folded(cells[first - 1]).trimmed() == u"№";
+        if (label != Field::None && !under_series && !series_heading && !count_heading
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    // A bare «№» heads a number's column, no value.
                    return c.first < c.second

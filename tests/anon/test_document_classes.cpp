@@ -1687,6 +1687,13 @@ TEST(DocumentClasses, AddressOfABodyAsThirdPartyOfficialOrPostOffice)
 TEST(DocumentClasses, ValuesNamedByATablesLabels)
 {
     expect_rows({
+        // A paper's column in a heading after the count's «№»: its numbers
+        // in the rows below; the other columns' dates and codes stay.
+        { " № | Электронный листок нетрудоспособности | Период              | Причина\n"
+          "---+---------------------------------------+---------------------+--------\n"
+          " 1 | 910263548174                          | 03.02.2025–14.02.2025 | 01\n"
+          " 2 | № 910263548175                        | 11.03.2025–15.03.2025 | 09",
+            { "910263548174", "910263548175" }, { "03.02.2025–14.02.2025", "| 01", "| 09" } },
         { "| Сведения | Мать | Отец |\n"
           "| Дата рождения | 05.09.1989 | 27.11.1986 |\n"
           "| Паспорт | 73 09 № 284615 | 73 06 № 916402 |\n"
