@@ -5383,7 +5383,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
 // | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
 // 123456 |»; in a table set by blanks the cell below in the same column. The paper is named in the rows' other cells or in its
 // column's cells above; both parts are values, the word «серия» before the
-// series none.
+// series none. So a series closing a cell of words after «серии» and the
+// number opening the cell below.
 void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     if (!text.contains(u'|') && !text.contains(QStringLiteral("  ")))
@@ -5395,6 +5396,10 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
     static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
     static const Regex wrapped_number(
         QStringLiteral(R"(^№ ?((?:[А-ЯЁA-Z]{1,4}-?)?\d{3,12}(?:[/\-](?:\d{1,8}|[А-ЯЁ]{1,2})){0,3})$)"));
+    static const Regex series_at_end(QStringLiteral(
+        R"((?:^|[ (])[Сс]ери[яи] ((?:\d{2} ?\d{2}|\d{6}|[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2} ?[А-ЯЁ]{2}|)"
+        R"([А-ЯЁA-Z]{1,3}(?:-[А-ЯЁA-Z]{1,3})?))$)"));
+    static const Regex number_opening(QStringLiteral(R"(^№ ?(\d{6,10})(?![\d\-/])(?:,|$| ))"));
     constexpr std::size_t kRowsAbove = 30;
     const std::vector<TableRow>& rows = f.table_rows();
     const auto names = [&](std::pair<qsizetype, qsizetype> c) {
@@ -5450,6 +5455,28 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
                 if (m && alone) {
                     const qsizetype a = la + m->start(1), b = la + m->end(1);
                     out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
+                    continue;
+                }
+            }
+            // Or the series closing its cell after «серии», words before it,
+            // «№» and the number opening the cell below, more after a comma
+            // («| бланк серии 105424 |⏎|  | № 0073418, рег. № 17 |»).
+            if (constexpr qsizetype kTail = 40; cell_start == ua && ub - ua > 8 && la < lb && text.at(la) == u'№'
+                && text.at(ub - 1).isLetterOrNumber()) {
+                const qsizetype from = std::max(ua, ub - kTail);
+                const auto sm = series_at_end.search(text.mid(from, ub - from));
+                const auto nm = sm ? number_opening.search(text.mid(la, std::min(lb - la, kTail))) : std::nullopt;
+                const bool apart = nm && std::all_of(below.begin(), below.end(), [&](const auto& c) {
+                    return c.first == la || std::none_of(text.begin() + c.first, text.begin() + c.second,
+                                                [](QChar ch) { return ch.isDigit(); });
+                });
+                bool named = apart && QStringView(f.folded).mid(ua, ub - ua).contains(u"бланк");
+                for (std::size_t j = 0; apart && j < up.cells.size() && !named; ++j)
+                    named = names(up.cells[j]);
+                if (named) {
+                    for (const auto& [a, b] : { std::pair { from + sm->start(1), from + sm->end(1) },
+                             std::pair { la + nm->start(1), la + nm->end(1) } })
+                        out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
                     continue;
                 }
             }
