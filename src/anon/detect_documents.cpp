@@ -1929,7 +1929,10 @@ Field field_of(QStringView label)
     if (label == u"серия" || label == u"сер." || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
         || label == u"номер документа" || label == u"серия документа")
         return Field::Series;
-    if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
+    // An animal's birth date is no one's («Дата рождения животного»).
+    static const WordSet animals(words_of(u"животн собак кошк щенк котенк котёнк питомц"));
+    if ((label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
+        && !animals.any_in(label))
         return Field::Birth;
     if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
         return Field::Code;
