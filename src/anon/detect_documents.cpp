@@ -6166,6 +6166,30 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
     }
 }
 
+// A veterinary certificate goes with a consignment or an animal's journey,
+// no person's paper: its number right after its words, no digit between,
+// stays in clear («ветеринарное свидетельство № 41289013564», «| Ветеринарная
+// справка | ФГИС «ВетИС», № …»). An animal's passport is its owner's.
+void drop_veterinary_certificates(const QString& folded, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 60;
+    std::erase_if(out, [&](const Span& s) {
+        if (s.category != MANUAL || s.source != u"regex:23")
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - kReach);
+        const QStringView before = QStringView(folded).mid(from, s.start - from);
+        const qsizetype at = before.lastIndexOf(u"ветеринарн");
+        if (at < 0)
+            return false;
+        qsizetype w = at;
+        while (w < before.size() && before.at(w).isLetter())
+            ++w;
+        const QStringView rest = before.mid(w).trimmed();
+        return (rest.startsWith(u"свидетельств") || rest.startsWith(u"справк") || rest.startsWith(u"сертификат"))
+            && std::none_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); });
+    });
+}
+
 // A paper's number after «№» that detector 23 reads short of its parts
 // (its pattern has no room for more shapes): a hyphen or a slash right
 // after it and more capitals or digits joined, the token up to its end
@@ -6362,6 +6386,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
             s.value = text.mid(b, s.end - b);
         }
     }
+    drop_veterinary_certificates(folded.folded, out);
     add_weapon_licences(text, folded, ascii, out);
     add_rehabilitation_programmes(text, folded, ascii, out);
     add_vehicle_passports_pointed_at(text, folded, ascii, out);
