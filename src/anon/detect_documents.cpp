@@ -5033,7 +5033,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
-// no series (a foreign state's), of a student's card or record book (their
+// no series (a foreign state's), of a student's or a pupil's card or record book (their
 // short names too), of a veteran's certificate named in quotes, of a gun
 // permit, of a
 // hunting licence and of a work-record book right after its label, in the next cell of a table's row (its
@@ -5063,7 +5063,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             // under it is no passport's.
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранение(?:\s{1,8}+и\s{1,8}+ношение)?|ношение))"
             R"(\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?оружи\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+«ветеран[^«»\n\d]{0,30}+»)|)"
-            R"((?:студенческ\w{0,3}+\s{1,8}+|студ\.\s{0,3}+)билет\w{0,3}+|(?:зач[её]тн\w{0,3}+\s{1,8}+|зач\.\s{0,3}+)книжк\w{0,3}+|)"
+            R"((?:(?:студенческ|ученическ)\w{0,3}+\s{1,8}+|студ\.\s{0,3}+)билет\w{0,3}+|(?:зач[её]тн\w{0,3}+\s{1,8}+|зач\.\s{0,3}+)книжк\w{0,3}+|)"
             R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
             // A patient's card and history, a hunter's and an angler's
             // permits and vouchers, a mariner's certificate and diploma.
@@ -6812,7 +6812,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
                  u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн членск"),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ студ. зач. зачетн зачётн адвокатск енп "
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ ученическ студ. зач. зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов медицинск амбулаторн медкарт мед. истори путёвк путевк квалификационн диплом"),
         // A school's, a college's and a specialist's papers and a passport
         // to go abroad named after their numbers.
