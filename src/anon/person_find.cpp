@@ -2295,6 +2295,33 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
     return word_before(text, i);
 }
 
+// The word before `at` where `at` opens a table's cell carried on from the
+// row above, every cell before it empty («… школа имени⏎      | П.П.
+// Бажова»): the last word of the line above. Else as word_before_wrap.
+WordBefore word_before_cell_wrap(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kMargin = 120; // the empty cells before it at most
+    const auto blank
+        = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
+    const auto bar = [&text](qsizetype i) { return text.at(i) == u'|' || text.at(i) == u'│'; };
+    qsizetype i = at;
+    while (i > 0 && at - i < kMargin && blank(i - 1))
+        --i;
+    if (i == 0 || !bar(i - 1))
+        return word_before_wrap(text, at);
+    while (i > 0 && at - i < kMargin && (blank(i - 1) || bar(i - 1)))
+        --i;
+    if (i == 0 || text.at(i - 1) != u'\n')
+        return word_before_wrap(text, at);
+    --i;
+    if (i > 0 && text.at(i - 1) == u'\r')
+        --i;
+    // The line above's closing bar and blanks.
+    for (qsizetype k = 0; i > 0 && k < kMargin && (blank(i - 1) || bar(i - 1)); ++k)
+        --i;
+    return word_before(text, i);
+}
+
 // An appliance's or a machine's word right before `at`, the line wrapped
 // between or not: Latin words after it are its brand and model («котёл Baxi
 // Eco», «холодильник Gorenje Bosch»), no one's name. No car's or phone's
@@ -2367,7 +2394,7 @@ bool after_named_after_word(const QString& text, qsizetype at)
                 return false;
         return true;
     };
-    WordBefore b = word_before_wrap(text, at);
+    WordBefore b = word_before_cell_wrap(text, at);
     for (int k = 0; b.size > 0; ++k) {
         // «от имени», «по имени» speak for a person or name one. A capital
         // «Ш.» before initials is one of them («Р.Ш. Петровский»), no «ш.»
