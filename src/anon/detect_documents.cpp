@@ -5463,7 +5463,7 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
             }
             // Or the series closing its cell after «серии», words before it,
             // «№» and the number opening the cell below, more after a comma
-            // («| бланк серии 105424 |⏎|  | № 0073418, рег. № 17 |»).
+            // («| бланк серии 107718 |⏎|  | № 0041276, рег. № 17 |»).
             if (constexpr qsizetype kTail = 40; cell_start == ua && ub - ua > 8 && la < lb && text.at(la) == u'№'
                 && text.at(ub - 1).isLetterOrNumber()) {
                 const qsizetype from = std::max(ua, ub - kTail);
@@ -5931,7 +5931,7 @@ void add_rehabilitation_programmes(const QString& text, const Folded& f, bool as
 // after «№» in the same sentence, its date between (with «от» or after its
 // issuer, «выданную … 30.06.2025 №») or none, capitals or parts after a
 // slash or a hyphen, the blank's digits after its capitals and a blank
-// («№ 59-ШП 004173»).
+// («№ 63-ПДР 007215»).
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
@@ -6168,7 +6168,7 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
 
 // A veterinary certificate goes with a consignment or an animal's journey,
 // no person's paper: its number right after its words, no digit between,
-// stays in clear («ветеринарное свидетельство № 41289013564», «| Ветеринарная
+// stays in clear («ветеринарное свидетельство № 41827736510», «| Ветеринарная
 // справка | ФГИС «ВетИС», № …»). An animal's passport is its owner's.
 void drop_veterinary_certificates(const QString& folded, std::vector<Span>& out)
 {
@@ -6215,7 +6215,7 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
     const auto any_capital = [&capital](QChar c) { return capital(c) || (c >= u'A' && c <= u'Z'); };
     for (Span& s : out) {
         // A series read from its part after a hyphen: the capitals before
-        // the hyphen are its own («серии RU-В № 0931772»).
+        // the hyphen are its own («серии RU-Д № 0871143»).
         if (s.source == u"regex:23" && s.category == MANUAL && s.start > 1 && s.end > s.start
             && any_capital(text.at(s.start)) && text.at(s.start - 1) == u'-' && any_capital(text.at(s.start - 2))) {
             qsizetype b = s.start - 2;

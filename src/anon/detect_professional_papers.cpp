@@ -361,8 +361,8 @@ bool after_bodies_register(const QString& fo, qsizetype at)
 }
 
 // A number whose label names the self-regulating body's own («регистрационный
-// номер СРО в государственном реестре 003»), no member's («номер в реестре
-// членов СРО 2174»): «номер» and the body's name right after it, no digit
+// номер СРО в государственном реестре 007»), no member's («номер в реестре
+// членов СРО 2305»): «номер» and the body's name right after it, no digit
 // between.
 bool after_bodies_number_label(const QString& fo, qsizetype at)
 {
@@ -373,8 +373,8 @@ bool after_bodies_number_label(const QString& fo, qsizetype at)
     if (label < 0)
         return false;
     const QStringView rest = before.mid(label + 6);
-    return (rest.startsWith(u"сро") || rest.startsWith(u"саморегулируемой организации"))
-        && (rest.size() == 3 || !rest.at(3).isLetter()) && !rest.contains(u"член")
+    const bool sro = rest.startsWith(u"сро") && (rest.size() == 3 || !rest.at(3).isLetter());
+    return (sro || rest.startsWith(u"саморегулируемой организации")) && !rest.contains(u"член")
         && std::none_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || c == u';' || c == u'.'; });
 }
 

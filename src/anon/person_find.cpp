@@ -2296,8 +2296,8 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
 }
 
 // The word before `at` where `at` opens a table's cell carried on from the
-// row above, every cell before it empty («… школа имени⏎      | П.П.
-// Бажова»): the last word of the line above. Else as word_before_wrap.
+// row above, every cell before it empty («… школа № 7 имени⏎      | А.П.
+// Гайдара»): the last word of the line above. Else as word_before_wrap.
 WordBefore word_before_cell_wrap(const QString& text, qsizetype at)
 {
     constexpr qsizetype kMargin = 120; // the empty cells before it at most
