@@ -2301,25 +2301,21 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
 WordBefore word_before_cell_wrap(const QString& text, qsizetype at)
 {
     constexpr qsizetype kMargin = 120; // the empty cells before it at most
-    const auto blank
-        = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     const auto bar = [&text](qsizetype i) { return text.at(i) == u'|' || text.at(i) == u'│'; };
+    // Back over the empty cells, one line's break and the closing bar and
+    // blanks of the line above.
+    bool bars = false, broken = false;
     qsizetype i = at;
-    while (i > 0 && at - i < kMargin && blank(i - 1))
-        --i;
-    if (i == 0 || !bar(i - 1))
-        return word_before_wrap(text, at);
-    while (i > 0 && at - i < kMargin && (blank(i - 1) || bar(i - 1)))
-        --i;
-    if (i == 0 || text.at(i - 1) != u'\n')
-        return word_before_wrap(text, at);
-    --i;
-    if (i > 0 && text.at(i - 1) == u'\r')
-        --i;
-    // The line above's closing bar and blanks.
-    for (qsizetype k = 0; i > 0 && k < kMargin && (blank(i - 1) || bar(i - 1)); ++k)
-        --i;
-    return word_before(text, i);
+    for (; i > 0 && at - i < kMargin; --i) {
+        const QChar c = text.at(i - 1);
+        if (c == u'\n' && !broken && bars)
+            broken = true;
+        else if (bar(i - 1))
+            bars = true;
+        else if (c != u' ' && c != u'\t' && c != u'\u00a0' && c != u'\r')
+            break;
+    }
+    return broken ? word_before(text, i) : word_before_wrap(text, at);
 }
 
 // An appliance's or a machine's word right before `at`, the line wrapped
