@@ -1699,6 +1699,25 @@ enum class Field {
     Holder
 };
 
+// Whether a cell names a state's identity card by the state's short name
+// or in full («Удостоверение личности РК», «… Республики Казахстан»); a
+// serviceman's or a seaman's card is another paper.
+bool state_identity_card(QStringView folded)
+{
+    constexpr QStringView card = u"удостоверение личности ";
+    const qsizetype at = folded.indexOf(card);
+    if (at < 0)
+        return false;
+    const QStringView rest = folded.mid(at + card.size()).trimmed();
+    qsizetype word = 0;
+    while (word < rest.size() && rest.at(word).isLetter())
+        ++word;
+    static const std::array<QStringView, 7> small_words { u"не", u"на", u"от", u"по", u"для", u"без", u"или" };
+    const QStringView first = rest.first(word);
+    return (word >= 2 && word <= 3 && std::find(small_words.begin(), small_words.end(), first) == small_words.end())
+        || rest.startsWith(u"республик");
+}
+
 // The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
 // none.
 int paper_kind_of(QStringView folded)
@@ -1726,7 +1745,7 @@ int paper_kind_of(QStringView folded)
         u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
     // A national identity card serves as a passport.
     if (folded.contains(u"паспорт") || folded.contains(u"удостоверение личности гражданин")
-        || folded.contains(u"id-карт") || folded.contains(u"идентификационная карт"))
+        || folded.contains(u"id-карт") || folded.contains(u"идентификационная карт") || state_identity_card(folded))
         return 1;
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
@@ -1910,7 +1929,10 @@ Field field_of(QStringView label)
     if (label == u"серия" || label == u"сер." || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
         || label == u"номер документа" || label == u"серия документа")
         return Field::Series;
-    if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
+    // An animal's birth date is no one's («Дата рождения животного»).
+    static const WordSet animals(words_of(u"животн собак кошк щенк котенк котёнк питомц"));
+    if ((label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
+        && !animals.any_in(label))
         return Field::Birth;
     if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
         return Field::Code;
@@ -3216,7 +3238,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             && std::count_if(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(),
                    [&](const auto& c) { return field_of(folded(c)) != Field::None; })
                 > 0;
-        if (label != Field::None && !under_series && !series_heading
+        // A row whose count column is headed «№» is a heading, the words
+        // after its label other columns' names («| № | Листок
+        // нетрудоспособности | Период |»).
+        const bool count_heading = first > 0 && folded(cells[first - 1]).trimmed() == u"№";
+        if (label != Field::None && !under_series && !series_heading && !count_heading
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    // A bare «№» heads a number's column, no value.
                    return c.first < c.second
@@ -4285,7 +4311,7 @@ int short_label_gate()
                                           u"добровольн",
                                           u"уд. о", u"амб.", u"медицинск", u"медзаключ", u"книжк", u"виз", u"nie",
                                           u"разрешени", u"послужн", u"офицер", u"прапорщик", u"путёвк", u"путевк", u"родов",
-                                          u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"пропуск", u"квалификац",
+                                          u"индивидуальн", u"семьи погиб", u"«ветеран", u"зач", u"студенческ", u"ученическ", u"пропуск", u"квалификац",
                                           u"№ __", u"№__", u"донор", u"«почетн", u"«почётн", u"охране труда",
                                           u"удостоверение нотариус", u"удостоверения нотариус", u"русским языком",
                                           u"заключение серии", u"сварщик", u"сварочн", u"аттестационн", u"сртс", u"лоа", u"лга", u"охотбилет",
@@ -4467,8 +4493,8 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(пенс\.(?&br0)удост(?:\.|оверени\w{0,3}+)|студ\.(?&br0)билет\w{0,3}+|)"
             R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.|)"
             // A birth's history and a pregnant woman's card, a student's
-            // record book, card and pass («N» or «номер» before the number
-            // too), a hunting ticket by its short name, a hunter's permit
+            // record book, card and pass and a pupil's card («N» or «номер»
+            // before the number too), a hunting ticket by its short name, a hunter's permit
             // to take game or an angler's to catch fish and their
             // vouchers, a status's certificate of a serviceman's family or
             // a veteran's in quotes («удостоверение «Ветеран труда» №»),
@@ -4479,7 +4505,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             // certificate (none that frees from a duty: «об освобождении от
             // уплаты»).
             R"(истори\w{0,3}+(?&br)родов|индивидуальн\w{0,3}+(?&br)карт\w{0,3}+|(?:зач\.(?&br0)|зач[её]тн\w{0,3}+(?&br))книжк\w{0,3}+|)"
-            R"(студенческ\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|(?:партийн|профсоюзн)\w{0,3}+(?&br)билет\w{0,3}+|билет\w{0,3}+(?&br)член\w{0,3}+|)"
+            R"((?:студенческ|ученическ)\w{0,3}+(?&br)билет\w{0,3}+|охотбилет\w{0,3}+|(?:партийн|профсоюзн)\w{0,3}+(?&br)билет\w{0,3}+|билет\w{0,3}+(?&br)член\w{0,3}+|)"
             R"(удостоверени\w{0,3}+(?&br)(?:лица(?&br)без(?&br)гражданства|народн\w{0,3}+(?&br)дружинник\w{0,3}+|)"
             R"(«?(?:почётн|почетн)\w{0,3}+(?&br)донор\w{0,3}+|донор\w{0,3}+)|карт\w{0,3}+(?&br)болельщик\w{0,3}+|)"
             R"(справк\w{0,3}+(?&br)об(?&br)освобождении(?:(?&br)из(?&br)мест(?&br)лишения(?&br)свободы)?(?!(?&br)от(?![\wА-Яа-яЁё]))|)"
@@ -5007,7 +5033,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
-// no series (a foreign state's), of a student's card or record book (their
+// no series (a foreign state's), of a student's or a pupil's card or record book (their
 // short names too), of a veteran's certificate named in quotes, of a gun
 // permit, of a
 // hunting licence and of a work-record book right after its label, in the next cell of a table's row (its
@@ -5037,7 +5063,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             // under it is no passport's.
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранение(?:\s{1,8}+и\s{1,8}+ношение)?|ношение))"
             R"(\s{1,8}+(?:[а-яё]{1,20}+\s{1,8}+){0,2}?оружи\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+«ветеран[^«»\n\d]{0,30}+»)|)"
-            R"((?:студенческ\w{0,3}+\s{1,8}+|студ\.\s{0,3}+)билет\w{0,3}+|(?:зач[её]тн\w{0,3}+\s{1,8}+|зач\.\s{0,3}+)книжк\w{0,3}+|)"
+            R"((?:(?:студенческ|ученическ)\w{0,3}+\s{1,8}+|студ\.\s{0,3}+)билет\w{0,3}+|(?:зач[её]тн\w{0,3}+\s{1,8}+|зач\.\s{0,3}+)книжк\w{0,3}+|)"
             R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
             // A patient's card and history, a hunter's and an angler's
             // permits and vouchers, a mariner's certificate and diploma.
@@ -5360,7 +5386,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
 // | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
 // 123456 |»; in a table set by blanks the cell below in the same column. The paper is named in the rows' other cells or in its
 // column's cells above; both parts are values, the word «серия» before the
-// series none.
+// series none. So a series closing a cell of words after «серии» and the
+// number opening the cell below.
 void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     if (!text.contains(u'|') && !text.contains(QStringLiteral("  ")))
@@ -5372,6 +5399,10 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
     static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
     static const Regex wrapped_number(
         QStringLiteral(R"(^№ ?((?:[А-ЯЁA-Z]{1,4}-?)?\d{3,12}(?:[/\-](?:\d{1,8}|[А-ЯЁ]{1,2})){0,3})$)"));
+    static const Regex series_at_end(QStringLiteral(
+        R"((?:^|[ (])[Сс]ери[яи] ((?:\d{2} ?\d{2}|\d{6}|[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2} ?[А-ЯЁ]{2}|)"
+        R"([А-ЯЁA-Z]{1,3}(?:-[А-ЯЁA-Z]{1,3})?))$)"));
+    static const Regex number_opening(QStringLiteral(R"(^№ ?(\d{6,10})(?![\d\-/])(?:,|$| ))"));
     constexpr std::size_t kRowsAbove = 30;
     const std::vector<TableRow>& rows = f.table_rows();
     const auto names = [&](std::pair<qsizetype, qsizetype> c) {
@@ -5427,6 +5458,28 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
                 if (m && alone) {
                     const qsizetype a = la + m->start(1), b = la + m->end(1);
                     out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
+                    continue;
+                }
+            }
+            // Or the series closing its cell after «серии», words before it,
+            // «№» and the number opening the cell below, more after a comma
+            // («| бланк серии 107718 |⏎|  | № 0041276, рег. № 17 |»).
+            if (constexpr qsizetype kTail = 40; cell_start == ua && ub - ua > 8 && la < lb && text.at(la) == u'№'
+                && text.at(ub - 1).isLetterOrNumber()) {
+                const qsizetype from = std::max(ua, ub - kTail);
+                const auto sm = series_at_end.search(text.mid(from, ub - from));
+                const auto nm = sm ? number_opening.search(text.mid(la, std::min(lb - la, kTail))) : std::nullopt;
+                const bool apart = nm && std::all_of(below.begin(), below.end(), [&](const auto& c) {
+                    return c.first == la || std::none_of(text.begin() + c.first, text.begin() + c.second,
+                                                [](QChar ch) { return ch.isDigit(); });
+                });
+                bool named = apart && QStringView(f.folded).mid(ua, ub - ua).contains(u"бланк");
+                for (std::size_t j = 0; apart && j < up.cells.size() && !named; ++j)
+                    named = names(up.cells[j]);
+                if (named) {
+                    for (const auto& [a, b] : { std::pair { from + sm->start(1), from + sm->end(1) },
+                             std::pair { la + nm->start(1), la + nm->end(1) } })
+                        out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
                     continue;
                 }
             }
@@ -5874,20 +5927,24 @@ void add_rehabilitation_programmes(const QString& text, const Folded& f, bool as
 // (отсутствии) судимости и (или) факта уголовного преследования №
 // 52/1-074381», «справка о судимости № 77/21-0045821»), and a
 // would-be guardian's or adopter's certificate of training («свидетельство о
-// подготовке опекунов № 5120»): any number after «№» in the same sentence,
-// its date between (with «от» or after its issuer, «выданную … 30.06.2025 №»)
-// or none, capitals or parts after a slash or a hyphen.
+// подготовке опекунов № 5120», «о прохождении подготовки …»): any number
+// after «№» in the same sentence, its date between (with «от» or after its
+// issuer, «выданную … 30.06.2025 №») or none, capitals or parts after a
+// slash or a hyphen, the blank's digits after its capitals and a blank
+// («№ 63-ПДР 007215»).
 void add_record_and_training_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
         QStringLiteral(R"(\G(?:справк\w{0,3}+\s{1,3}+о(?:б\s{1,3}+отсутствии|\s{1,3}+наличии\s{0,3}+(?:\(\s{0,3}+(?:об\s{1,3}+)?)"
-                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+подготовке(?![\wА-Яа-яЁё])))")
+                       R"(отсутствии\s{0,3}+\)|или\s{1,3}+отсутствии))?\s{1,3}+(?:не)?судимост\w{0,3}+|свидетельств\w{0,3}+\s{1,3}+о\s{1,3}+)"
+                       R"((?:подготовке|прохождении\s{1,3}+подготовки)(?![\wА-Яа-яЁё])))")
             // Nor the number of a sentence named after it («… судимости: приговор № 1-12»).
             + no_other_label_before_digits() + QStringLiteral(R"((?![^\d]{0,80}?приговор))")
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,200}?)"
                              R"((?:(?:от[ \t\x{a0}]{1,3}+)?\d{1,2}\.\d{1,2}\.\d{2,4}(?:[ \t\x{a0}]{0,3}+г\.)?,?[ \t\x{a0}]{0,3}+)?)"
                              R"(№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,16}(?:\.\d{1,4}){0,3}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})))"
+                             R"((?P<n>(?-i:(?:[А-ЯЁA-Z]{1,4}-)?\d{1,16}(?:\.\d{1,4}){0,3}(?:[\-/](?:\d{1,12}|[А-ЯЁ]{1,4}(?![\wА-Яа-яЁё]))){0,4})"
+                             R"((?:(?<=[А-ЯЁ])[ \x{a0}](?!(?:19|20)\d\d(?!\d))\d{4,8})?)))"
                              R"((?![\wА-Яа-яЁё\-/]|[.,]\d))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
@@ -6109,6 +6166,30 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
     }
 }
 
+// A veterinary certificate goes with a consignment or an animal's journey,
+// no person's paper: its number right after its words, no digit between,
+// stays in clear («ветеринарное свидетельство № 41827736510», «| Ветеринарная
+// справка | ФГИС «ВетИС», № …»). An animal's passport is its owner's.
+void drop_veterinary_certificates(const QString& folded, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 60;
+    std::erase_if(out, [&](const Span& s) {
+        if (s.category != MANUAL || s.source != u"regex:23")
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - kReach);
+        const QStringView before = QStringView(folded).mid(from, s.start - from);
+        const qsizetype at = before.lastIndexOf(u"ветеринарн");
+        if (at < 0)
+            return false;
+        qsizetype w = at;
+        while (w < before.size() && before.at(w).isLetter())
+            ++w;
+        const QStringView rest = before.mid(w).trimmed();
+        return (rest.startsWith(u"свидетельств") || rest.startsWith(u"справк") || rest.startsWith(u"сертификат"))
+            && std::none_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); });
+    });
+}
+
 // A paper's number after «№» that detector 23 reads short of its parts
 // (its pattern has no room for more shapes): a hyphen or a slash right
 // after it and more capitals or digits joined, the token up to its end
@@ -6116,7 +6197,7 @@ void add_passport_numbers_below_series(const QString& text, std::vector<Span>& o
 // most kLongestTail characters of it; a small letter in it (a notary's
 // register number «77/12-н/77») leaves it as read. So a capital glued
 // after its digits, the word ending there («свидетельство о членстве №
-// 104725Б»).
+// 104725Б»). And a series cut at its hyphen gets its capitals before it.
 void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestTail = 24;
@@ -6131,7 +6212,20 @@ void extend_numbers_cut_at_their_parts(const QString& text, std::vector<Span>& o
         return b > 0 && text.at(b - 1) == u'№';
     };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    const auto any_capital = [&capital](QChar c) { return capital(c) || (c >= u'A' && c <= u'Z'); };
     for (Span& s : out) {
+        // A series read from its part after a hyphen: the capitals before
+        // the hyphen are its own («серии RU-Д № 0871143»).
+        if (s.source == u"regex:23" && s.category == MANUAL && s.start > 1 && s.end > s.start
+            && any_capital(text.at(s.start)) && text.at(s.start - 1) == u'-' && any_capital(text.at(s.start - 2))) {
+            qsizetype b = s.start - 2;
+            while (b > 0 && s.start - 1 - b < 3 && any_capital(text.at(b - 1)))
+                --b;
+            if (b == 0 || !(text.at(b - 1).isLetterOrNumber() || text.at(b - 1) == u'-')) {
+                s.start = b;
+                s.value = text.mid(b, s.end - b);
+            }
+        }
         if (s.source == u"regex:23" && s.category == MANUAL && s.end < n && s.end > s.start
             && text.at(s.end - 1).isDigit() && capital(text.at(s.end))) {
             const qsizetype e = s.end + 1;
@@ -6292,6 +6386,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
             s.value = text.mid(b, s.end - b);
         }
     }
+    drop_veterinary_certificates(folded.folded, out);
     add_weapon_licences(text, folded, ascii, out);
     add_rehabilitation_programmes(text, folded, ascii, out);
     add_vehicle_passports_pointed_at(text, folded, ascii, out);
@@ -6711,13 +6806,13 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн тр. пенсионн диплом "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патент пат. внж атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
-                 u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
+                 u"виз nie послужн истори индивидуальн зач. зачетн зачётн студенческ ученическ пропуск путёвк путевк квалификационн свидетельств амбулаторн "
                  u"охотнич мореходн сертификат заключени донорск рег. аттестационн сртс лоа лга охотбилет партийн профсоюзн билет справк"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
                  u"пат. атт. дипл. аттестат диплом охотнич послужн мореходн членск"),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ студ. зач. зачетн зачётн адвокатск енп "
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ ученическ студ. зач. зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов медицинск амбулаторн медкарт мед. истори путёвк путевк квалификационн диплом"),
         // A school's, a college's and a specialist's papers and a passport
         // to go abroad named after their numbers.

@@ -360,6 +360,24 @@ bool after_bodies_register(const QString& fo, qsizetype at)
     return !after.contains(u'.') && !after.contains(u'\n') && before.left(bodies).contains(u"реестр");
 }
 
+// A number whose label names the self-regulating body's own («регистрационный
+// номер СРО в государственном реестре 007»), no member's («номер в реестре
+// членов СРО 2305»): «номер» and the body's name right after it, no digit
+// between.
+bool after_bodies_number_label(const QString& fo, qsizetype at)
+{
+    constexpr qsizetype kReach = 80;
+    const qsizetype from = std::max<qsizetype>(0, at - kReach);
+    const QStringView before = QStringView(fo).mid(from, at - from);
+    const qsizetype label = before.lastIndexOf(u"номер ");
+    if (label < 0)
+        return false;
+    const QStringView rest = before.mid(label + 6);
+    const bool sro = rest.startsWith(u"сро") && (rest.size() == 3 || !rest.at(3).isLetter());
+    return (sro || rest.startsWith(u"саморегулируемой организации")) && !rest.contains(u"член")
+        && std::none_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || c == u';' || c == u'.'; });
+}
+
 // The number of an act right after its word and «№»: «протоколом № 12».
 bool after_act(const QString& fo, qsizetype at)
 {
@@ -439,7 +457,8 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
     if (bodies || holds_word(folded, &register_words[1]))
         std::erase_if(out, [&](const Span& s) {
             return s.category == MANUAL && s.source == u"regex:23"
-                && ((bodies && after_bodies_register(fo, s.start)) || after_act(fo, s.start));
+                && ((bodies && after_bodies_register(fo, s.start)) || after_act(fo, s.start)
+                    || after_bodies_number_label(fo, s.start));
         });
     // The labels' words at a word's start, found with the other readers'
     // starting words in one reading of the text.
@@ -467,7 +486,8 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
                 continue;
             if (paper == kPolicy && !liability_policy(fo, m.start(), m.end()))
                 continue;
-            if (after_bodies_register(fo, m.start(QStringLiteral("v"))))
+            if (after_bodies_register(fo, m.start(QStringLiteral("v")))
+                || after_bodies_number_label(fo, m.start(QStringLiteral("v"))))
                 continue;
             if (paper == kStatus && joined_series(text, m)) {
                 const qsizetype from = m.start(QStringLiteral("s"));

@@ -2526,10 +2526,12 @@ void add_requisite_detectors(DetectorTable& t)
     // 9: whatever its check digits after its label, a few words or a
     // bracketed remark between (small_words).
     // Kazakhstan's individual number after its label is a person's taxpayer
-    // number too: «ИИН 830202301257».
+    // number too: «ИИН 830202301257», the label in brackets after its name
+    // and the state's words after it («(ИИН) по документам Республики
+    // Казахстан: …»).
     // A pair's label names both numbers in its order: «СНИЛС / ИНН: … / …».
     t.add(9, INN,
-        QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН))") + small_words + LABEL_GAP()
+        QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН\)?(?:[ \t\x{a0}]{1,3}+[А-Яа-яЁё]{2,20}+)?))") + small_words + LABEL_GAP()
             + QStringLiteral(R"((?P<v>\d{12}|\d{10})|СНИЛС\s*/\s*ИНН)") + LABEL_GAP()
             + QStringLiteral(R"(\d{3}[ \-]?\d{3}[ \-]?\d{3}[ \-]?\d{2}\s*/\s*(?P<v>\d{12})))") + NDA(),
         false);
@@ -2608,10 +2610,11 @@ void add_requisite_detectors(DetectorTable& t)
             // A form's «Число, месяц, год и место рождения» too.
             QStringLiteral(R"((?|(?=[дмргчbd])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
                            R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+(?:рождения|рожд\.))"
+                           R"((?![ \t\x{a0}]{1,8}+(?:животн|собак|кошк|щенк|котенк|котёнк|питомц)))"
                            // Whose birth or how it is written, on the label's line:
                            // «дата рождения пациента», «дата рождения (число, месяц,
-                           // год)»; not a verb's form («дата рождения изменена 12.03.2024»),
-                           // nor «не».
+                           // год)», never an animal's; not a verb's form («дата
+                           // рождения изменена 12.03.2024»), nor «не».
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
                            // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» or

@@ -2295,6 +2295,29 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
     return word_before(text, i);
 }
 
+// The word before `at` where `at` opens a table's cell carried on from the
+// row above, every cell before it empty («… школа № 7 имени⏎      | А.П.
+// Гайдара»): the last word of the line above. Else as word_before_wrap.
+WordBefore word_before_cell_wrap(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kMargin = 120; // the empty cells before it at most
+    const auto bar = [&text](qsizetype i) { return text.at(i) == u'|' || text.at(i) == u'│'; };
+    // Back over the empty cells, one line's break and the closing bar and
+    // blanks of the line above.
+    bool bars = false, broken = false;
+    qsizetype i = at;
+    for (; i > 0 && at - i < kMargin; --i) {
+        const QChar c = text.at(i - 1);
+        if (c == u'\n' && !broken && bars)
+            broken = true;
+        else if (bar(i - 1))
+            bars = true;
+        else if (c != u' ' && c != u'\t' && c != u'\u00a0' && c != u'\r')
+            break;
+    }
+    return broken ? word_before(text, i) : word_before_wrap(text, at);
+}
+
 // An appliance's or a machine's word right before `at`, the line wrapped
 // between or not: Latin words after it are its brand and model («котёл Baxi
 // Eco», «холодильник Gorenje Bosch»), no one's name. No car's or phone's
@@ -2367,7 +2390,7 @@ bool after_named_after_word(const QString& text, qsizetype at)
                 return false;
         return true;
     };
-    WordBefore b = word_before_wrap(text, at);
+    WordBefore b = word_before_cell_wrap(text, at);
     for (int k = 0; b.size > 0; ++k) {
         // «от имени», «по имени» speak for a person or name one. A capital
         // «Ш.» before initials is one of them («Р.Ш. Петровский»), no «ш.»

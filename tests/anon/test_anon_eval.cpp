@@ -1746,10 +1746,11 @@ TEST(AnonQuality, UnseenDocumentsZZR)
 // their addresses and codes, cadastral numbers and a personal account had
 // been marked by the rules: 96.2 % (300 of 312) of values fully masked,
 // persons 1.000, addresses 1.000, document numbers 0.924, 18 masks on no
-// value, none running on past a value.
+// value, none running on past a value. After its classes were mended: 99.7 %
+// (311 of 312), document numbers 0.993, 14 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZP)
 {
-    unseen_documents("anon_docs_unseen_zzp.jsonl", { 0.957, 0.995, 0.995, 0.919, 20 });
+    unseen_documents("anon_docs_unseen_zzp.jsonl", { 0.992, 0.995, 0.995, 0.988, 16 });
 }
 
 // Whole documents heavy in persons' addresses laid out as papers lay them
