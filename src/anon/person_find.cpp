@@ -1493,6 +1493,34 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
     return j;
 }
 
+// A given name and a Turkic patronymic with no surname before them take a
+// single initial after the particle for it, as a bank's statement shortens
+// a payee: «Айтен Вугар кызы Р.». Not two initials, which open another
+// person's name («… кызы Р. Т. Алиеву»).
+qsizetype with_initial_after_particle(const QString& text, qsizetype a, qsizetype e)
+{
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
+    const auto cyrillic_capital
+        = [&text](qsizetype i) { return text.at(i).isUpper() && text.at(i).unicode() >= 0x400; };
+    if (e + 3 > text.size() || !blank(e) || !cyrillic_capital(e + 1) || text.at(e + 2) != u'.'
+        || !text.at(e - 1).isLower())
+        return e;
+    if (e + 3 < text.size() && text.at(e + 3).isLetter())
+        return e;
+    if (e + 5 < text.size() && blank(e + 3) && cyrillic_capital(e + 4) && text.at(e + 5) == u'.')
+        return e;
+    // The given name, the father's name and the particle: three words in
+    // letters alone.
+    int words = 0;
+    for (qsizetype i = a; i < e; ++i) {
+        if (!text.at(i).isLetter() && !blank(i))
+            return e;
+        if (text.at(i).isLetter() && (i == a || blank(i - 1)))
+            ++words;
+    }
+    return words == 3 ? e + 3 : e;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
@@ -1534,7 +1562,9 @@ OffsetPair widened(const QString& text, OffsetPair p)
         a = wrapped_initial_before(text, two_letter_initial_before(text, hyphened_initial_before(text, a)));
     else if (a == p.first)
         a = initials_with_particle_before(text, a);
-    return { a, with_particle(text, with_hyphened_initials(text, p.second)) };
+    const qsizetype b = with_hyphened_initials(text, p.second);
+    const qsizetype e = with_particle(text, b);
+    return { a, e > b ? with_initial_after_particle(text, a, e) : e };
 }
 
 bool latin_word(const Tok& t)
@@ -3581,8 +3611,10 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 || particle_surname(text, *prev))
             && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
-        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt)
-            && !column_after())
+        // An initial after the patronymic is the surname's already: the
+        // word after it goes on the sentence («Вера Ивановна С. Далее …»).
+        if (nxt && !(full && toks[i1].init) && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt)
+            && !sentence_word(*nxt) && !column_after())
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
