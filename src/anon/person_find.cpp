@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -4710,7 +4711,8 @@ qsizetype latin_word_end(const QString& text, qsizetype a)
 // bearer's name: a second surname after its hyphen and one or two given
 // names beside it, one blank between («Hoffmann-Kraus Sabine», «Lena
 // Hoffmann»), as the members of a family are named after one of them.
-OffsetPair latin_family_name(const QString& text, qsizetype a, qsizetype e)
+OffsetPair latin_family_name(
+    const QString& text, qsizetype a, qsizetype e, const std::function<bool(const QString&)>& spelt_part)
 {
     const auto given = [&text](qsizetype s, qsizetype f) {
         const QString w = text.mid(s, f - s);
@@ -4719,11 +4721,16 @@ OffsetPair latin_family_name(const QString& text, qsizetype a, qsizetype e)
     const auto closes = [&text](qsizetype f) {
         return f >= text.size() || !(text.at(f).isLetterOrNumber() || util::one_of(text.at(f), u"@_/\\-"));
     };
-    // The second surname counts only beside a given name: «Weber-Haus» is a firm's.
-    const qsizetype single = e;
+    // The second surname counts only beside a given name, or where it spells
+    // a word of the text's persons too («SOLOVEVA-KATS» of «Соловьёва-Кац»):
+    // «Weber-Haus» is a firm's.
+    qsizetype single = e;
     if (e + 1 < text.size() && text.at(e) == u'-')
-        if (const qsizetype f = latin_word_end(text, e + 1); f > e + 2 && closes(f))
+        if (const qsizetype f = latin_word_end(text, e + 1); f > e + 2 && closes(f)) {
+            if (spelt_part(text.mid(e + 1, f - e - 1)))
+                single = f;
             e = f;
+        }
     bool named = false;
     for (int k = 0; k < 2 && e + 1 < text.size() && text.at(e) == u' '; ++k) {
         const qsizetype f = latin_word_end(text, e + 1);
@@ -4766,15 +4773,29 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
     const qsizetype first = first_latin_word(text);
     if (first == text.size())
         return out;
-    QSet<QString> asked, loose;
+    // Beside the surnames: a common word no given name that a person's name
+    // holds («Заяц»), spelt in capitals as a passport prints it («ZAIATS»);
+    // a surname of three letters («Ким»), spelt before a given name; and
+    // every word of a name, as the second part of a double surname.
+    QSet<QString> asked, loose, capitals, short_loose, parts;
     for (const QString& name : names)
-        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400 && !asked.contains(name)) {
+        if (name.size() >= 2 && name.at(0).unicode() >= 0x400 && !asked.contains(name)) {
             asked.insert(name);
+            const QString spelt = loose_spelling(name);
+            parts.insert(spelt);
+            if (name.size() < kShortest - 1)
+                continue;
             if (surname(name))
-                loose.insert(loose_spelling(name));
+                (name.size() < kShortest ? short_loose : loose).insert(spelt);
+            else if (name.size() >= kShortest && known(name) && !name_roles(name).contains(NameRoles::Name))
+                capitals.insert(spelt);
         }
-    if (loose.isEmpty())
+    if (loose.isEmpty() && capitals.isEmpty() && short_loose.isEmpty())
         return out;
+    const auto spelt_part = [&parts](const QString& latin) {
+        const QString cyr = latin_to_cyrillic(latin);
+        return !cyr.isEmpty() && parts.contains(loose_spelling(cyr));
+    };
     // A letter, a digit or a mark of an address, a file or a site beside it.
     const auto joined = [&text](qsizetype i) {
         return i >= 0 && i < text.size()
@@ -4795,19 +4816,27 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             = upper(w.at(0)) && (std::all_of(w.begin(), w.end(), upper) || std::all_of(w.begin() + 1, w.end(), lower));
         // A dot before a blank or the text's end closes a sentence: «… JASUR. Отчество».
         const bool closed = e < text.size() && text.at(e) == u'.' && (e + 1 == text.size() || !joined(e + 1));
-        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
-            const auto spells = [&loose](const QString& latin) {
+        if (w.size() >= kShortest - 1 && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
+            const bool in_capitals = std::all_of(w.begin(), w.end(), upper);
+            const auto spells = [&](const QString& latin) {
                 const QString cyr = latin_to_cyrillic(latin);
-                return !cyr.isEmpty() && loose.contains(loose_spelling(cyr));
+                if (cyr.isEmpty())
+                    return false;
+                const QString spelt = loose_spelling(cyr);
+                return w.size() < kShortest ? short_loose.contains(spelt)
+                                            : loose.contains(spelt) || (in_capitals && capitals.contains(spelt));
             };
             // Uzbek and Turkic passports write «ж» as «J»: «JASUR».
             QString word = w.toString();
             if (spells(word)
                 || ((w.contains(u'J') || w.contains(u'j'))
-                    && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
+                    && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh"))))) {
                 // With the Latin initials before it: «S.L. Martynenko».
-                out.push_back(latin_family_name(
-                    text, latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e));
+                const OffsetPair named = latin_family_name(
+                    text, latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e, spelt_part);
+                if (w.size() >= kShortest || named.second > e)
+                    out.push_back(named);
+            }
         }
         i = e;
     }

@@ -501,6 +501,16 @@ TEST(PersonClasses, LatinSpellings)
         { "Ученица Вебер Клара.\nРодители: Weber Peter и Weber-Morel Anna, тел. нет. Подпись: ______ Klara Weber",
             { "Weber Peter", "Weber-Morel Anna", "Klara Weber" }, { "Родители:", "Подпись:", "тел. нет" } },
         { "Ученица Вебер Клара. Кафе Weber Paris на углу, сайт Weber-Haus.", {}, { "Paris на углу", "Haus" } },
+        // As a foreign passport spells them: «ия» as «IIA», «й» before a
+        // consonant as «y», the second part of a double surname the text
+        // names, a common noun's surname in capitals, a short surname before
+        // its given name; not that short one alone, nor the noun's word
+        // written as a brand's.
+        { "Ученики Зуева Мария Олеговна, Ким Олег Петрович, Сорока Дарья Ивановна, Алиева Лейла Руслановна и "
+          "Соколова-Лис Ева Павловна.\nЛатиницей: ZUEVA MARIIA, KIM OLEG, SOROKA DARIA, ALIEVA Leyla, SOKOLOVA-LIS.\n"
+          "Код KIM в ведомости, сайт Soroka Media.",
+            { "ZUEVA MARIIA", "KIM OLEG", "SOROKA DARIA", "ALIEVA Leyla", "SOKOLOVA-LIS" },
+            { "Латиницей:", "Код KIM в ведомости", "Soroka Media" } },
         { "в латинской транскрипции\n\nSTATUS ACTIVE", {}, { "STATUS ACTIVE" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
