@@ -1915,6 +1915,25 @@ bool names_a_pet(const QString& value, const std::vector<QString>& pets)
     return false;
 }
 
+// Where one or two initials right after a bracket that closes at `close`
+// end, one blank before them («(ранее — Петровой) А.В.»); -1 where none
+// stand there, or where a word goes on from the last (a sentence's «Т. Е.»
+// is no name's).
+qsizetype initials_after_bracket(const QString& text, qsizetype close)
+{
+    const auto initial = [&text](qsizetype i) {
+        return i + 1 < text.size() && text.at(i).isUpper() && text.at(i).unicode() >= 0x400 && text.at(i + 1) == u'.';
+    };
+    if (close + 3 >= text.size() || text.at(close) != u')' || !blank(text.at(close + 1)) || !initial(close + 2))
+        return -1;
+    qsizetype e = close + 4;
+    if (initial(e))
+        e += 2;
+    else if (e + 1 < text.size() && blank(text.at(e)) && initial(e + 1))
+        e += 3;
+    return e < text.size() && text.at(e).isLetter() ? -1 : e;
+}
+
 } // namespace
 
 AnonResult Anonymizer::analyze(const QString& original, const Call& call)
@@ -2147,8 +2166,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
             else if (const auto below = latin_duplicate_below(text, spans[k].start, spans[k].end))
                 spans.push_back(make_span(text, below->first, below->second, PERSON, rule_source));
-            else if (const auto former = former_surname_in_brackets(text, spans[k].end))
+            else if (const auto former = former_surname_in_brackets(text, spans[k].end)) {
                 spans.push_back(make_span(text, former->first, former->second, PERSON, rule_source));
+                // The initials after the bracket are the surname's before it,
+                // the bracket's words between: «Синицыной (ранее — Петровой)
+                // А.В.».
+                if (const qsizetype e = initials_after_bracket(text, former->second); e > 0)
+                    spans.push_back(make_span(text, former->second + 2, e, PERSON, rule_source));
+            }
         }
     // So is a word of it spelt in Latin letters anywhere else, as a device's
     // printout or a foreign paper writes it («GARIPOV»): in a text with a

@@ -3734,9 +3734,9 @@ bool adjective_before_noun(const QString& text, const Tok& t, names_detail::Line
 // «(урождённая Козел)», «(ранее: Лещ)»); `p` where none opens at `p`.
 qsizetype former_lead_end(const QString& text, qsizetype p)
 {
-    static const std::array<QStringView, 12> leads { u"до брака", u"до замужества", u"до регистрации брака",
+    static const std::array<QStringView, 14> leads { u"до брака", u"до замужества", u"до регистрации брака",
         u"до смены фамилии", u"до перемены фамилии", u"до изменения фамилии", u"в девичестве", u"урождённая",
-        u"урожденная", u"урождённый", u"урожденный", u"ранее" };
+        u"урожденная", u"урождённой", u"урожденной", u"урождённый", u"урожденный", u"ранее" };
     for (const QStringView lead : leads) {
         if (QStringView(text).mid(p, lead.size()) != lead)
             continue;
