@@ -2761,6 +2761,48 @@ bool folk_hero(const Tok& t)
     return w.size() <= 6 && w.startsWith(u"кощ", Qt::CaseInsensitive) && koschei.contains(util::lower(t.text));
 }
 
+// A surname a theorem, a law or a method is named after, in the genitive
+// right after its word: «теорема Виета», «треугольник Паскаля», «закон
+// Ома»; no person. A word that reads in the nominative («по закону Петров
+// обязан»), or one the dictionary lacks of a surname's shape, or a name
+// going on after it («… Петрова И.И.») is a person's.
+bool concept_named_after(const QString& text, const Tok& t, const QString& before)
+{
+    // Every word sought has five to twelve letters and begins with one of these.
+    if (t.init || before.size() < 5 || !util::one_of(before.at(0), u"тлзпфмнбагэукш"))
+        return false;
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        const auto add = [&w](const char16_t* stems, const char16_t* endings) {
+            for (const QString& stem : QString::fromUtf16(stems).split(u' '))
+                for (const QString& ending : QString::fromUtf16(endings).split(u' '))
+                    w.insert(stem + (ending == u"-" ? QString() : ending));
+        };
+        add(u"теорем лемм формул аксиом гипотез констант шкал", u"а ы е у ой");
+        add(u"закон метод принцип бином постулат парадокс эффект интеграл треугольник критери", u"- а у ом е");
+        add(u"правил неравенств уравнени", u"о а у ом е");
+        w.insert(QStringLiteral("критерий"));
+        w.insert(QStringLiteral("уравнение"));
+        w.insert(QStringLiteral("уравнении"));
+        w.insert(QStringLiteral("уравнению"));
+        w.insert(QStringLiteral("уравнением"));
+        return w;
+    }();
+    if (!words.contains(before))
+        return false;
+    qsizetype e = t.end;
+    while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\u00a0'))
+        ++e;
+    if (e > t.end && e < text.size() && text.at(e).isUpper())
+        return false;
+    // A word the dictionary lacks is read by its shape alone: «Виета», not «Сулейманов».
+    if (!known(t.text))
+        return !has_surname_shape(t.text);
+    static const int nomn = Grammemes::id_of("nomn");
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    return std::none_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(nomn); });
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
     if (folk_hero(t))
@@ -2793,7 +2835,8 @@ bool no_name_token(const QString& text, const Tok& t)
     }
     if (!t.init && second_word_of_street(text, t, before))
         return true;
-    return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at));
+    return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at))
+        || concept_named_after(text, t, before.word());
 }
 
 void drop_no_name_tokens(const QString& text, std::vector<Tok>& toks)
