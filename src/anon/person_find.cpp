@@ -3068,6 +3068,28 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
         const WordBefore b = word_before_wrap(text, at);
         if (b.size > 0 && works.contains(b.word()))
             return true;
+        // An author right before the quoted title of his work, or in
+        // brackets right after it, as a programme or a playbill names him
+        // («П.И. Чайковский «Времена года»», ««Ревизор» (Н.В. Гоголь)»). A
+        // talk's subject after its speaker is none («И.И. Петров «О
+        // бюджете»»).
+        qsizetype q = end;
+        while (q < text.size() && q - end < 2 && (text.at(q) == u' ' || text.at(q) == u'\u00a0'))
+            ++q;
+        if (q > end && q + 1 < text.size() && text.at(q) == u'«' && text.at(q + 1).isUpper()) {
+            qsizetype w = q + 1;
+            while (w < text.size() && w - q <= 4 && text.at(w).isLetter())
+                ++w;
+            static const QSet<QString> subjects = word_set(u"о об обо по про");
+            return !subjects.contains(util::lower(text.mid(q + 1, w - q - 1)));
+        }
+        if (start >= 2 && text.at(start - 1) == u'(' && end < text.size() && text.at(end) == u')') {
+            qsizetype c = start - 1;
+            while (c > 0 && start - 1 - c < 2 && (text.at(c - 1) == u' ' || text.at(c - 1) == u'\u00a0'))
+                --c;
+            if (c > 0 && text.at(c - 1) == u'»')
+                return true;
+        }
     }
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
     // other editors' names.
