@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -1863,6 +1864,77 @@ std::optional<OffsetPair> latin_duplicate_below(const QString& text, qsizetype s
     return latin_duplicate(text, eol + 1);
 }
 
+// The characters of a play in its cast list, the column headed «Роль» or
+// «Персонаж» («Чацкий Александр Андреич | Бойко Максим»), are no persons,
+// and neither are their names met again alone in any case («роль
+// Чацкого»); the actors beside them are.
+void erase_cast_characters(const QString& text, std::vector<Span>& spans)
+{
+    constexpr qsizetype kLongestHeading = 20;
+    // Most texts have no such heading: the rows are read only where one stands.
+    if (detect::places_of_any(text, { u"Роль", u"РОЛЬ", u"Персонаж", u"ПЕРСОНАЖ", u"Действующ", u"ДЕЙСТВУЮЩ" })
+            .empty())
+        return;
+    static const QSet<QString> headings { QStringLiteral("роль"), QStringLiteral("роли"),
+        QStringLiteral("персонаж"), QStringLiteral("персонажи"), QStringLiteral("действующее лицо"),
+        QStringLiteral("действующие лица") };
+    std::vector<OffsetPair> cells;
+    detect::for_each_cell_under(
+        text,
+        [&](const detect::TableRow& row) {
+            std::vector<std::size_t> heads;
+            for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                const auto [a, b] = row.cells[k];
+                if (b - a <= kLongestHeading && headings.contains(util::lower(text.mid(a, b - a).trimmed())))
+                    heads.push_back(k);
+            }
+            return heads;
+        },
+        [&cells](qsizetype a, qsizetype b) { cells.emplace_back(a, b); });
+    if (cells.empty())
+        return;
+    // The stems of the characters' capitalised words: an adjective's or a
+    // noun's ending cut («Чацк», «Софь», «Фамусов»).
+    QSet<QString> stems;
+    for (const auto& [a, b] : cells)
+        for (qsizetype i = a; i < b;) {
+            qsizetype j = i;
+            while (j < b && text.at(j).isLetter())
+                ++j;
+            if (j - i >= 4 && text.at(i).isUpper()) {
+                QString w = util::lower(text.mid(i, j - i));
+                if (w.endsWith(u"ий") || w.endsWith(u"ый") || w.endsWith(u"ой"))
+                    w.chop(2);
+                else if (util::one_of(w.back(), u"аяьйо"))
+                    w.chop(1);
+                stems.insert(w);
+            }
+            i = j > i ? j : i + 1;
+        }
+    const auto in_cell = [&cells](const Span& sp) {
+        const auto it = std::upper_bound(
+            cells.begin(), cells.end(), OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
+        return it != cells.begin() && sp.end <= std::prev(it)->second;
+    };
+    // Every word of the value is a character's, an ending of up to three
+    // letters after its stem: «Марьи Антоновны», «Чацкого».
+    const auto character_again = [&stems](const QString& value) {
+        const QStringList words = util::lower(value).split(u' ', Qt::SkipEmptyParts);
+        return !words.isEmpty() && words.size() <= 3 && std::all_of(words.begin(), words.end(), [&stems](const QString& w) {
+            if (!std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
+                return false;
+            for (qsizetype cut = 0; cut <= 3 && cut < w.size() - 2; ++cut)
+                if (stems.contains(w.chopped(cut)))
+                    return true;
+            return false;
+        });
+    };
+    std::sort(cells.begin(), cells.end());
+    std::erase_if(spans, [&](const Span& sp) {
+        return sp.category == PERSON && (in_cell(sp) || character_again(sp.value));
+    });
+}
+
 // The one-word persons right after «на» whose word names a street of an
 // address found in the text («ул. Радищева», «улица Радищева»).
 void erase_streets_named_again(const QString& text, std::vector<Span>& spans)
@@ -2222,6 +2294,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Радищева, д. 28») met again by its name alone after «на» («салон на
     // Радищева»).
     erase_streets_named_again(text, spans);
+    erase_cast_characters(text, spans);
     // Nor is an author, an editor or an applicant the text cites, the
     // adjective of a body's name wrapped before its noun or of a settlement's
     // before its unit words, nor common words in capitals before a statute's

@@ -1214,6 +1214,25 @@ TEST(PersonClasses, APetsNameAgainIsNoPerson)
     });
 }
 
+// A play's characters in the column headed «Роль» of its cast list, and
+// their names met again in any case, are no persons; the actors are.
+TEST(PersonClasses, CharactersOfACastList)
+{
+    check({
+        { "Распределение ролей:\n"
+          " Роль                     | Исполнитель\n"
+          "--------------------------+------------------------\n"
+          " Хлестаков Иван Петрович  | Лапин О.И.\n"
+          " Марья Антоновна, дочь    | Зуева А.В.\n"
+          "\nРоль Хлестакова исполняет Лапин Олег, на роль Марьи Антоновны введена Зуева Анна.",
+            { "Лапин О.И.", "Зуева А.В.", "Лапин Олег", "Зуева Анна" },
+            { "Хлестаков Иван Петрович", "Марья Антоновна", "Роль Хлестакова", "Марьи Антоновны" } },
+        // A column of another heading names persons.
+        { " Должность   | Сотрудник\n-------------+----------------\n Кассир      | Хлестаков Иван Петрович",
+            { "Хлестаков Иван Петрович" }, {} },
+    });
+}
+
 // After a firm is masked, its short name alone (the quoted name, or the
 // first part of a hyphenated one) written with its capital is that firm.
 TEST(PersonClasses, ShortNamesOfAMaskedFirm)
