@@ -2803,6 +2803,33 @@ bool concept_named_after(const QString& text, const Tok& t, const QString& befor
     return std::none_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(nomn); });
 }
 
+// Whether the word before a name, `before`, is a verb of calling one by
+// name, an object between perhaps: «её зовут Поля», «звала девочку
+// Полинкой». The name is the person's, in any spelling.
+bool after_calling_verb(const QString& text, const WordBefore& before)
+{
+    // Every word sought has two to nine letters and begins with one of these.
+    if (before.size < 2 || before.size > 9 || !util::one_of(before.lower[0], u"зкнпедмсри"))
+        return false;
+    static const QSet<QString> verbs = word_set(u"зовут звали звала звал зовёт зовет называли называла называл "
+                                                u"называет называют кличут прозвали");
+    static const QSet<QString> objects = word_set(u"её ее его их девочку мальчика сына дочь дочку ребёнка ребенка");
+    // A nickname in quotes is the text's word for him, no name («называют «Шах»»).
+    if (before.at + before.size < text.size() && util::one_of(text.at(before.at + before.size), u" \u00a0")) {
+        qsizetype q = before.at + before.size;
+        while (q < text.size() && q - before.at - before.size < 4 && util::one_of(text.at(q), u" \u00a0"))
+            ++q;
+        if (q < text.size() && util::one_of(text.at(q), u"«\"“„"))
+            return false;
+    }
+    if (verbs.contains(before.word()))
+        return true;
+    if (!objects.contains(before.word()))
+        return false;
+    const WordBefore verb = word_before(text, before.at);
+    return verb.size >= 4 && verbs.contains(verb.word());
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
     if (folk_hero(t))
@@ -7057,8 +7084,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // «знакомый по имени Лёха» (a pet's is no token here).
             if (!t.init && t.cap() && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init)))
-                if (const WordBefore b = word_before_wrap(text, t.start); b.word() == u"имени"
-                    && word_before_wrap(text, b.at).word() == u"по" && !is_role_word(t.text) && !is_place_word(t.text)) {
+                if (const WordBefore b = word_before_wrap(text, t.start);
+                    ((b.word() == u"имени" && word_before_wrap(text, b.at).word() == u"по") || after_calling_verb(text, b))
+                    && !is_role_word(t.text) && !is_place_word(t.text)) {
                     out.emplace_back(t.start, t.end);
                     ++i;
                     continue;
