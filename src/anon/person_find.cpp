@@ -5583,6 +5583,16 @@ std::optional<QString> join_name_lines(const QString& text)
             if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
                 continue;
         }
+        // Or in different cells of rows set by bars: as many bars stand before
+        // each on its line where the word below goes on the cell above
+        // («| Лапин Олег⏎ Марья Антоновна, дочь |» are two rows' cells).
+        {
+            const auto bars = [&text](qsizetype from, qsizetype to) {
+                return std::count(text.begin() + from, text.begin() + to, u'|');
+            };
+            if (bars(line, e) != bars(lf + 1, b))
+                continue;
+        }
         // Words alone on their line between two rows set by blanks, a line
         // or two of such words between, are the rest of a cell above them
         // («ЛЕБЕДЕВА ЭЛЬВИРА   жена   …⏎ЮРЬЕВНА⏎КРЫЛОВА ЗОЯ   дочь   …»), no
