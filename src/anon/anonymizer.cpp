@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -1948,6 +1949,77 @@ std::optional<OffsetPair> latin_duplicate_below(const QString& text, qsizetype s
     return latin_duplicate(text, eol + 1);
 }
 
+// The characters of a play in its cast list, the column headed «Роль» or
+// «Персонаж» («Чацкий Александр Андреич | Бойко Максим»), are no persons,
+// and neither are their names met again alone in any case («роль
+// Чацкого»); the actors beside them are.
+void erase_cast_characters(const QString& text, std::vector<Span>& spans)
+{
+    constexpr qsizetype kLongestHeading = 20;
+    // Most texts have no such heading: the rows are read only where one stands.
+    if (detect::places_of_any(text, { u"Роль", u"РОЛЬ", u"Персонаж", u"ПЕРСОНАЖ", u"Действующ", u"ДЕЙСТВУЮЩ" })
+            .empty())
+        return;
+    static const QSet<QString> headings { QStringLiteral("роль"), QStringLiteral("роли"),
+        QStringLiteral("персонаж"), QStringLiteral("персонажи"), QStringLiteral("действующее лицо"),
+        QStringLiteral("действующие лица") };
+    std::vector<OffsetPair> cells;
+    detect::for_each_cell_under(
+        text,
+        [&](const detect::TableRow& row) {
+            std::vector<std::size_t> heads;
+            for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                const auto [a, b] = row.cells[k];
+                if (b - a <= kLongestHeading && headings.contains(util::lower(text.mid(a, b - a).trimmed())))
+                    heads.push_back(k);
+            }
+            return heads;
+        },
+        [&cells](qsizetype a, qsizetype b) { cells.emplace_back(a, b); });
+    if (cells.empty())
+        return;
+    // The stems of the characters' capitalised words: an adjective's or a
+    // noun's ending cut («Чацк», «Софь», «Фамусов»).
+    QSet<QString> stems;
+    for (const auto& [a, b] : cells)
+        for (qsizetype i = a; i < b;) {
+            qsizetype j = i;
+            while (j < b && text.at(j).isLetter())
+                ++j;
+            if (j - i >= 4 && text.at(i).isUpper()) {
+                QString w = util::lower(text.mid(i, j - i));
+                if (w.endsWith(u"ий") || w.endsWith(u"ый") || w.endsWith(u"ой"))
+                    w.chop(2);
+                else if (util::one_of(w.back(), u"аяьйо"))
+                    w.chop(1);
+                stems.insert(w);
+            }
+            i = j > i ? j : i + 1;
+        }
+    const auto in_cell = [&cells](const Span& sp) {
+        const auto it = std::upper_bound(
+            cells.begin(), cells.end(), OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
+        return it != cells.begin() && sp.end <= std::prev(it)->second;
+    };
+    // Every word of the value is a character's, an ending of up to three
+    // letters after its stem: «Марьи Антоновны», «Чацкого».
+    const auto character_again = [&stems](const QString& value) {
+        const QStringList words = util::lower(value).split(u' ', Qt::SkipEmptyParts);
+        return !words.isEmpty() && words.size() <= 3 && std::all_of(words.begin(), words.end(), [&stems](const QString& w) {
+            if (!std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
+                return false;
+            for (qsizetype cut = 0; cut <= 3 && cut < w.size() - 2; ++cut)
+                if (stems.contains(w.chopped(cut)))
+                    return true;
+            return false;
+        });
+    };
+    std::sort(cells.begin(), cells.end());
+    std::erase_if(spans, [&](const Span& sp) {
+        return sp.category == PERSON && (in_cell(sp) || character_again(sp.value));
+    });
+}
+
 // The one-word persons right after «на» whose word names a street of an
 // address found in the text («ул. Радищева», «улица Радищева»).
 void erase_streets_named_again(const QString& text, std::vector<Span>& spans)
@@ -1998,6 +2070,25 @@ bool names_a_pet(const QString& value, const std::vector<QString>& pets)
             return true;
     }
     return false;
+}
+
+// Where one or two initials right after a bracket that closes at `close`
+// end, one blank before them («(ранее — Петровой) А.В.»); -1 where none
+// stand there, or where a word goes on from the last (a sentence's «Т. Е.»
+// is no name's).
+qsizetype initials_after_bracket(const QString& text, qsizetype close)
+{
+    const auto initial = [&text](qsizetype i) {
+        return i + 1 < text.size() && text.at(i).isUpper() && text.at(i).unicode() >= 0x400 && text.at(i + 1) == u'.';
+    };
+    if (close + 3 >= text.size() || text.at(close) != u')' || !blank(text.at(close + 1)) || !initial(close + 2))
+        return -1;
+    qsizetype e = close + 4;
+    if (initial(e))
+        e += 2;
+    else if (e + 1 < text.size() && blank(text.at(e)) && initial(e + 1))
+        e += 3;
+    return e < text.size() && text.at(e).isLetter() ? -1 : e;
 }
 
 } // namespace
@@ -2232,8 +2323,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
             else if (const auto below = latin_duplicate_below(text, spans[k].start, spans[k].end))
                 spans.push_back(make_span(text, below->first, below->second, PERSON, rule_source));
-            else if (const auto former = former_surname_in_brackets(text, spans[k].end))
+            else if (const auto former = former_surname_in_brackets(text, spans[k].end)) {
                 spans.push_back(make_span(text, former->first, former->second, PERSON, rule_source));
+                // The initials after the bracket are the surname's before it,
+                // the bracket's words between: «Синицыной (ранее — Петровой)
+                // А.В.».
+                if (const qsizetype e = initials_after_bracket(text, former->second); e > 0)
+                    spans.push_back(make_span(text, former->second + 2, e, PERSON, rule_source));
+            }
         }
     // So is a word of it spelt in Latin letters anywhere else, as a device's
     // printout or a foreign paper writes it («GARIPOV»): in a text with a
@@ -2282,6 +2379,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Радищева, д. 28») met again by its name alone after «на» («салон на
     // Радищева»).
     erase_streets_named_again(text, spans);
+    erase_cast_characters(text, spans);
     // Nor is an author, an editor or an applicant the text cites, the
     // adjective of a body's name wrapped before its noun or of a settlement's
     // before its unit words, nor common words in capitals before a statute's

@@ -330,13 +330,15 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
                     e = skip(c - 1);
             }
         }
-        // A word of kinship or a role in brackets after the name: «Елисеева
-        // Дарья Игоревна (дочь), 1991 г.р.».
+        // A word of kinship or a role in brackets after the name, or a
+        // remark of small words and numbers: «Елисеева Дарья Игоревна (дочь),
+        // 1991 г.р.», «Громова Зоя Павловна (комната 2, 14,5 кв. м), 1950 г.р.».
         if (e > 0 && t.at(e - 1) == u')') {
             qsizetype o = e - 1;
-            while (o > 0 && e - o <= 30 && (t.at(o - 1).isLower() || util::one_of(t.at(o - 1), u" ,-")))
+            while (o > 0 && e - o <= 30
+                && (t.at(o - 1).isLower() || t.at(o - 1).isDigit() || util::one_of(t.at(o - 1), u" ,.-")))
                 --o;
-            if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
+            if (o > 0 && o < e - 1 && t.at(o - 1) == u'(' && t.at(o).isLower())
                 e = skip(o - 1);
             else if (const qsizetype l = latin_spelling_before(t, e - 1); l > 0)
                 e = skip(l - 1);

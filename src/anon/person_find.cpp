@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -1493,6 +1494,34 @@ qsizetype spaced_dash_part(const QString& text, qsizetype at, bool forward)
     return j;
 }
 
+// A given name and a Turkic patronymic with no surname before them take a
+// single initial after the particle for it, as a bank's statement shortens
+// a payee: «Айтен Вугар кызы Р.». Not two initials, which open another
+// person's name («… кызы Р. Т. Алиеву»).
+qsizetype with_initial_after_particle(const QString& text, qsizetype a, qsizetype e)
+{
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
+    const auto cyrillic_capital
+        = [&text](qsizetype i) { return text.at(i).isUpper() && text.at(i).unicode() >= 0x400; };
+    if (e + 3 > text.size() || !blank(e) || !cyrillic_capital(e + 1) || text.at(e + 2) != u'.'
+        || !text.at(e - 1).isLower())
+        return e;
+    if (e + 3 < text.size() && text.at(e + 3).isLetter())
+        return e;
+    if (e + 5 < text.size() && blank(e + 3) && cyrillic_capital(e + 4) && text.at(e + 5) == u'.')
+        return e;
+    // The given name, the father's name and the particle: three words in
+    // letters alone.
+    int words = 0;
+    for (qsizetype i = a; i < e; ++i) {
+        if (!text.at(i).isLetter() && !blank(i))
+            return e;
+        if (text.at(i).isLetter() && (i == a || blank(i - 1)))
+            ++words;
+    }
+    return words == 3 ? e + 3 : e;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
@@ -1534,7 +1563,9 @@ OffsetPair widened(const QString& text, OffsetPair p)
         a = wrapped_initial_before(text, two_letter_initial_before(text, hyphened_initial_before(text, a)));
     else if (a == p.first)
         a = initials_with_particle_before(text, a);
-    return { a, with_particle(text, with_hyphened_initials(text, p.second)) };
+    const qsizetype b = with_hyphened_initials(text, p.second);
+    const qsizetype e = with_particle(text, b);
+    return { a, e > b ? with_initial_after_particle(text, a, e) : e };
 }
 
 bool latin_word(const Tok& t)
@@ -2753,6 +2784,75 @@ bool folk_hero(const Tok& t)
     return w.size() <= 6 && w.startsWith(u"кощ", Qt::CaseInsensitive) && koschei.contains(util::lower(t.text));
 }
 
+// A surname a theorem, a law or a method is named after, in the genitive
+// right after its word: «теорема Виета», «треугольник Паскаля», «закон
+// Ома»; no person. A word that reads in the nominative («по закону Петров
+// обязан»), or one the dictionary lacks of a surname's shape, or a name
+// going on after it («… Петрова И.И.») is a person's.
+bool concept_named_after(const QString& text, const Tok& t, const QString& before)
+{
+    // Every word sought has five to twelve letters and begins with one of these.
+    if (t.init || before.size() < 5 || !util::one_of(before.at(0), u"тлзпфмнбагэукш"))
+        return false;
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        const auto add = [&w](const char16_t* stems, const char16_t* endings) {
+            for (const QString& stem : QString::fromUtf16(stems).split(u' '))
+                for (const QString& ending : QString::fromUtf16(endings).split(u' '))
+                    w.insert(stem + (ending == u"-" ? QString() : ending));
+        };
+        add(u"теорем лемм формул аксиом гипотез констант шкал", u"а ы е у ой");
+        add(u"закон метод принцип бином постулат парадокс эффект интеграл треугольник критери", u"- а у ом е");
+        add(u"правил неравенств уравнени", u"о а у ом е");
+        w.insert(QStringLiteral("критерий"));
+        w.insert(QStringLiteral("уравнение"));
+        w.insert(QStringLiteral("уравнении"));
+        w.insert(QStringLiteral("уравнению"));
+        w.insert(QStringLiteral("уравнением"));
+        return w;
+    }();
+    if (!words.contains(before))
+        return false;
+    qsizetype e = t.end;
+    while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\u00a0'))
+        ++e;
+    if (e > t.end && e < text.size() && text.at(e).isUpper())
+        return false;
+    // A word the dictionary lacks is read by its shape alone: «Виета», not «Сулейманов».
+    if (!known(t.text))
+        return !has_surname_shape(t.text);
+    static const int nomn = Grammemes::id_of("nomn");
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    return std::none_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(nomn); });
+}
+
+// Whether the word before a name, `before`, is a verb of calling one by
+// name, an object between perhaps: «её зовут Поля», «звала девочку
+// Полинкой». The name is the person's, in any spelling.
+bool after_calling_verb(const QString& text, const WordBefore& before)
+{
+    // Every word sought has two to nine letters and begins with one of these.
+    if (before.size < 2 || before.size > 9 || !util::one_of(before.lower[0], u"зкнпедмсри"))
+        return false;
+    static const QSet<QString> verbs = word_set(u"зовут звали звала звал зовёт зовет называли называла называл "
+                                                u"называет называют кличут прозвали");
+    static const QSet<QString> objects = word_set(u"её ее его их девочку мальчика сына дочь дочку ребёнка ребенка");
+    // A nickname in quotes is the text's word for him, no name («называют «Шах»»).
+    if (before.at + before.size < text.size() && util::one_of(text.at(before.at + before.size), u" \u00a0")) {
+        qsizetype q = before.at + before.size;
+        while (q < text.size() && q - before.at - before.size < 4 && util::one_of(text.at(q), u" \u00a0"))
+            ++q;
+        if (q < text.size() && util::one_of(text.at(q), u"«\"“„"))
+            return false;
+    }
+    if (verbs.contains(before.word()))
+        return true;
+    if (!objects.contains(before.word()))
+        return false;
+    const WordBefore verb = word_before(text, before.at);
+    return verb.size >= 4 && verbs.contains(verb.word());
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
     if (folk_hero(t))
@@ -2785,7 +2885,8 @@ bool no_name_token(const QString& text, const Tok& t)
     }
     if (!t.init && second_word_of_street(text, t, before))
         return true;
-    return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at));
+    return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at))
+        || concept_named_after(text, t, before.word());
 }
 
 void drop_no_name_tokens(const QString& text, std::vector<Tok>& toks)
@@ -3017,6 +3118,28 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
         const WordBefore b = word_before_wrap(text, at);
         if (b.size > 0 && works.contains(b.word()))
             return true;
+        // An author right before the quoted title of his work, or in
+        // brackets right after it, as a programme or a playbill names him
+        // («П.И. Чайковский «Времена года»», ««Ревизор» (Н.В. Гоголь)»). A
+        // talk's subject after its speaker is none («И.И. Петров «О
+        // бюджете»»).
+        qsizetype q = end;
+        while (q < text.size() && q - end < 2 && (text.at(q) == u' ' || text.at(q) == u'\u00a0'))
+            ++q;
+        if (q > end && q + 1 < text.size() && text.at(q) == u'«' && text.at(q + 1).isUpper()) {
+            qsizetype w = q + 1;
+            while (w < text.size() && w - q <= 4 && text.at(w).isLetter())
+                ++w;
+            static const QSet<QString> subjects = word_set(u"о об обо по про");
+            return !subjects.contains(util::lower(text.mid(q + 1, w - q - 1)));
+        }
+        if (start >= 2 && text.at(start - 1) == u'(' && end < text.size() && text.at(end) == u')') {
+            qsizetype c = start - 1;
+            while (c > 0 && start - 1 - c < 2 && (text.at(c - 1) == u' ' || text.at(c - 1) == u'\u00a0'))
+                --c;
+            if (c > 0 && text.at(c - 1) == u'»')
+                return true;
+        }
     }
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
     // other editors' names.
@@ -3604,8 +3727,10 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 || particle_surname(text, *prev))
             && adjacent(text, *prev, toks[i0]) && !phrase_noun(*prev))
             return { prev->start, b };
-        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt) && !sentence_word(*nxt)
-            && !column_after())
+        // An initial after the patronymic is the surname's already: the
+        // word after it goes on the sentence («Вера Ивановна С. Далее …»).
+        if (nxt && !(full && toks[i1].init) && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt)
+            && !sentence_word(*nxt) && !column_after())
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
@@ -3724,9 +3849,9 @@ bool adjective_before_noun(const QString& text, const Tok& t, names_detail::Line
 // «(урождённая Козел)», «(ранее: Лещ)»); `p` where none opens at `p`.
 qsizetype former_lead_end(const QString& text, qsizetype p)
 {
-    static const std::array<QStringView, 12> leads { u"до брака", u"до замужества", u"до регистрации брака",
+    static const std::array<QStringView, 14> leads { u"до брака", u"до замужества", u"до регистрации брака",
         u"до смены фамилии", u"до перемены фамилии", u"до изменения фамилии", u"в девичестве", u"урождённая",
-        u"урожденная", u"урождённый", u"урожденный", u"ранее" };
+        u"урожденная", u"урождённой", u"урожденной", u"урождённый", u"урожденный", u"ранее" };
     for (const QStringView lead : leads) {
         if (QStringView(text).mid(p, lead.size()) != lead)
             continue;
@@ -4701,7 +4826,8 @@ qsizetype latin_word_end(const QString& text, qsizetype a)
 // bearer's name: a second surname after its hyphen and one or two given
 // names beside it, one blank between («Hoffmann-Kraus Sabine», «Lena
 // Hoffmann»), as the members of a family are named after one of them.
-OffsetPair latin_family_name(const QString& text, qsizetype a, qsizetype e)
+OffsetPair latin_family_name(
+    const QString& text, qsizetype a, qsizetype e, const std::function<bool(const QString&)>& spelt_part)
 {
     const auto given = [&text](qsizetype s, qsizetype f) {
         const QString w = text.mid(s, f - s);
@@ -4710,11 +4836,16 @@ OffsetPair latin_family_name(const QString& text, qsizetype a, qsizetype e)
     const auto closes = [&text](qsizetype f) {
         return f >= text.size() || !(text.at(f).isLetterOrNumber() || util::one_of(text.at(f), u"@_/\\-"));
     };
-    // The second surname counts only beside a given name: «Weber-Haus» is a firm's.
-    const qsizetype single = e;
+    // The second surname counts only beside a given name, or where it spells
+    // a word of the text's persons too («SOLOVEVA-KATS» of «Соловьёва-Кац»):
+    // «Weber-Haus» is a firm's.
+    qsizetype single = e;
     if (e + 1 < text.size() && text.at(e) == u'-')
-        if (const qsizetype f = latin_word_end(text, e + 1); f > e + 2 && closes(f))
+        if (const qsizetype f = latin_word_end(text, e + 1); f > e + 2 && closes(f)) {
+            if (spelt_part(text.mid(e + 1, f - e - 1)))
+                single = f;
             e = f;
+        }
     bool named = false;
     for (int k = 0; k < 2 && e + 1 < text.size() && text.at(e) == u' '; ++k) {
         const qsizetype f = latin_word_end(text, e + 1);
@@ -4757,15 +4888,29 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
     const qsizetype first = first_latin_word(text);
     if (first == text.size())
         return out;
-    QSet<QString> asked, loose;
+    // Beside the surnames: a common word no given name that a person's name
+    // holds («Заяц»), spelt in capitals as a passport prints it («ZAIATS»);
+    // a surname of three letters («Ким»), spelt before a given name; and
+    // every word of a name, as the second part of a double surname.
+    QSet<QString> asked, loose, capitals, short_loose, parts;
     for (const QString& name : names)
-        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400 && !asked.contains(name)) {
+        if (name.size() >= 2 && name.at(0).unicode() >= 0x400 && !asked.contains(name)) {
             asked.insert(name);
+            const QString spelt = loose_spelling(name);
+            parts.insert(spelt);
+            if (name.size() < kShortest - 1)
+                continue;
             if (surname(name))
-                loose.insert(loose_spelling(name));
+                (name.size() < kShortest ? short_loose : loose).insert(spelt);
+            else if (name.size() >= kShortest && known(name) && !name_roles(name).contains(NameRoles::Name))
+                capitals.insert(spelt);
         }
-    if (loose.isEmpty())
+    if (loose.isEmpty() && capitals.isEmpty() && short_loose.isEmpty())
         return out;
+    const auto spelt_part = [&parts](const QString& latin) {
+        const QString cyr = latin_to_cyrillic(latin);
+        return !cyr.isEmpty() && parts.contains(loose_spelling(cyr));
+    };
     // A letter, a digit or a mark of an address, a file or a site beside it.
     const auto joined = [&text](qsizetype i) {
         return i >= 0 && i < text.size()
@@ -4786,19 +4931,27 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             = upper(w.at(0)) && (std::all_of(w.begin(), w.end(), upper) || std::all_of(w.begin() + 1, w.end(), lower));
         // A dot before a blank or the text's end closes a sentence: «… JASUR. Отчество».
         const bool closed = e < text.size() && text.at(e) == u'.' && (e + 1 == text.size() || !joined(e + 1));
-        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
-            const auto spells = [&loose](const QString& latin) {
+        if (w.size() >= kShortest - 1 && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
+            const bool in_capitals = std::all_of(w.begin(), w.end(), upper);
+            const auto spells = [&](const QString& latin) {
                 const QString cyr = latin_to_cyrillic(latin);
-                return !cyr.isEmpty() && loose.contains(loose_spelling(cyr));
+                if (cyr.isEmpty())
+                    return false;
+                const QString spelt = loose_spelling(cyr);
+                return w.size() < kShortest ? short_loose.contains(spelt)
+                                            : loose.contains(spelt) || (in_capitals && capitals.contains(spelt));
             };
             // Uzbek and Turkic passports write «ж» as «J»: «JASUR».
             QString word = w.toString();
             if (spells(word)
                 || ((w.contains(u'J') || w.contains(u'j'))
-                    && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
+                    && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh"))))) {
                 // With the Latin initials before it: «S.L. Martynenko».
-                out.push_back(latin_family_name(
-                    text, latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e));
+                const OffsetPair named = latin_family_name(
+                    text, latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e, spelt_part);
+                if (w.size() >= kShortest || named.second > e)
+                    out.push_back(named);
+            }
         }
         i = e;
     }
@@ -5451,6 +5604,16 @@ std::optional<QString> join_name_lines(const QString& text)
             while (cell > line + 1 && e - cell < kWidestCell && !(text.at(cell - 1) == u' ' && text.at(cell - 2) == u' '))
                 --cell;
             if (cell > line + 1 && e - cell < kWidestCell && (cell - line) - (b - (lf + 1)) > 3)
+                continue;
+        }
+        // Or in different cells of rows set by bars: as many bars stand before
+        // each on its line where the word below goes on the cell above
+        // («| Лапин Олег⏎ Марья Антоновна, дочь |» are two rows' cells).
+        {
+            const auto bars = [&text](qsizetype from, qsizetype to) {
+                return std::count(text.begin() + from, text.begin() + to, u'|');
+            };
+            if (bars(line, e) != bars(lf + 1, b))
                 continue;
         }
         // Words alone on their line between two rows set by blanks, a line
@@ -6954,8 +7117,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // «знакомый по имени Лёха» (a pet's is no token here).
             if (!t.init && t.cap() && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
                 && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init)))
-                if (const WordBefore b = word_before_wrap(text, t.start); b.word() == u"имени"
-                    && word_before_wrap(text, b.at).word() == u"по" && !is_role_word(t.text) && !is_place_word(t.text)) {
+                if (const WordBefore b = word_before_wrap(text, t.start);
+                    ((b.word() == u"имени" && word_before_wrap(text, b.at).word() == u"по") || after_calling_verb(text, b))
+                    && !is_role_word(t.text) && !is_place_word(t.text)) {
                     out.emplace_back(t.start, t.end);
                     ++i;
                     continue;

@@ -42,6 +42,7 @@ const QSet<QString>& role_words()
                 "вышеуказанный", "названный", "вышеназванный", "гр", "ип", "глава", "врач", "пациент", "больной",
                 "умерший", "покойный", "апеллянт", "цедент", "цессионарий", "принципал", "агент", "комитент",
                 "комиссионер", "поручитель", "залогодатель", "залогодержатель", "вкладчик", "клиент", "абонент",
+                "получатель", "плательщик", "отправитель", "страхователь", "выгодоприобретатель",
                 "потребитель", "участник", "учредитель", "акционер", "член", "старший", "младший", "лейтенант",
                 "капитан", "майор", "сержант", "полковник", "подполковник", "участковый", "оперуполномоченный",
                 "генеральный", "исполнительный", "временный", "конкурсный", "финансовый", "арбитражный", "управляющий",
@@ -55,6 +56,7 @@ const QSet<QString>& role_words()
                 "продавщица", "покупательница", "работница", "сотрудница", "исполнительница", "представительница",
                 "доверительница", "нанимательница", "поручительница", "участница", "учредительница", "пассажирка",
                 "руководительница", "заказчица", "подрядчица", "вкладчица", "клиентка", "пациентка",
+                "получательница", "плательщица", "отправительница",
                 // The titles of an English paper's signatories: «General
                 // Director S.L. Martynenko», «Head of HR T.I. Vedernikova».
                 "director", "manager", "ceo", "cfo", "coo", "cto", "hr", "head", "chief", "accountant", "officer",
@@ -839,7 +841,7 @@ QString latin_to_cyrillic(const QString& word)
     static const std::vector<std::pair<QString, QString>> table = [] {
         std::vector<std::pair<QString, QString>> t;
         const char* pairs[][2] = { { "shch", "щ" }, { "zh", "ж" }, { "kh", "х" }, { "ts", "ц" }, { "ch", "ч" },
-            { "sh", "ш" }, { "yu", "ю" }, { "iu", "ю" }, { "ya", "я" }, { "ia", "я" }, { "ye", "е" }, { "ie", "ие" },
+            { "sh", "ш" }, { "yu", "ю" }, { "iia", "ия" }, { "iiu", "ию" }, { "iu", "ю" }, { "ya", "я" }, { "ia", "я" }, { "ye", "е" }, { "ie", "ие" },
             { "yo", "ё" }, { "ei", "ей" }, { "ii", "ий" }, { "iy", "ий" }, { "yy", "ый" }, { "a", "а" }, { "b", "б" },
             { "v", "в" }, { "g", "г" }, { "d", "д" }, { "e", "е" }, { "z", "з" }, { "i", "и" }, { "y", "ы" },
             { "k", "к" }, { "l", "л" }, { "m", "м" }, { "n", "н" }, { "o", "о" }, { "p", "п" }, { "r", "р" },
@@ -849,6 +851,7 @@ QString latin_to_cyrillic(const QString& word)
             t.emplace_back(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
         return t;
     }();
+    static const QString vowels = QStringLiteral("аеёиоуэюя");
     const QString lower = latin_folded(word);
     QString out;
     qsizetype i = 0;
@@ -856,8 +859,12 @@ QString latin_to_cyrillic(const QString& word)
         bool hit = false;
         for (const auto& [latin, cyr] : table)
             if (lower.mid(i, latin.size()) == latin) {
-                // A final "y" after a vowel or "i" ends a name as «й».
-                out += (latin == u"y" && i + 1 == lower.size() && !out.isEmpty()) ? QStringLiteral("й") : cyr;
+                // A final "y" after a vowel or "i" ends a name as «й», and
+                // one between a vowel and a consonant is «й» too: «Leyla».
+                const bool short_i = latin == u"y" && !out.isEmpty()
+                    && (i + 1 == lower.size()
+                        || (vowels.contains(out.back()) && !QStringView(u"aeiouy").contains(lower.at(i + 1))));
+                out += short_i ? QStringLiteral("й") : cyr;
                 i += latin.size();
                 hit = true;
                 break;

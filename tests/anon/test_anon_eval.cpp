@@ -1702,10 +1702,11 @@ TEST(AnonQuality, UnseenDocumentsZZO)
 // addresses and surnames used as nouns opening a sentence (ZZQ). First
 // measurement: 96.5 % (328 of 340) of values fully masked, persons 0.955,
 // addresses 1.000, document numbers 1.000, 26 masks on no value, one running
-// on past a value.
+// on past a value. After its classes were mended: 99.1 % (337 of 340), persons
+// 0.988, 7 masks on no value, none running on.
 TEST(AnonQuality, UnseenDocumentsZZQ)
 {
-    unseen_documents("anon_docs_unseen_zzq.jsonl", { 0.96, 0.95, 0.995, 0.995, 28 });
+    unseen_documents("anon_docs_unseen_zzq.jsonl", { 0.985, 0.982, 0.995, 0.995, 8 });
 }
 
 // One more readable set of everyday papers no other set has: a horse's sale
