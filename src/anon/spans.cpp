@@ -1184,6 +1184,36 @@ public:
         return m && (body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end())));
     }
 
+    // Whether the address at [start, end), no flat in it, is a public
+    // venue's named just before it: a house of culture, a hotel, a library,
+    // a theatre, a museum, its name in quotes or «им. …» perhaps («ДК им.
+    // Горького, г. Подольск, …», «в гостинице «Заря» (ул. …)»). A club is
+    // often a society that owns its address as a party («яхт-клуб «…»,
+    // Приморский пр., …»), and so is a firm by its legal form; a guest's
+    // residence or stay there is his. Read in a fixed window.
+    bool venue_before(qsizetype start, qsizetype end) const
+    {
+        static const util::Regex venue = compile_pattern(
+            QStringLiteral(
+                R"((?<![\wА-Яа-яЁё])(?:(?-i:[СРГ]?ДК)|(?:дом[аеу]?|двор(?:ец|ца|це))[ \t\x{a0}]{1,4}+)"
+                R"((?:[а-яё]{2,20}+[ \t\x{a0}]{1,4}+)?культуры|гостиниц[аеуы]|отел[ьяе]|библиотек[аеиу]|)"
+                R"(кинотеатр[аеу]?|театр[аеу]?|музе[йяею])(?:[ \t\x{a0}]{1,4}+(?:«[^«»\n]{1,40}+»|)"
+                R"(им\.[ \t\x{a0}]{0,2}+[^,;()«»\n]{1,40}+))?[ \t\x{a0}]{0,4}+[,(]?[ \t\x{a0}]{0,4}+)"
+                R"((?:\r?\n[ \t\x{a0}>]{0,8}+)?$)"),
+            true);
+        static const util::Regex owner = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:ООО|ПАО|ЗАО|ОАО|АО|ИП|АНО|НКО)(?![\wА-Яа-яЁё])|)"
+                           R"(прожива(?!ни)|зарегистр|жительств|пребыва))"),
+            true);
+        const qsizetype from = std::max<qsizetype>(0, start - 70);
+        const QString before = t_.mid(from, start - from);
+        const QStringView value = QStringView(t_).mid(start, end - start);
+        if (value.contains(u"кв.", Qt::CaseInsensitive) || value.contains(u"квартир", Qt::CaseInsensitive))
+            return false;
+        const auto m = venue.search(before);
+        return m && !owner.contains(before.left(m->start()));
+    }
+
     // Whether the contact at `start` stands after a label that opens its
     // line and names one of `roles` («Кредитор: 8 800 …, www…, 630099, …»),
     // over the contacts before it on the same terms as a body's.
@@ -1680,10 +1710,11 @@ private:
     {
         static const int adjf = Grammemes::id_of("ADJF"), prep = Grammemes::id_of("PREP");
         // An officer's title before his body's name is staff too: «оперуполномоченный
-        // ОУР ОМВД …», «старший следователь СО …».
+        // ОУР ОМВД …», «старший следователь СО …»; so is its building, its
+        // contacts the body's: «общежитие больницы, г. …».
         static const util::Regex staff = compile_pattern(
             QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник|оперуполномоченн|следовател|дознавател|)"
-                           R"(инспектор|участков|старш|командир)\w*$)"),
+                           R"(инспектор|участков|старш|командир|общежити|здани|корпус)\w*$)"),
             true);
         for (qsizetype i = from; i < first;) {
             if (!letter_at(t_, i)) {
@@ -2110,6 +2141,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
+                        || bodies.venue_before(spans[k].start, spans[k].end)
                         || bodies.under_addressee(spans[k].start, spans[k].end)))
                 || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
                     && (after_correspondent_account(text, spans[k].start)
