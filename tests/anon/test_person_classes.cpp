@@ -393,6 +393,10 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         { "Гражданин Далер Нурмахмадов прибыл в 2022 году. Свидетель Сайфуллоев Бехруз и Зухро Рахматуллоева пояснили.",
             { "Далер Нурмахмадов", "Сайфуллоев Бехруз", "Зухро Рахматуллоева" },
             { "Гражданин ", " прибыл в 2022 году. Свидетель ", " и ", " пояснили." } },
+        // A given name the dictionary lacks, listed with one it knows; a place so listed stays.
+        { "Уборку провели клинеры Мадина и Гулрух, затем Зулайхо, Марина и Лев. Отправили в Тулузу и Москву.",
+            { "Мадина", "Гулрух", "Зулайхо", "Марина", "Лев" }, { "клинеры", "затем", "Тулузу", "Москву" } },
+        { "Сайёра и Антон пришли в 9:00.", { "Сайёра", "Антон" }, { "пришли" } },
         // A homely form of a given name inside a sentence, whatever the
         // dictionary reads in it; a place, a shop in quotes and a word
         // opening a sentence stay.
