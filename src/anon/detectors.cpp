@@ -180,6 +180,26 @@ void drop_animals_birth_dates(const QString& text, std::vector<Span>& out)
     out.erase(std::remove_if(out.begin(), out.end(), animals), out.end());
 }
 
+// Takes out the cadastral numbers of forest plots named just before them
+// («кадастровый номер лесного участка 59:11:0000000:3718», «лесной участок
+// с кадастровым номером …»): the forest fund is the state's, no one's own
+// land. Read in a fixed window before the number.
+void drop_forest_cadastres(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 60;
+    static const util::Regex forest = compile_pattern(
+        QStringLiteral(R"((?<![а-яё])(?:лесн(?:ого|ой|ому|ым|ом)[ \t\x{a0}\r\n]{1,4}+участ|лесного[ \t\x{a0}\r\n]{1,4}+фонда))"),
+        true);
+    const auto forests = [&text](const Span& sp) {
+        if (sp.category != CADASTRE)
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, sp.start - kReach);
+        const QString before = text.mid(from, sp.start - from);
+        return before.contains(u"лесн", Qt::CaseInsensitive) && forest.contains(before);
+    };
+    out.erase(std::remove_if(out.begin(), out.end(), forests), out.end());
+}
+
 // Takes out the passport numbers found on a driving licence's number, which
 // has a passport's shape too. They would lose to the licence's own span,
 // and would take its date of issue for a passport's.
@@ -804,6 +824,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     drop_post_receipt_requisites(folded, out);
     drop_passports_on_licences(out);
     drop_animals_birth_dates(text, out);
+    drop_forest_cadastres(text, out);
     add_document_values(text, folded, ascii, out);
     add_professional_papers(text, folded, ascii, out);
     add_requisite_values(text, folded, ascii, out);
