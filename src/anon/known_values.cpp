@@ -898,6 +898,61 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
     return false;
 }
 
+// Whether a person's surname alone at [s, e), opening its sentence, is the
+// trade's common noun it also is before the body or the place it serves,
+// its genitive after it: «Лесник участкового лесничества вправе …»,
+// «ЛЕСНИК ЛЕСНИЧЕСТВА …» beside a man named Лесник. A person's surname
+// goes on with his given name, his initials or a verb.
+bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
+{
+    constexpr qsizetype kBlanks = 8;
+    qsizetype b = s;
+    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
+        --b;
+    if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
+        return false;
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"),
+                     anim = Grammemes::id_of("anim"), nomn = Grammemes::id_of("nomn"), gent = Grammemes::id_of("gent"),
+                     name = Grammemes::id_of("Name"), surn = Grammemes::id_of("Surn"), patr = Grammemes::id_of("Patr"),
+                     prep = Grammemes::id_of("PREP");
+    const auto readings = [&text](qsizetype from, qsizetype to) { return morph().parse(util::lower(text.mid(from, to - from))); };
+    const std::vector<Parse> own = readings(s, e);
+    if (std::none_of(own.begin(), own.end(), [](const Parse& p) {
+            return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(nomn) && !p.tag.has(surn);
+        }))
+        return false;
+    // The next word, on the same line: an adjective in the genitive before
+    // its noun, or the noun; no name part's reading.
+    qsizetype i = e;
+    for (int w = 0; w < 2; ++w) {
+        const qsizetype gap = i;
+        while (i < text.size() && i - gap < kBlanks && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+            ++i;
+        qsizetype j = i;
+        while (j < text.size() && j - i < 24 && text.at(j).isLetter())
+            ++j;
+        if (j - i < 3 || i == gap || (j < text.size() && text.at(j).isLetter()))
+            return false;
+        const std::vector<Parse> next = readings(i, j);
+        if (next.empty() || std::any_of(next.begin(), next.end(), [](const Parse& p) {
+                return p.predicted || p.tag.has(name) || p.tag.has(surn) || p.tag.has(patr) || p.tag.has(prep);
+            }))
+            return false;
+        // A noun's genitive singular is often its nominative plural too
+        // («стада», «лесничества»), which no subject is followed by.
+        const auto genitive = [&next](int part) {
+            return std::any_of(next.begin(), next.end(), [part](const Parse& p) { return p.tag.has(part) && p.tag.has(gent); });
+        };
+        if (genitive(noun))
+            return true;
+        if (w > 0 || !genitive(adjf)
+            || std::any_of(next.begin(), next.end(), [](const Parse& p) { return p.tag.has(nomn); }))
+            return false;
+        i = j;
+    }
+    return false;
+}
+
 // Whether a street's, a city's or a village's word stands right before `s`:
 // the name there is the street's or the settlement's («ул. Мира», «г.
 // Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»), whoever
@@ -1270,10 +1325,12 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 // is the street's or the city's («г. Чехове» beside Чехов А.П.),
                 // and one that is a town's name after «в» or «из» the town's
                 // («уехал в Самару» beside Самара Олег); a verb of the other
-                // gender makes it the common noun.
+                // gender makes it the common noun, and so does the genitive
+                // of a trade's body after it.
                 if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
                         return c.isSpace();
                     }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
+                        || trade_before_its_genitive(text, ps, pe)
                         || (e.person && e.person->gender
                             && subject_of_other_gender(text, ps, pe, *e.person->gender))))
                     && !negation_particle_at(text, ps))
