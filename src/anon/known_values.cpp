@@ -911,6 +911,19 @@ bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
         --b;
     if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
         return false;
+    // The next word ends as a genitive does («-ого», «-а», «-ы», «-и», the
+    // plural's «-ых», «-ов»): most words after a name are turned away before
+    // any reading.
+    {
+        qsizetype i = e;
+        while (i < text.size() && i - e < kBlanks && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+            ++i;
+        qsizetype j = i;
+        while (j < text.size() && j - i < 24 && text.at(j).isLetter())
+            ++j;
+        if (j - i < 3 || i == e || !util::one_of(text.at(j - 1).toLower(), u"аяиыохв"))
+            return false;
+    }
     static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"),
                      anim = Grammemes::id_of("anim"), nomn = Grammemes::id_of("nomn"), gent = Grammemes::id_of("gent"),
                      name = Grammemes::id_of("Name"), surn = Grammemes::id_of("Surn"), patr = Grammemes::id_of("Patr"),
@@ -1330,9 +1343,9 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
                         return c.isSpace();
                     }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
-                        || trade_before_its_genitive(text, ps, pe)
                         || (e.person && e.person->gender
-                            && subject_of_other_gender(text, ps, pe, *e.person->gender))))
+                            && subject_of_other_gender(text, ps, pe, *e.person->gender))
+                        || trade_before_its_genitive(text, ps, pe)))
                     && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }

@@ -3999,7 +3999,10 @@ bool homely_given_name(const QString& word)
 // even opening a sentence.
 bool fond_given_name(const QString& word)
 {
-    if (word.size() < 6 || word.size() > 10)
+    // Read only where a suffix stands in the word's small letters: most
+    // capitalised words are turned away without a reading.
+    if (word.size() < 6 || word.size() > 10
+        || !(word.contains(u"чик") || word.contains(u"ечк") || word.contains(u"еньк")))
         return false;
     // The fond suffixes with their case endings: «-чик», «-чика», «-ечка»,
     // «-енькой». A name of a consonant keeps its letters before «-чик»; one
