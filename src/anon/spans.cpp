@@ -977,6 +977,13 @@ Deed deed_word(const QString& lower)
     return t->has(verb) && t->has(past) ? Deed::DoneBy : Deed::None;
 }
 
+// Whether an address holds a flat or a room, where someone lives.
+bool dwelling_in(const QString& address)
+{
+    return address.contains(u"кв", Qt::CaseInsensitive) || address.contains(u"комн", Qt::CaseInsensitive)
+        || address.contains(u", к.", Qt::CaseInsensitive);
+}
+
 class BodyContacts {
 public:
     BodyContacts(const QString& text, const std::vector<Span>& spans)
@@ -1087,8 +1094,9 @@ public:
     }
 
     // Whether the contact at `start` belongs to a public body named just
-    // before it, or before the contacts it follows.
-    bool of_body(qsizetype start) const
+    // before it, or before the contacts it follows; `home` where it is an
+    // address with a flat or a room, which no building of the body's owns.
+    bool of_body(qsizetype start, bool home = false) const
     {
         // Only where a body's word stands within reach: no reading back at
         // every phone of a long list.
@@ -1097,7 +1105,7 @@ public:
             return false;
         bool named = false;
         const qsizetype pos = owner_end(start, named);
-        return pos >= 0 && named_body(pos, named);
+        return pos >= 0 && named_body(pos, named, home);
     }
 
     // Whether the contact at `start` follows the codes of the bank a
@@ -1207,8 +1215,7 @@ public:
             true);
         const qsizetype from = std::max<qsizetype>(0, start - 70);
         const QString before = t_.mid(from, start - from);
-        const QStringView value = QStringView(t_).mid(start, end - start);
-        if (value.contains(u"кв.", Qt::CaseInsensitive) || value.contains(u"квартир", Qt::CaseInsensitive))
+        if (dwelling_in(t_.mid(start, end - start)))
             return false;
         const auto m = venue.search(before);
         return m && !owner.contains(before.left(m->start()));
@@ -1568,8 +1575,9 @@ private:
     // in it, nothing of a party, after its last body word only the rest of a
     // body's name, and before its first only the start of one («В Главное
     // управление», «Октябрьский районный суд», «ПАО Сбербанк»; never «счёт
-    // в ПАО Сбербанк, адрес: …») unless the contact is `named` as the body's.
-    bool named_body(qsizetype end, bool named) const
+    // в ПАО Сбербанк, адрес: …») unless the contact is `named` as the body's;
+    // `home` as for of_body.
+    bool named_body(qsizetype end, bool named, bool home) const
     {
         qsizetype from = end;
         int lines = 0;
@@ -1648,7 +1656,7 @@ private:
         qsizetype opening = first;
         while (opening > from && t_.at(opening - 1) != u'\n')
             --opening;
-        if (!named && !opens_name(opening, first))
+        if (!named && !opens_name(opening, first, home))
             return false;
         int words = 0;
         for (qsizetype i = body; i < end;) {
@@ -1706,15 +1714,18 @@ private:
     // Whether the words from `from` up to a body's first word can open its
     // name: capitalised words, prepositions, adjectives, a contact's label
     // and the body's staff («тел. помощника судьи»).
-    bool opens_name(qsizetype from, qsizetype first) const
+    bool opens_name(qsizetype from, qsizetype first, bool home) const
     {
         static const int adjf = Grammemes::id_of("ADJF"), prep = Grammemes::id_of("PREP");
         // An officer's title before his body's name is staff too: «оперуполномоченный
-        // ОУР ОМВД …», «старший следователь СО …»; so is its building, its
-        // contacts the body's: «общежитие больницы, г. …».
+        // ОУР ОМВД …», «старший следователь СО …». So is its building before
+        // an address with no dwelling in it: «общежитие больницы, г. …», not
+        // a resident's «общежитие больницы, …, комн. 12».
         static const util::Regex staff = compile_pattern(
             QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник|оперуполномоченн|следовател|дознавател|)"
-                           R"(инспектор|участков|старш|командир|общежити|здани|корпус)\w*$)"),
+                           R"(инспектор|участков|старш|командир)\w*$)"),
+            true);
+        static const util::Regex building = compile_pattern(QStringLiteral(R"(^(?:общежити|здани|корпус)\w*$)"),
             true);
         for (qsizetype i = from; i < first;) {
             if (!letter_at(t_, i)) {
@@ -1725,7 +1736,8 @@ private:
             while (j < first && letter_at(t_, j))
                 ++j;
             const QString word = util::lower(t_.mid(i, j - i));
-            if (!t_.at(i).isUpper() && !contact_label_words().contains(word) && !staff.contains(word)) {
+            if (!t_.at(i).isUpper() && !contact_label_words().contains(word) && !staff.contains(word)
+                && (home || !building.contains(word))) {
                 const std::vector<Parse> rs = morph().parse(word);
                 if (rs.empty() || !(rs[0].tag.has(adjf) || rs[0].tag.has(prep)))
                     return false;
@@ -2136,7 +2148,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k])
-            && ((bodies.of_body(spans[k].start)
+            && ((bodies.of_body(spans[k].start, spans[k].category == ADDRESS && dwelling_in(spans[k].value))
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
