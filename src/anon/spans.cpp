@@ -1198,7 +1198,8 @@ public:
     // Горького, г. Подольск, …», «в гостинице «Заря» (ул. …)»). A club is
     // often a society that owns its address as a party («яхт-клуб «…»,
     // Приморский пр., …»), and so is a firm by its legal form; a guest's
-    // residence or stay there is his. Read in a fixed window.
+    // residence or stay there is his, and so is the address a label gives
+    // as someone's («Адрес: гостиница «…», ул. …»). Read in a fixed window.
     bool venue_before(qsizetype start, qsizetype end) const
     {
         static const util::Regex venue = compile_pattern(
@@ -1211,7 +1212,7 @@ public:
             true);
         static const util::Regex owner = compile_pattern(
             QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:ООО|ПАО|ЗАО|ОАО|АО|ИП|АНО|НКО)(?![\wА-Яа-яЁё])|)"
-                           R"(прожива(?!ни)|зарегистр|жительств|пребыва))"),
+                           R"(прожива(?!ни)|зарегистр|жительств|пребыва|адрес))"),
             true);
         const qsizetype from = std::max<qsizetype>(0, start - 70);
         const QString before = t_.mid(from, start - from);
