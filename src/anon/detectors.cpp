@@ -156,7 +156,7 @@ QString with_number_signs(QString text)
 // its breed, coat or colour shortly before («порода — орловская рысистая;
 // масть — серая; год рождения — 2019»), read back to a blank line in a
 // fixed window. A person's words there (his birth by «г.р.», his standing as
-// the owner) or a name after the animal's words keep the date his.
+// the owner) keep the date his.
 void drop_animals_birth_dates(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kReach = 100;
@@ -175,12 +175,7 @@ void drop_animals_birth_dates(const QString& text, std::vector<Span>& out)
         if (!before.contains(u"пород") && !before.contains(u"маст")
             && !before.contains(u"окрас"))
             return false;
-        const std::vector<util::RegexMatch> words = animal.find_all(before);
-        if (words.empty() || person.contains(before))
-            return false;
-        // No one's name between the animal's last word and the date.
-        const qsizetype after = from + words.back().end();
-        return std::none_of(text.begin() + after, text.begin() + sp.start, [](QChar c) { return c.isUpper(); });
+        return animal.contains(before) && !person.contains(before);
     };
     out.erase(std::remove_if(out.begin(), out.end(), animals), out.end());
 }
