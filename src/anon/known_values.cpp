@@ -851,6 +851,17 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
     }
 }
 
+// Whether the word at `s` opens its sentence: a few blanks alone after a
+// stop, a line's end or the text's start.
+bool opens_its_sentence(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kBlanks = 8;
+    qsizetype b = s;
+    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
+        --b;
+    return b == 0 || util::one_of(text.at(b - 1), u".!?\n");
+}
+
 // Whether a person's surname alone at [s, e), opening its sentence, is
 // the subject of a verb in the past of the other gender a few words on:
 // the common noun it also is («Заяц в огороде погрыз яблони» beside a woman
@@ -861,10 +872,7 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
     if (gender != u"masc" && gender != u"femn")
         return false;
     constexpr qsizetype kBlanks = 8;
-    qsizetype b = s;
-    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
-        --b;
-    if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
+    if (!opens_its_sentence(text, s))
         return false;
     static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"), sing = Grammemes::id_of("sing"),
                      masc = Grammemes::id_of("masc"), femn = Grammemes::id_of("femn");
@@ -906,10 +914,7 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
 bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
 {
     constexpr qsizetype kBlanks = 8;
-    qsizetype b = s;
-    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
-        --b;
-    if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
+    if (!opens_its_sentence(text, s))
         return false;
     // The next word ends as a genitive does («-ого», «-а», «-ы», «-и», the
     // plural's «-ых», «-ов»): most words after a name are turned away before
