@@ -5349,7 +5349,9 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
             ++d;
         if (measure && d > digits) {
             static const util::Regex unit = compile_pattern(
-                QStringLiteral(R"(^(?:[,.]\d|[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²|ГА|ГЕКТАР(?:А|ОВ)?|СОТ(?:ОК|КИ|КА)?)(?![А-ЯЁ\d])))"), false);
+                QStringLiteral(
+                    R"(^(?:[,.]\d|[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²|ГА|ГЕКТАР(?:А|ОВ)?|СОТ(?:ОК|КИ|КА)?)(?![А-ЯЁ\d])))"),
+                false);
             return unit.contains(text.mid(start + d, 12));
         }
     }
@@ -5363,7 +5365,9 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
         while (d < val.size() && d - digits < 7 && val.at(d).isDigit())
             ++d;
         static const util::Regex unit = compile_pattern(
-            QStringLiteral(R"(^(?:[,.]\d{1,2}+)?[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²|ГА|ГЕКТАР(?:А|ОВ)?|СОТ(?:ОК|КИ|КА)?)(?![А-ЯЁ\d]))"), false);
+            QStringLiteral(
+                R"(^(?:[,.]\d{1,2}+)?[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²|ГА|ГЕКТАР(?:А|ОВ)?|СОТ(?:ОК|КИ|КА)?)(?![А-ЯЁ\d]))"),
+            false);
         if (d > digits && d > 7 && unit.contains(text.mid(start + d, 16)))
             return true;
     }

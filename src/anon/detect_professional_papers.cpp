@@ -79,7 +79,9 @@ QString paper_pattern(const QString& label, int most, const QString& numbered, c
         + QStringLiteral("))?");
     return QStringLiteral("(?(DEFINE)(?<step>") + gap_step() + QStringLiteral("))") + label
         + QStringLiteral("(?&step){0,") + QString::number(most) + QStringLiteral("}?") + series + QStringLiteral("(?|")
-        + blanks + QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8}+)?(?:(?:за|под)[ \t\x{a0}]{1,8}+)?(?:№|N(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,8}+:?)")
+        + blanks
+        + QStringLiteral(
+            R"((?:\|[ \t\x{a0}]{0,8}+)?(?:(?:за|под)[ \t\x{a0}]{1,8}+)?(?:№|N(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,8}+:?)")
         + blanks + line + QStringLiteral("(?P<v>") + numbered + QStringLiteral(")|") + blanks + QStringLiteral("[:|]?")
         + blanks + line + QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8}+)?(?<!(?<![\wА-Яа-яЁё])[свк][ \t\x{a0}]))")
         + QStringLiteral(R"((?<!(?<![\wА-Яа-яЁё])(?:до|по|на|от)[ \t\x{a0}]))") + QStringLiteral("(?P<v>") + bare
@@ -177,10 +179,12 @@ const Compiled& paper_re(Paper paper)
         // An apiary's passport is numbered by region, district and apiary
         // («56-14-0217»); a horse's by its country and breed before its
         // digits («RUS-ОР-0471193»).
-        const QString vet = QStringLiteral(R"((?-i:[A-Z]{3}-[A-ZА-ЯЁ]{1,3}-)\d{5,9}|(?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|)"
-                                           R"(\d{2,3}-\d{2,3}-\d{3,6}|\d{3,9})");
-        const QString vet_bare = QStringLiteral(R"((?-i:[A-Z]{3}-[A-ZА-ЯЁ]{1,3}-)\d{5,9}|)"
-                                                R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{5,9})");
+        const QString vet
+            = QStringLiteral(R"((?-i:[A-Z]{3}-[A-ZА-ЯЁ]{1,3}-)\d{5,9}|(?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|)"
+                             R"(\d{2,3}-\d{2,3}-\d{3,6}|\d{3,9})");
+        const QString vet_bare
+            = QStringLiteral(R"((?-i:[A-Z]{3}-[A-ZА-ЯЁ]{1,3}-)\d{5,9}|)"
+                             R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{5,9})");
         // Fifteen digits, together or grouped by three or by three and six,
         // or the nine or ten of an older chip.
         const QString chip = QStringLiteral(
@@ -216,8 +220,10 @@ const Compiled& paper_re(Paper paper)
                 ticket),
             // Or the animal's passport by the animal's word («паспорт
             // животного», «паспорт собаки», «паспорт племенной лошади»).
-            make(QStringLiteral(R"((?:ветеринарн\w{0,3}+(?:-санитарн\w{0,3}+)?\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
-                                R"(паспорт\w{0,3}+\s{1,8}+(?:племенн\w{0,3}+\s{1,8}+)?(?:животн|собак|кошк|питомц|лошад)\w{0,4}+))"),
+            make(
+                QStringLiteral(
+                    R"((?:ветеринарн\w{0,3}+(?:-санитарн\w{0,3}+)?\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
+                    R"(паспорт\w{0,3}+\s{1,8}+(?:племенн\w{0,3}+\s{1,8}+)?(?:животн|собак|кошк|питомц|лошад)\w{0,4}+))"),
                 60, vet, vet_bare, true),
             make(QStringLiteral(R"((?:(?:микро)?чип(?:а|у|ом|е|ы|ов)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"), 60, chip,
                 chip),

@@ -160,8 +160,8 @@ QString with_number_signs(QString text)
 void drop_animals_birth_dates(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kReach = 100;
-    static const util::Regex animal = compile_pattern(
-        QStringLiteral(R"((?<![а-яё])(?:пород[аыуе]|масть|масти|окрас[аеу]?)(?![а-яё]))"), true);
+    static const util::Regex animal
+        = compile_pattern(QStringLiteral(R"((?<![а-яё])(?:пород[аыуе]|масть|масти|окрас[аеу]?)(?![а-яё]))"), true);
     static const util::Regex person = compile_pattern(
         QStringLiteral(R"((?<![а-яё])(?:г\.\s?р\.|гражд|владел|хозя|собственн|заявител|истц|ответчик))"), true);
     const auto animals = [&text](const Span& sp) {
@@ -172,8 +172,7 @@ void drop_animals_birth_dates(const QString& text, std::vector<Span>& out)
             && !(text.at(from - 1) == u'\n' && from > 1 && text.at(from - 2) == u'\n'))
             --from;
         const QString before = util::lower(text.mid(from, sp.start - from));
-        if (!before.contains(u"пород") && !before.contains(u"маст")
-            && !before.contains(u"окрас"))
+        if (!before.contains(u"пород") && !before.contains(u"маст") && !before.contains(u"окрас"))
             return false;
         return animal.contains(before) && !person.contains(before);
     };
@@ -188,7 +187,8 @@ void drop_forest_cadastres(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kReach = 60;
     static const util::Regex forest = compile_pattern(
-        QStringLiteral(R"((?<![а-яё])(?:лесн(?:ого|ой|ому|ым|ом)[ \t\x{a0}\r\n]{1,4}+участ|лесного[ \t\x{a0}\r\n]{1,4}+фонда))"),
+        QStringLiteral(
+            R"((?<![а-яё])(?:лесн(?:ого|ой|ому|ым|ом)[ \t\x{a0}\r\n]{1,4}+участ|лесного[ \t\x{a0}\r\n]{1,4}+фонда))"),
         true);
     const auto forests = [&text](const Span& sp) {
         if (sp.category != CADASTRE)

@@ -929,11 +929,11 @@ bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
         if (j - i < 3 || i == e || !util::one_of(text.at(j - 1).toLower(), u"аяиыохв"))
             return false;
     }
-    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"),
-                     anim = Grammemes::id_of("anim"), nomn = Grammemes::id_of("nomn"), gent = Grammemes::id_of("gent"),
-                     name = Grammemes::id_of("Name"), surn = Grammemes::id_of("Surn"), patr = Grammemes::id_of("Patr"),
-                     prep = Grammemes::id_of("PREP");
-    const auto readings = [&text](qsizetype from, qsizetype to) { return morph().parse(util::lower(text.mid(from, to - from))); };
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"), anim = Grammemes::id_of("anim"),
+                     nomn = Grammemes::id_of("nomn"), gent = Grammemes::id_of("gent"), name = Grammemes::id_of("Name"),
+                     surn = Grammemes::id_of("Surn"), patr = Grammemes::id_of("Patr"), prep = Grammemes::id_of("PREP");
+    const auto readings
+        = [&text](qsizetype from, qsizetype to) { return morph().parse(util::lower(text.mid(from, to - from))); };
     const std::vector<Parse> own = readings(s, e);
     if (std::none_of(own.begin(), own.end(), [](const Parse& p) {
             return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(nomn) && !p.tag.has(surn);
@@ -959,7 +959,8 @@ bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
         // A noun's genitive singular is often its nominative plural too
         // («стада», «лесничества»), which no subject is followed by.
         const auto genitive = [&next](int part) {
-            return std::any_of(next.begin(), next.end(), [part](const Parse& p) { return p.tag.has(part) && p.tag.has(gent); });
+            return std::any_of(
+                next.begin(), next.end(), [part](const Parse& p) { return p.tag.has(part) && p.tag.has(gent); });
         };
         if (genitive(noun))
             return true;
@@ -1345,12 +1346,12 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 // («уехал в Самару» beside Самара Олег); a verb of the other
                 // gender makes it the common noun, and so does the genitive
                 // of a trade's body after it.
-                if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
-                        return c.isSpace();
-                    }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
-                        || (e.person && e.person->gender
-                            && subject_of_other_gender(text, ps, pe, *e.person->gender))
-                        || trade_before_its_genitive(text, ps, pe)))
+                if (!outranked(ps, pe)
+                    && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) { return c.isSpace(); })
+                        && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
+                            || (e.person && e.person->gender
+                                && subject_of_other_gender(text, ps, pe, *e.person->gender))
+                            || trade_before_its_genitive(text, ps, pe)))
                     && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
