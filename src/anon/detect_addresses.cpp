@@ -5468,11 +5468,14 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
             ++d;
         if (measure && d > digits) {
             static const util::Regex unit = compile_pattern(
-                QStringLiteral(R"(^(?:[,.]\d|[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²)(?![А-ЯЁ\d])))"), false);
+                QStringLiteral(
+                    R"(^(?:[,.]\d|[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²|ГА|ГЕКТАР(?:А|ОВ)?|СОТ(?:ОК|КИ|КА)?)(?![А-ЯЁ\d])))"),
+                false);
             return unit.contains(text.mid(start + d, 12));
         }
     }
-    // So does an area alone in capitals, its number before its unit: «ПЛОЩАДЬ 63 КВ. М».
+    // So does an area alone in capitals, its number before its unit: «ПЛОЩАДЬ 63 КВ. М»,
+    // «ПЛОЩАДЬ 0,4 ГА» of a plot.
     if (val.startsWith(u"ПЛОЩАД") && val.size() > 8 && util::one_of(val.at(6), u"ЬИ")) {
         qsizetype d = 7;
         while (d < val.size() && d < 12 && util::one_of(val.at(d), u" \r\n"))
@@ -5481,7 +5484,9 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
         while (d < val.size() && d - digits < 7 && val.at(d).isDigit())
             ++d;
         static const util::Regex unit = compile_pattern(
-            QStringLiteral(R"(^(?:[,.]\d{1,2}+)?[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²)(?![А-ЯЁ\d]))"), false);
+            QStringLiteral(
+                R"(^(?:[,.]\d{1,2}+)?[ \x{a0}]?(?:КВ\.?[ \x{a0}]?М|М2|М²|ГА|ГЕКТАР(?:А|ОВ)?|СОТ(?:ОК|КИ|КА)?)(?![А-ЯЁ\d]))"),
+            false);
         if (d > digits && d > 7 && unit.contains(text.mid(start + d, 16)))
             return true;
     }

@@ -66,7 +66,8 @@ QString gap_step()
 // A label, its gap, a series named in it («серия АБ», «серии ВСГ»; with
 // `capitals` also its capitals alone before «№»: «АВС № 1234567») as the
 // group «s», then the number as «v»: of the `numbered` shape after «№»,
-// of the `bare` one after the label alone, a colon or a table's bar.
+// of the `bare` one after the label alone, a colon or a table's bar («№»
+// may open the number's cell too).
 QString paper_pattern(const QString& label, int most, const QString& numbered, const QString& bare, bool capitals)
 {
     const QString blanks = QStringLiteral(R"([ \t\x{a0}]{0,8}+)");
@@ -78,7 +79,9 @@ QString paper_pattern(const QString& label, int most, const QString& numbered, c
         + QStringLiteral("))?");
     return QStringLiteral("(?(DEFINE)(?<step>") + gap_step() + QStringLiteral("))") + label
         + QStringLiteral("(?&step){0,") + QString::number(most) + QStringLiteral("}?") + series + QStringLiteral("(?|")
-        + blanks + QStringLiteral(R"((?:(?:за|под)[ \t\x{a0}]{1,8}+)?(?:№|N(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,8}+:?)")
+        + blanks
+        + QStringLiteral(
+            R"((?:\|[ \t\x{a0}]{0,8}+)?(?:(?:за|под)[ \t\x{a0}]{1,8}+)?(?:№|N(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,8}+:?)")
         + blanks + line + QStringLiteral("(?P<v>") + numbered + QStringLiteral(")|") + blanks + QStringLiteral("[:|]?")
         + blanks + line + QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8}+)?(?<!(?<![\wА-Яа-яЁё])[свк][ \t\x{a0}]))")
         + QStringLiteral(R"((?<!(?<![\wА-Яа-яЁё])(?:до|по|на|от)[ \t\x{a0}]))") + QStringLiteral("(?P<v>") + bare
@@ -174,10 +177,14 @@ const Compiled& paper_re(Paper paper)
             = QStringLiteral(R"((?-i:[А-ЯЁA-Z]{2,4}(?:-[IVXІ]{1,3})?)[ \t\x{a0}]{1,3}+\d{6,8}|\d{6,16})");
         const QString ticket = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))");
         // An apiary's passport is numbered by region, district and apiary
-        // («56-14-0217»).
-        const QString vet = QStringLiteral(R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{3,9})");
+        // («56-14-0217»); a horse's by its country and breed before its
+        // digits («RUS-ОР-0471193»).
+        const QString vet
+            = QStringLiteral(R"((?-i:[A-Z]{3}-[A-ZА-ЯЁ]{1,3}-)\d{5,9}|(?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|)"
+                             R"(\d{2,3}-\d{2,3}-\d{3,6}|\d{3,9})");
         const QString vet_bare
-            = QStringLiteral(R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{5,9})");
+            = QStringLiteral(R"((?-i:[A-Z]{3}-[A-ZА-ЯЁ]{1,3}-)\d{5,9}|)"
+                             R"((?-i:[A-ZА-ЯЁ]{2})[ \t\x{a0}]?\d{5,9}|\d{2,3}-\d{2,3}-\d{3,6}|\d{5,9})");
         // Fifteen digits, together or grouped by three or by three and six,
         // or the nine or ten of an older chip.
         const QString chip = QStringLiteral(
@@ -212,9 +219,11 @@ const Compiled& paper_re(Paper paper)
             make(QStringLiteral(R"((?:(?:авиа)?билет\w{0,4}+|посадочн\w{0,3}+\s{1,8}+талон\w{0,3}+))"), 60, ticket,
                 ticket),
             // Or the animal's passport by the animal's word («паспорт
-            // животного», «паспорт собаки»).
-            make(QStringLiteral(R"((?:ветеринарн\w{0,3}+(?:-санитарн\w{0,3}+)?\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
-                                R"(паспорт\w{0,3}+\s{1,8}+(?:животн|собак|кошк|питомц)\w{0,4}+))"),
+            // животного», «паспорт собаки», «паспорт племенной лошади»).
+            make(
+                QStringLiteral(
+                    R"((?:ветеринарн\w{0,3}+(?:-санитарн\w{0,3}+)?\s{1,8}+паспорт\w{0,3}+|ветпаспорт\w{0,3}+|)"
+                    R"(паспорт\w{0,3}+\s{1,8}+(?:племенн\w{0,3}+\s{1,8}+)?(?:животн|собак|кошк|питомц|лошад)\w{0,4}+))"),
                 60, vet, vet_bare, true),
             make(QStringLiteral(R"((?:(?:микро)?чип(?:а|у|ом|е|ы|ов)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"), 60, chip,
                 chip),

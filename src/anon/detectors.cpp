@@ -152,6 +152,54 @@ QString with_number_signs(QString text)
     return text;
 }
 
+// Takes out the birth dates after their label in an animal's description:
+// its breed, coat or colour shortly before («порода — орловская рысистая;
+// масть — серая; год рождения — 2019»), read back to a blank line in a
+// fixed window. A person's words there (his birth by «г.р.», his standing as
+// the owner) keep the date his.
+void drop_animals_birth_dates(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 100;
+    static const util::Regex animal
+        = compile_pattern(QStringLiteral(R"((?<![а-яё])(?:пород[аыуе]|масть|масти|окрас[аеу]?)(?![а-яё]))"), true);
+    static const util::Regex person = compile_pattern(
+        QStringLiteral(R"((?<![а-яё])(?:г\.\s?р\.|гражд|владел|хозя|собственн|заявител|истц|ответчик))"), true);
+    const auto animals = [&text](const Span& sp) {
+        if (sp.category != BIRTHDATE || sp.source != u"regex:19")
+            return false;
+        qsizetype from = sp.start;
+        while (from > 0 && sp.start - from < kReach
+            && !(text.at(from - 1) == u'\n' && from > 1 && text.at(from - 2) == u'\n'))
+            --from;
+        const QString before = util::lower(text.mid(from, sp.start - from));
+        if (!before.contains(u"пород") && !before.contains(u"маст") && !before.contains(u"окрас"))
+            return false;
+        return animal.contains(before) && !person.contains(before);
+    };
+    out.erase(std::remove_if(out.begin(), out.end(), animals), out.end());
+}
+
+// Takes out the cadastral numbers of forest plots named just before them
+// («кадастровый номер лесного участка 59:11:0000000:3718», «лесной участок
+// с кадастровым номером …»): the forest fund is the state's, no one's own
+// land. Read in a fixed window before the number.
+void drop_forest_cadastres(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 60;
+    static const util::Regex forest = compile_pattern(
+        QStringLiteral(
+            R"((?<![а-яё])(?:лесн(?:ого|ой|ому|ым|ом)[ \t\x{a0}\r\n]{1,4}+участ|лесного[ \t\x{a0}\r\n]{1,4}+фонда))"),
+        true);
+    const auto forests = [&text](const Span& sp) {
+        if (sp.category != CADASTRE)
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, sp.start - kReach);
+        const QString before = text.mid(from, sp.start - from);
+        return before.contains(u"лесн", Qt::CaseInsensitive) && forest.contains(before);
+    };
+    out.erase(std::remove_if(out.begin(), out.end(), forests), out.end());
+}
+
 // Takes out the passport numbers found on a driving licence's number, which
 // has a passport's shape too. They would lose to the licence's own span,
 // and would take its date of issue for a passport's.
@@ -775,6 +823,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     drop_treasury_requisites(folded, out);
     drop_post_receipt_requisites(folded, out);
     drop_passports_on_licences(out);
+    drop_animals_birth_dates(text, out);
+    drop_forest_cadastres(text, out);
     add_document_values(text, folded, ascii, out);
     add_professional_papers(text, folded, ascii, out);
     add_requisite_values(text, folded, ascii, out);

@@ -853,6 +853,17 @@ void trie_matches(const KnownForms& k, const QString& text, const QString& folde
     }
 }
 
+// Whether the word at `s` opens its sentence: a few blanks alone after a
+// stop, a line's end or the text's start.
+bool opens_its_sentence(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kBlanks = 8;
+    qsizetype b = s;
+    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
+        --b;
+    return b == 0 || util::one_of(text.at(b - 1), u".!?\n");
+}
+
 // Whether a person's surname alone at [s, e), opening its sentence, is
 // the subject of a verb in the past of the other gender a few words on:
 // the common noun it also is («Заяц в огороде погрыз яблони» beside a woman
@@ -863,10 +874,7 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
     if (gender != u"masc" && gender != u"femn")
         return false;
     constexpr qsizetype kBlanks = 8;
-    qsizetype b = s;
-    while (b > 0 && s - b < kBlanks && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\u00a0'))
-        --b;
-    if (b > 0 && !util::one_of(text.at(b - 1), u".!?\n"))
+    if (!opens_its_sentence(text, s))
         return false;
     static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"), sing = Grammemes::id_of("sing"),
                      masc = Grammemes::id_of("masc"), femn = Grammemes::id_of("femn");
@@ -895,6 +903,72 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
             if (!readings.empty() && is(own))
                 return false;
         }
+        i = j;
+    }
+    return false;
+}
+
+// Whether a person's surname alone at [s, e), opening its sentence, is the
+// trade's common noun it also is before the body or the place it serves,
+// its genitive after it: «Лесник участкового лесничества вправе …»,
+// «ЛЕСНИК ЛЕСНИЧЕСТВА …» beside a man named Лесник. A person's surname
+// goes on with his given name, his initials or a verb.
+bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
+{
+    constexpr qsizetype kBlanks = 8;
+    if (!opens_its_sentence(text, s))
+        return false;
+    // The next word ends as a genitive does («-ого», «-а», «-ы», «-и», the
+    // plural's «-ых», «-ов»): most words after a name are turned away before
+    // any reading.
+    {
+        qsizetype i = e;
+        while (i < text.size() && i - e < kBlanks && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+            ++i;
+        qsizetype j = i;
+        while (j < text.size() && j - i < 24 && text.at(j).isLetter())
+            ++j;
+        if (j - i < 3 || i == e || !util::one_of(text.at(j - 1).toLower(), u"аяиыохв"))
+            return false;
+    }
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"), anim = Grammemes::id_of("anim"),
+                     nomn = Grammemes::id_of("nomn"), gent = Grammemes::id_of("gent"), name = Grammemes::id_of("Name"),
+                     surn = Grammemes::id_of("Surn"), patr = Grammemes::id_of("Patr"), prep = Grammemes::id_of("PREP");
+    const auto readings
+        = [&text](qsizetype from, qsizetype to) { return morph().parse(util::lower(text.mid(from, to - from))); };
+    const std::vector<Parse> own = readings(s, e);
+    if (std::none_of(own.begin(), own.end(), [](const Parse& p) {
+            return !p.predicted && p.tag.has(noun) && p.tag.has(anim) && p.tag.has(nomn) && !p.tag.has(surn);
+        }))
+        return false;
+    // The next word, on the same line: an adjective in the genitive before
+    // its noun, or the noun; no name part's reading.
+    qsizetype i = e;
+    for (int w = 0; w < 2; ++w) {
+        const qsizetype gap = i;
+        while (i < text.size() && i - gap < kBlanks && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+            ++i;
+        qsizetype j = i;
+        while (j < text.size() && j - i < 24 && text.at(j).isLetter())
+            ++j;
+        if (j - i < 3 || i == gap || (j < text.size() && text.at(j).isLetter()))
+            return false;
+        const std::vector<Parse> next = readings(i, j);
+        if (next.empty() || std::any_of(next.begin(), next.end(), [](const Parse& p) {
+                return p.predicted || p.tag.has(name) || p.tag.has(surn) || p.tag.has(patr) || p.tag.has(prep);
+            }))
+            return false;
+        // A noun's genitive singular is often its nominative plural too
+        // («стада», «лесничества»), which no subject is followed by.
+        const auto genitive = [&next](int part) {
+            return std::any_of(
+                next.begin(), next.end(), [part](const Parse& p) { return p.tag.has(part) && p.tag.has(gent); });
+        };
+        if (genitive(noun))
+            return true;
+        if (w > 0 || !genitive(adjf)
+            || std::any_of(next.begin(), next.end(), [](const Parse& p) { return p.tag.has(nomn); }))
+            return false;
         i = j;
     }
     return false;
@@ -1272,12 +1346,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 // is the street's or the city's («г. Чехове» beside Чехов А.П.),
                 // and one that is a town's name after «в» or «из» the town's
                 // («уехал в Самару» beside Самара Олег); a verb of the other
-                // gender makes it the common noun.
-                if (!outranked(ps, pe) && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) {
-                        return c.isSpace();
-                    }) && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
-                        || (e.person && e.person->gender
-                            && subject_of_other_gender(text, ps, pe, *e.person->gender))))
+                // gender makes it the common noun, and so does the genitive
+                // of a trade's body after it.
+                if (!outranked(ps, pe)
+                    && !(std::none_of(text.begin() + ps, text.begin() + pe, [](QChar c) { return c.isSpace(); })
+                        && (after_place_word(text, ps) || town_after_preposition(text, ps, pe)
+                            || (e.person && e.person->gender
+                                && subject_of_other_gender(text, ps, pe, *e.person->gender))
+                            || trade_before_its_genitive(text, ps, pe)))
                     && !negation_particle_at(text, ps))
                     out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }

@@ -1569,6 +1569,12 @@ private:
             if (!told)
                 return false;
         }
+        // A word the dictionary lacks, «и» or a comma joining it to a given
+        // name it knows, is a given name of the same list: «клинеры Наргиза
+        // и Шахло», «Шахло, Мадина и Лев».
+        if (!w.known && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x0400
+            && listed_with_given_name(chunk, toks, seg[0]))
+            return true;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
@@ -1609,6 +1615,21 @@ private:
         return w.person >= 0.2f
             || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent && !w.common_animate
                 && !(w.known && w.person == 0 && w.geox > 0));
+    }
+
+    // Whether the word at `i` stands next to a given name, «и» or a comma
+    // alone between them on the line: «Наргиза и Шахло», «Шахло, Мадина».
+    static bool listed_with_given_name(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
+    {
+        const auto given = [&](std::size_t k) {
+            const Token& x = toks[k];
+            return x.kind == Kind::Word && x.cap && !x.upper && !x.initial && word_info(x.text).name >= 0.5f;
+        };
+        const auto link = [&](std::size_t k) {
+            return (toks[k].text == u"и" || toks[k].text == u",") && only_hspace(chunk, toks[k - 1].end, toks[k].start)
+                && only_hspace(chunk, toks[k].end, toks[k + 1].start);
+        };
+        return (i >= 2 && link(i - 1) && given(i - 2)) || (i + 2 < toks.size() && link(i + 1) && given(i + 2));
     }
 
     // The places a tour goes through, listed after its route's, resort's or

@@ -4112,6 +4112,16 @@ bool greeted(const QString& text, const Tok& t)
     return w.size >= 5 && text.at(w.at + w.size) == text.at(at) && greetings.contains(w.word());
 }
 
+// Whether `full` is a given name in its nominative the dictionary knows.
+bool known_given_name(const QString& full)
+{
+    static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing");
+    const std::vector<Parse> readings = morph().parse(full);
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+        return !p.predicted && p.tag.has(name) && p.tag.has(nomn) && p.tag.has(sing) && p.word == p.normal_form;
+    });
+}
+
 // Whether a word is a homely form of a given name the dictionary knows, made
 // with a suffix of such forms on its stem: «Катюха» (Катя), «Гришка»
 // (Гриша), «Толян» (Толя).
@@ -4122,22 +4132,50 @@ bool homely_given_name(const QString& word)
     if (word.size() < 5 || word.size() > 8 || !(word.endsWith(u'а') || word.endsWith(u'н')))
         return false;
     static const std::array<QStringView, 5> suffixes { u"юха", u"уха", u"ька", u"ка", u"ян" };
-    static const int name = Grammemes::id_of("Name"), nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing");
     for (const QStringView suffix : suffixes) {
         if (!word.endsWith(suffix) || word.size() - suffix.size() < 3 || word.size() - suffix.size() > 5)
             continue;
         const QString stem = util::lower(word.left(word.size() - suffix.size()));
-        for (const char16_t* ending : { u"я", u"а" }) {
-            const QString full = stem + QString::fromUtf16(ending);
-            const std::vector<Parse> readings = morph().parse(full);
-            if (std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
-                    return !p.predicted && p.tag.has(name) && p.tag.has(nomn) && p.tag.has(sing)
-                        && p.word == p.normal_form;
-                }))
+        return known_given_name(stem + u'я') || known_given_name(stem + u'а');
+    }
+    return false;
+}
+
+// Whether a word is a fond form of a given name the dictionary knows, in
+// any case, on the name whole or its stem: «Тимурчика» (Тимур), «Сашенька»
+// (Саша), «Анечке» (Аня). No common word is made so: it names the person
+// even opening a sentence.
+bool fond_given_name(const QString& word)
+{
+    // Read only where a suffix stands in the word's small letters: most
+    // capitalised words are turned away without a reading.
+    if (word.size() < 6 || word.size() > 10
+        || !(word.contains(u"чик") || word.contains(u"ечк") || word.contains(u"еньк")))
+        return false;
+    // The fond suffixes with their case endings: «-чик», «-чика», «-ечка»,
+    // «-енькой». A name of a consonant keeps its letters before «-чик»; one
+    // in «-я» or «-а» loses its vowel before the others.
+    struct Fond {
+        QStringView suffix;
+        bool whole; // made on the name whole, not its stem
+        std::array<QStringView, 5> endings;
+    };
+    static const std::array<Fond, 3> fond { Fond { u"чик", true, { u"", u"а", u"у", u"ом", u"е" } },
+        Fond { u"ечк", false, { u"а", u"и", u"е", u"у", u"ой" } },
+        Fond { u"еньк", false, { u"а", u"и", u"е", u"у", u"ой" } } };
+    const QString lower = util::lower(word);
+    for (const Fond& f : fond)
+        for (const QStringView ending : f.endings) {
+            if (!lower.endsWith(ending))
+                continue;
+            const QStringView body = QStringView(lower).left(lower.size() - ending.size());
+            const qsizetype stem_size = body.size() - f.suffix.size();
+            if (!body.endsWith(f.suffix) || stem_size < 2 || stem_size > 6)
+                continue;
+            const QString stem = body.left(stem_size).toString();
+            if (f.whole ? known_given_name(stem) : (known_given_name(stem + u'я') || known_given_name(stem + u'а')))
                 return true;
         }
-        return false;
-    }
     return false;
 }
 
@@ -4260,10 +4298,12 @@ bool lone_surname_beside_verb(const QString& text, const std::vector<Tok>& toks,
         return true;
     // Inside a sentence a homely form of a given name is the person's,
     // whatever else the dictionary reads in it: «что Гришка заберёт», «Если
-    // Катюха не придёт».
-    if (t.text.size() >= 5 && t.text.size() <= 8 && !opens_sentence(text, t.start) && !names_detail::all_upper(t.text)
+    // Катюха не придёт»; a fond one anywhere: «Тимурчик заболел».
+    if (t.text.size() >= 5 && t.text.size() <= 10 && !names_detail::all_upper(t.text)
         && !(t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„-"))
-        && !(t.end < text.size() && text.at(t.end) == u'-') && homely_given_name(t.text) && !is_place_word(t.text))
+        && !(t.end < text.size() && text.at(t.end) == u'-')
+        && ((!opens_sentence(text, t.start) && homely_given_name(t.text)) || fond_given_name(t.text))
+        && !is_place_word(t.text))
         return true;
     const bool plural = t.text.size() >= 5 && (t.text.endsWith(u"ых") || t.text.endsWith(u"их"));
     // A woman's given name the dictionary knows only as a common word goes

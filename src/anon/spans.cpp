@@ -983,6 +983,13 @@ Deed deed_word(const QString& lower)
     return t->has(verb) && t->has(past) ? Deed::DoneBy : Deed::None;
 }
 
+// Whether an address holds a flat or a room, where someone lives.
+bool dwelling_in(const QString& address)
+{
+    return address.contains(u"кв", Qt::CaseInsensitive) || address.contains(u"комн", Qt::CaseInsensitive)
+        || address.contains(u", к.", Qt::CaseInsensitive);
+}
+
 class BodyContacts {
 public:
     BodyContacts(const QString& text, const std::vector<Span>& spans)
@@ -1093,8 +1100,9 @@ public:
     }
 
     // Whether the contact at `start` belongs to a public body named just
-    // before it, or before the contacts it follows.
-    bool of_body(qsizetype start) const
+    // before it, or before the contacts it follows; `home` where it is an
+    // address with a flat or a room, which no building of the body's owns.
+    bool of_body(qsizetype start, bool home = false) const
     {
         // Only where a body's word stands within reach: no reading back at
         // every phone of a long list.
@@ -1103,7 +1111,7 @@ public:
             return false;
         bool named = false;
         const qsizetype pos = owner_end(start, named);
-        return pos >= 0 && named_body(pos, named);
+        return pos >= 0 && named_body(pos, named, home);
     }
 
     // Whether the contact at `start` follows the codes of the bank a
@@ -1246,6 +1254,35 @@ public:
             i = j;
         }
         return true;
+    }
+
+    // Whether the address at [start, end), no flat in it, is a public
+    // venue's named just before it: a house of culture, a hotel, a library,
+    // a theatre, a museum, its name in quotes or «им. …» perhaps («ДК им.
+    // Горького, г. Подольск, …», «в гостинице «Заря» (ул. …)»). A club is
+    // often a society that owns its address as a party («яхт-клуб «…»,
+    // Приморский пр., …»), and so is a firm by its legal form; a guest's
+    // residence or stay there is his, and so is the address a label gives
+    // as someone's («Адрес: гостиница «…», ул. …»). Read in a fixed window.
+    bool venue_before(qsizetype start, qsizetype end) const
+    {
+        static const util::Regex venue = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:[СРГ]?ДК)|(?:дом[аеу]?|двор(?:ец|ца|це))[ \t\x{a0}]{1,4}+)"
+                           R"((?:[а-яё]{2,20}+[ \t\x{a0}]{1,4}+)?культуры|гостиниц[аеуы]|отел[ьяе]|библиотек[аеиу]|)"
+                           R"(кинотеатр[аеу]?|театр[аеу]?|музе[йяею])(?:[ \t\x{a0}]{1,4}+(?:«[^«»\n]{1,40}+»|)"
+                           R"(им\.[ \t\x{a0}]{0,2}+[^,;()«»\n]{1,40}+))?[ \t\x{a0}]{0,4}+[,(]?[ \t\x{a0}]{0,4}+)"
+                           R"((?:\r?\n[ \t\x{a0}>]{0,8}+)?$)"),
+            true);
+        static const util::Regex owner = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:ООО|ПАО|ЗАО|ОАО|АО|ИП|АНО|НКО)(?![\wА-Яа-яЁё])|)"
+                           R"(прожива(?!ни)|зарегистр|жительств|пребыва|адрес))"),
+            true);
+        const qsizetype from = std::max<qsizetype>(0, start - 70);
+        const QString before = t_.mid(from, start - from);
+        if (dwelling_in(t_.mid(start, end - start)))
+            return false;
+        const auto m = venue.search(before);
+        return m && !owner.contains(before.left(m->start()));
     }
 
     // Whether the contact at `start` stands after a label that opens its
@@ -1602,8 +1639,9 @@ private:
     // in it, nothing of a party, after its last body word only the rest of a
     // body's name, and before its first only the start of one («В Главное
     // управление», «Октябрьский районный суд», «ПАО Сбербанк»; never «счёт
-    // в ПАО Сбербанк, адрес: …») unless the contact is `named` as the body's.
-    bool named_body(qsizetype end, bool named) const
+    // в ПАО Сбербанк, адрес: …») unless the contact is `named` as the body's;
+    // `home` as for of_body.
+    bool named_body(qsizetype end, bool named, bool home) const
     {
         qsizetype from = end;
         int lines = 0;
@@ -1682,7 +1720,7 @@ private:
         qsizetype opening = first;
         while (opening > from && t_.at(opening - 1) != u'\n')
             --opening;
-        if (!named && !opens_name(opening, first))
+        if (!named && !opens_name(opening, first, home))
             return false;
         int words = 0;
         for (qsizetype i = body; i < end;) {
@@ -1740,15 +1778,18 @@ private:
     // Whether the words from `from` up to a body's first word can open its
     // name: capitalised words, prepositions, adjectives, a contact's label
     // and the body's staff («тел. помощника судьи»).
-    bool opens_name(qsizetype from, qsizetype first) const
+    bool opens_name(qsizetype from, qsizetype first, bool home) const
     {
         static const int adjf = Grammemes::id_of("ADJF"), prep = Grammemes::id_of("PREP");
         // An officer's title before his body's name is staff too: «оперуполномоченный
-        // ОУР ОМВД …», «старший следователь СО …».
+        // ОУР ОМВД …», «старший следователь СО …». So is its building before
+        // an address with no dwelling in it: «общежитие больницы, г. …», not
+        // a resident's «общежитие больницы, …, комн. 12».
         static const util::Regex staff = compile_pattern(
             QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник|оперуполномоченн|следовател|дознавател|)"
                            R"(инспектор|участков|старш|командир)\w*$)"),
             true);
+        static const util::Regex building = compile_pattern(QStringLiteral(R"(^(?:общежити|здани|корпус)\w*$)"), true);
         for (qsizetype i = from; i < first;) {
             if (!letter_at(t_, i)) {
                 ++i;
@@ -1758,7 +1799,8 @@ private:
             while (j < first && letter_at(t_, j))
                 ++j;
             const QString word = util::lower(t_.mid(i, j - i));
-            if (!t_.at(i).isUpper() && !contact_label_words().contains(word) && !staff.contains(word)) {
+            if (!t_.at(i).isUpper() && !contact_label_words().contains(word) && !staff.contains(word)
+                && (home || !building.contains(word))) {
                 const std::vector<Parse> rs = morph().parse(word);
                 if (rs.empty() || !(rs[0].tag.has(adjf) || rs[0].tag.has(prep)))
                     return false;
@@ -2169,7 +2211,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k])
-            && ((bodies.of_body(spans[k].start)
+            && ((bodies.of_body(spans[k].start, spans[k].category == ADDRESS && dwelling_in(spans[k].value))
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
                         && bodies.after_accounts_bank(spans[k].start))
                     // A flat is someone's home, never a body's seat: «Петрова
@@ -2178,6 +2220,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
                         || bodies.body_cell_before(spans[k].start, spans[k].end)
+                        || bodies.venue_before(spans[k].start, spans[k].end)
                         || bodies.under_addressee(spans[k].start, spans[k].end)))
                 || ((spans[k].category == INN || spans[k].category == KPP || spans[k].category == OGRN)
                     && (after_correspondent_account(text, spans[k].start)

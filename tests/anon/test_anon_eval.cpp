@@ -1723,10 +1723,10 @@ TEST(AnonQuality, UnseenDocumentsZZQ)
 // nouns that are also the surnames in the text (ZZR). First measurement:
 // 98.2 % (271 of 276) of values fully masked, persons 0.975, addresses
 // 1.000, document numbers 0.944, 14 masks on no value, none running on
-// past a value.
+// past a value; after its classes were mended, 100 % with 5 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZZR)
 {
-    unseen_documents("anon_docs_unseen_zzr.jsonl", { 0.977, 0.97, 0.995, 0.939, 16 });
+    unseen_documents("anon_docs_unseen_zzr.jsonl", { 0.995, 0.99, 0.995, 0.99, 7 });
 }
 
 // One more readable set, papers dense with the numbers of persons' papers of
