@@ -1214,7 +1214,7 @@ public:
         --k;
         while (k > 0 && blank_at(t_, k - 1))
             --k;
-        return k > 0 && letter_or_quote_at(k - 1) && !names_a_flat(t_, start, end) && named_body(k, true);
+        return k > 0 && letter_or_quote_at(k - 1) && !names_a_flat(t_, start, end) && named_body(k, true, false);
     }
 
     // A name's last character: a letter, a closing quote or bracket.
