@@ -621,7 +621,8 @@ const Compiled& passport_issue_re()
         // 12.03.2010 |»); or a full stop before the label's capital, the
         // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
         // A foreign passport's state may stand between, a comma after it
-        // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»).
+        // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»); so may a
+        // remark in lower case after the bracket («(новый, выдан …)»).
         // A form's label wrapped onto the next line of its column may open
         // that line, a run of blanks after it («Документ, удостов.   паспорт
         // 4510 123456⏎личность   выдан …»).
@@ -629,7 +630,7 @@ const Compiled& passport_issue_re()
             R"((?>[ \t\x{a0}_]{0,40}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
             R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64})"
             R"((?:\d{1,2}[.)][ \t\x{a0}]{1,4}+)?\(?)?))"
-            R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
+            R"((?:(?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+)|(?<=\()(?-i:[а-яё]{3,20}+)),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …», «…, код 520-031, выдан …», «…
@@ -838,6 +839,8 @@ const Compiled& passport_issue_re()
         // дата выдачи …»).
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
+        // «Был» before the label is the narrative's, in clear («… № 118406,
+        // был выдан 18.04.2001 …»).
         // And after the label, in clear too («выданный ей ГУ МВД …»,
         // «выданный на его имя 12.03.2010 …»), as are the words of when and
         // how it was issued, a few together («выданный ему ранее …»,
@@ -851,7 +854,7 @@ const Compiled& passport_issue_re()
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
-                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + QStringLiteral(R"((?:был[аои]?[ \t\x{a0}]{1,8}+(?=выд))?)") + label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
                 + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
@@ -5617,6 +5620,12 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                 continue;
             const qsizetype s = m->start(g);
             qsizetype e = m->end(g);
+            // An office wrapped onto the next line ends at the next
+            // requisite's label there («Гдовским РОВД⏎Псковской области,
+            // дата выдачи 11.10.2006»), which is no part of it.
+            for (const char16_t* next_label : { u"дата выдачи", u"кем выдан", u"код подразделения" })
+                if (const qsizetype at = QStringView(text).mid(s, e - s).indexOf(next_label, 0, Qt::CaseInsensitive); at > 0)
+                    e = s + at;
             while (e > s && (util::is_space(text.at(e - 1).unicode()) || text.at(e - 1) == u','))
                 --e;
             if (e - s >= 2)
@@ -6015,6 +6024,41 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
     }
 }
 
+// A paper's series under its own word and its number in a table's cell
+// after the cell that names a person's paper in the same row, as an
+// inventory lists them («| Удостоверение ветерана труда | 1 | серия Т-III №
+// 118306 |»): the series and number. A cell naming no paper («Часы
+// наручные», «купюры серии AB») gives none.
+void add_series_cells_after_their_paper(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"(\G(?:серия|серии|сер\.)[ \t\x{a0}]{1,3}+(?P<v>(?-i:[А-ЯЁA-Z\d]{1,4}+)(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?)"
+                       R"((?-i:[А-ЯЁA-Z\d]{1,4}+))?(?:[ \t\x{a0}](?-i:[А-ЯЁA-Z\d]{2}))?[ \t\x{a0}]{1,3}+(?:№[ \t\x{a0}]{0,3}+)?\d{5,10}+))"
+                       R"((?![\wА-Яа-яЁё\-/.,]))"),
+        true);
+    for (const TableRow& row : f.table_rows()) {
+        if (row.kind != TableRow::Bars && row.kind != TableRow::Tabs)
+            continue;
+        bool paper = false;
+        for (const auto& [a, b] : row.cells) {
+            const QStringView cell = QStringView(f.folded).mid(a, b - a).trimmed();
+            if (paper && cell.startsWith(u"сер")) {
+                qsizetype v = a;
+                while (v < b && util::is_space(text.at(v).unicode()))
+                    ++v;
+                qsizetype e = b;
+                while (e > v && util::is_space(text.at(e - 1).unicode()))
+                    --e;
+                if (const auto m = re.on(ascii).search(text, v); m && m->start() == v && m->end() == e) {
+                    const qsizetype vs = m->start(QStringLiteral("v"));
+                    out.push_back(Span { vs, e, MANUAL, text.mid(vs, e - vs), QStringLiteral("regex:23") });
+                }
+            }
+            paper = paper || (!cell.isEmpty() && !cell.front().isDigit() && paper_kind_of(cell) != 0);
+        }
+    }
+}
+
 } // namespace
 
 // A passport's series alone at its line's end in a table set by blanks
@@ -6321,6 +6365,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     });
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
+    add_series_cells_after_their_paper(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
     add_issues_down_their_form_column(text, folded, ascii, out);
