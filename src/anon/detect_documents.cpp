@@ -2177,6 +2177,38 @@ std::vector<qsizetype> passport_ends(const std::vector<Span>& out)
     return ends;
 }
 
+// Whether the digits at `d` are a foreign passport's office code of five
+// digits after its body's short name («МВД 39001», «УФМС 77810»): the
+// office's, no date and no other requisite's number.
+bool office_code_at(QStringView t, qsizetype d)
+{
+    constexpr qsizetype kCode = 5;
+    if (d < 4 || d + kCode > t.size() || (d + kCode < t.size() && t.at(d + kCode).isDigit())
+        || (t.at(d - 1) != u' ' && t.at(d - 1) != QChar(0xa0)))
+        return false;
+    for (qsizetype i = d; i < d + kCode; ++i)
+        if (!t.at(i).isDigit())
+            return false;
+    qsizetype w = d - 1;
+    while (w > 0 && d - 1 - w < 6 && t.at(w - 1).isUpper())
+        --w;
+    const QStringView body = t.mid(w, d - 1 - w);
+    return body.endsWith(u"МВД") || body.endsWith(u"ФМС") || body.endsWith(u"УВМ") || body.endsWith(u"ОВМ");
+}
+
+// Whether `v` holds a digit outside such an office code.
+bool digits_but_office_code(QStringView v)
+{
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (!v.at(i).isDigit())
+            continue;
+        if (!office_code_at(v, i))
+            return true;
+        i += 4;
+    }
+    return false;
+}
+
 // Whether a division code's label begins at `i` of the folded text: «к/п»,
 // «к.п.», «код».
 bool division_label_at(const QString& folded, qsizetype i)
@@ -2673,10 +2705,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         };
         // The division code under its word after the date in the cell
         // («| | 28.11.2008, код 522-012 |»).
+        // Or alone closing the cell («| | 16.09.2020 500-118 |»).
         const auto code_after = [&](qsizetype e) {
             qsizetype i = e;
             while (i < b && (t.at(i) == u' ' || t.at(i) == u',' || t.at(i) == u';'))
                 ++i;
+            qsizetype ce = b;
+            while (ce > i && util::is_space(t.at(ce - 1).unicode()))
+                --ce;
+            if (i < ce && division_code_cell(QStringView(t).mid(i, ce - i))) {
+                out.push_back(Span { i, ce, DIVISION, t.mid(i, ce - i), QStringLiteral("regex:14") });
+                return;
+            }
             if (i >= b || !division_label_at(f.folded, i))
                 return;
             if (const auto code = bare_division_code_re().on(ascii).search(text, e);
@@ -2697,6 +2737,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 o = letters_after(e);
             else
                 o = labelled;
+            // A foreign passport's expiry after it is no office («|
+            // 11.02.2022, до 11.02.2032 |»).
+            if (o >= 0 && o + 3 < b && QStringView(f.folded).mid(o, 3) == u"до " && t.at(o + 3).isDigit())
+                o = -1;
             if (o >= 0 && o < b) {
                 qsizetype oe = b;
                 for (const QStringView end : { QStringView(u"действител"), QStringView(u"срок действия") })
@@ -2737,7 +2781,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             = i - a >= 2 && std::all_of(t.begin() + a, t.begin() + i, [](QChar c) { return c.isUpper(); });
         while (i < b && (t.at(i) == u' ' || t.at(i) == QChar(0xa0)))
             ++i;
-        return capitals && i < b && t.at(i).isDigit();
+        return capitals && i < b && t.at(i).isDigit() && !office_code_at(t, i);
     };
     // Whether a cell goes on with the office whose part above ends at `end`:
     // that part ends in a word that needs the next («по», «в», «г.»), or the
@@ -3380,15 +3424,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     while (o < b && (t.at(o) == u' ' || t.at(o) == u',' || t.at(o) == QChar(0xa0)))
                         ++o;
                     const bool bare_office = at < 0 && o > *n && o < b && t.at(o).isUpper()
-                        && std::none_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); })
+                        && !digits_but_office_code(QStringView(t).mid(*n, b - *n))
                         && office_opens.on(ascii).search(text, o);
                     // Or the number's comma closing the cell, the office
                     // opening the cell below («| паспорт РФ 4612 508817, |⏎|
                     // | ОУФМС России по МО по |»).
                     const bool comma_closes
                         = at < 0 && o == b && QStringView(t).mid(*n, b - *n).contains(u',');
-                    office_open[k] = bare_office
-                        || (at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); }));
+                    office_open[k] = bare_office || (at >= 0 && !digits_but_office_code(QStringView(t).mid(*n + at, b - *n - at)));
                     office_length.assign(cells.size(), 0);
                     office_end.assign(cells.size(), b);
                     office_label = k - 1;
@@ -5578,13 +5621,14 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
             R"([^|\r\n;]{0,120}?))");
         // Or a bracket opens them both («4510 123456 (Кировским РОВД г.
-        // Самары, 14.03.2005, 632-011)»).
+        // Самары, 14.03.2005, 632-011)»). An office alone in its cell may
+        // end in a foreign passport's office code («…, МВД 39007, |»).
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<par>\()|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
                                        R"((?(<bar>)|(?<nl>\r?\n[ \t\x{a0}]{0,8}+)?)(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
                 + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
-                + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
+                + QStringLiteral(R"([^|\r\n;\d]{0,200}?(?:(?<=(?-i:МВД|ФМС|УВМ|ОВМ))[ \x{a0}]\d{5}(?!\d))?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,64}+\|))"),
             true);
     }();
     for (const qsizetype end : passport_ends(out)) {
