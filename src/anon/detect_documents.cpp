@@ -662,6 +662,14 @@ const Compiled& passport_issue_re()
                              // before a capital or a digit («выдан, ГУ МВД …»).
                              R"((?>[ \t\x{a0}]{0,8}(?::|,(?=[ \t\x{a0}]{0,8}(?-i:[А-ЯЁ\d«]))|[.…]{2,80}+)?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})"
                              R"((?:(?-i:[а-яё]{2,20}+(?:,?[ \x{a0}][а-яё]{1,20}+){0,3}+,?)[ \t\x{a0}]{3,64}+)?)?))");
+        // A first label closing the number's own cell has its value in the
+        // next only where that opens with a date or names a police or
+        // migration body («| паспорт 4510 123456 выдан | ОВД района … |»);
+        // else the office wraps below it, the next cell another column's («|
+        // 72 № 5204417, выдан | Шенген C, … |»).
+        const QString first_label = QString(label).replace(QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8})?)"),
+            QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8}(?(<cell>)|(?=\d|«|[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|)"
+                           R"(милици|полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))?)"));
         // The year's «г.» one blank after it or past a line's break; past a
         // run of blanks it is a city's in the next column («выд. 17.04.2018
         // г. Тверь, …»).
@@ -854,7 +862,7 @@ const Compiled& passport_issue_re()
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
-                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + QStringLiteral(R"((?:был[аои]?[ \t\x{a0}]{1,8}+(?=выд))?)") + label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + QStringLiteral(R"((?:был[аои]?[ \t\x{a0}]{1,8}+(?=выд))?)") + first_label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
                 + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
@@ -4920,14 +4928,16 @@ QString step_to_a_papers_number()
 // («полис КАСКО 6882-012998-69», «полис КАСКО ТК-4354097/23», «полис ДМС
 // серии 474-846645/24», a foreign insurer's «№ MED-DE 00418273» with its
 // letters apart): the policy's first number after its word, «серии»
-// or «№» before it, a run of five digits in it, no sum. Detector 23 takes
+// or «№» before it, a run of five digits in it, no sum; the words of a
+// long title between («полисы медицинского страхования выезжающих за рубеж
+// VZR-001-0418827»). Detector 23 takes
 // the head of such a number only and its pattern is too large to take more.
 // Begins at «полис» only.
 void add_policy_numbers_in_parts(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(QStringLiteral(R"(полис\w{0,20}+)") + step_to_a_papers_number()
             + QStringLiteral(
-                R"({0,40}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
+                R"({0,64}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
                 R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}+(?:[\-/][A-ZА-ЯЁ\d]{1,12}+){1,3}+)"
                 R"(|[A-Z]{2,4}+-[A-Z]{2,4}+[ \x{a0}]\d{6,12}+)))"
                 R"((?![\wА-Яа-яЁё\-/])(?![ \t\x{a0}]{0,3}+(?:руб|р\.|₽|долл|евро)))"),
