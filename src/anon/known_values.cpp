@@ -898,10 +898,10 @@ bool subject_of_other_gender(const QString& text, qsizetype s, qsizetype e, cons
     return false;
 }
 
-// Whether a street's, a city's or a village's word stands right before `s`:
-// the name there is the street's or the settlement's («ул. Мира», «г.
-// Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»), whoever
-// else bears it.
+// Whether a street's, a city's, a village's or a bridge's word stands
+// right before `s`: the name there is the street's or the settlement's («ул.
+// Мира», «г. Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»),
+// whoever else bears it.
 bool after_place_word(const QString& text, qsizetype s)
 {
     static const QSet<QString> street_words { QStringLiteral("ул"), QStringLiteral("улица"), QStringLiteral("улицы"),
@@ -920,7 +920,10 @@ bool after_place_word(const QString& text, qsizetype s)
         QStringLiteral("поселок"), QStringLiteral("посёлка"), QStringLiteral("поселка"), QStringLiteral("посёлке"),
         QStringLiteral("поселке"), QStringLiteral("хутор"), QStringLiteral("хутора"), QStringLiteral("хуторе"),
         QStringLiteral("станица"), QStringLiteral("станицы"), QStringLiteral("станице"), QStringLiteral("аул"),
-        QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт") };
+        QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт"),
+        // A bridge or a square named after someone («мост Гусева»).
+        QStringLiteral("мост"), QStringLiteral("моста"), QStringLiteral("мосту"), QStringLiteral("мостом"),
+        QStringLiteral("мосте"), QStringLiteral("сквер"), QStringLiteral("сквера"), QStringLiteral("сквере") };
     // A village's letter only small and with its dot: «с Ивановым» is a
     // preposition, «И.П. Стройресурс» an initial.
     static const QSet<QString> village_letters { QStringLiteral("д"), QStringLiteral("с"), QStringLiteral("п"),

@@ -483,15 +483,17 @@ const QStringList& land_unit_words()
     return w;
 }
 
-// A monument's, a park's or a square's word: the one name after it is whom
-// the thing is named after («у памятника Пушкину», «в Парке Горького»). A
-// full name there may be a grave's, and stays a person's.
+// A monument's, a park's, a square's or a bridge's word: the one name after
+// it is whom the thing is named after («у памятника Пушкину», «в Парке
+// Горького», «мост Гусева»). A full name there may be a grave's, and stays
+// a person's.
 const QStringList& memorial_words()
 {
     static const QStringList w = {"памятник", "памятника", "памятнику", "памятником", "памятнике", "бюст",
                                   "бюста", "бюсту", "бюстом", "бюсте", "монумент", "монумента", "монументу",
                                   "монументом", "монументе", "парк", "парка", "парку", "парком", "парке", "сквер",
-                                  "сквера", "скверу", "сквером", "сквере"};
+                                  "сквера", "скверу", "сквером", "сквере", "мост", "моста", "мосту", "мостом",
+                                  "мосте"};
     return w;
 }
 
