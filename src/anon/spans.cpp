@@ -1556,6 +1556,9 @@ private:
                 // nothing of a body stands after the bracket.
                 from = bracket_in_name(from - 1);
                 continue;
+            } else if (c == u',' && comma_in_heading_name(from - 1)) {
+                --from;
+                continue;
             } else if (util::one_of(c, u";:()|\t,!?")) {
                 break;
             } else if (c == u'.' && sentence_end(from - 1)) {
@@ -1705,6 +1708,25 @@ private:
     }
 
     // Whether a body's word begins in [from, to).
+    // Whether the comma at `at` parts the words of a body's name that opens
+    // its line, as a heading's does («Отдел государственного контроля,
+    // надзора и охраны водных биоресурсов по Псковской области»): a word in
+    // small letters after it, and a body's word first on the line.
+    bool comma_in_heading_name(qsizetype at) const
+    {
+        constexpr qsizetype kLongestLine = 160;
+        if (!(blank_at(t_, at + 1) && at + 2 < t_.size() && t_.at(at + 2).isLower()))
+            return false;
+        qsizetype line = at;
+        while (line > 0 && at - line < kLongestLine && t_.at(line - 1) != u'\n')
+            --line;
+        if (line > 0 && t_.at(line - 1) != u'\n')
+            return false;
+        while (line < at && blank_at(t_, line))
+            ++line;
+        return std::binary_search(words_.begin(), words_.end(), line) && t_.at(line).isUpper();
+    }
+
     bool body_word_in(qsizetype from, qsizetype to) const
     {
         const auto it = std::lower_bound(words_.begin(), words_.end(), from);
