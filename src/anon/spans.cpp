@@ -813,8 +813,9 @@ char16_t small(char16_t c)
 // stays in clear wherever it is named; a governor, whose letters go to his
 // administration's address; a customs post; a cemetery, whose address is
 // its keeper's; the guardianship authority by «опеки», never a guardian's
-// «опекун»; never a state register, «в госреестре ломбардов», which
-// holds a firm's entry), whole words in any case; the stems
+// «опекун»; a forestry, the state's unit that keeps its woods; never a
+// state register, «в госреестре ломбардов», which holds a firm's entry),
+// whole words in any case; the stems
 // they are sought by first, in one reading of the text.
 const util::Regex& body_word_re()
 {
@@ -827,7 +828,7 @@ const util::Regex& body_word_re()
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
-            R"(лице(?:й|я|ю|е|ем)|опеки|)"
+            R"(лице(?:й|я|ю|е|ем)|опеки|лесничеств\w*|)"
             // An election commission by its short name: «избирком» (its
             // letters, «ТИК», «УИК», in capitals only: election_letters).
             R"(изб[еи]рком\w*|)"
@@ -866,6 +867,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице опеки "
+                 u"лесничеств "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"тик уик оик цик икмо избирком изберком "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
@@ -1707,7 +1709,6 @@ private:
         return true;
     }
 
-    // Whether a body's word begins in [from, to).
     // Whether the comma at `at` parts the words of a body's name that opens
     // its line, as a heading's does («Отдел государственного контроля,
     // надзора и охраны водных биоресурсов по Псковской области»): a word in
@@ -1727,6 +1728,7 @@ private:
         return std::binary_search(words_.begin(), words_.end(), line) && t_.at(line).isUpper();
     }
 
+    // Whether a body's word begins in [from, to).
     bool body_word_in(qsizetype from, qsizetype to) const
     {
         const auto it = std::lower_bound(words_.begin(), words_.end(), from);
