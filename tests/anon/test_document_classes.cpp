@@ -785,6 +785,10 @@ TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
 TEST(DocumentClasses, ValuesBrokenByALine)
 {
     expect_rows({
+        // A passport's number on the next line, where a postcode may
+        // stand, and the address after it.
+        { "Понятой Лещёв Пётр Ильич, паспорт 5817\n  604231, г. Тверь, пер. Речной, д. 5.",
+            { "Лещёв Пётр Ильич", "5817\n  604231", "г. Тверь, пер. Речной, д. 5" }, {} },
         { "Кому: Соколову Д.А., Московская обл., г. Химки, ул.\nЛенина, д. 7, кв. 3",
             { "Соколову Д.А.", "Московская обл., г. Химки, ул.\nЛенина, д. 7, кв. 3" }, { "Кому" } },
         { "проживает: г. Химки, ул. Ленина, д.\n7, кв. 3. Истец просит суд", { "г. Химки, ул. Ленина, д.\n7, кв. 3" },
