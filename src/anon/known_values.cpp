@@ -938,6 +938,10 @@ bool after_place_word(const QString& text, qsizetype s)
     if (i == end || end - i > 10)
         return false;
     const QString word = util::lower(text.mid(i, end - i));
+    // A year's «г.» is no city's («… мая 2025 г.  Карасёв» signs the line).
+    if (word == u"г" && i >= 5 && text.at(i - 1) == u' ' && text.at(i - 2).isDigit() && text.at(i - 3).isDigit()
+        && text.at(i - 4).isDigit() && text.at(i - 5).isDigit() && (i == 5 || !text.at(i - 6).isDigit()))
+        return false;
     return street_words.contains(word)
         || (end < text.size() && text.at(end) == u'.' && text.at(i).isLower() && village_letters.contains(word));
 }
