@@ -1623,7 +1623,12 @@ private:
         qsizetype opening = first;
         while (opening > from && t_.at(opening - 1) != u'\n')
             --opening;
-        if (!named && !opens_name(opening, first))
+        // A magistrate's precinct names its court whatever the sentence
+        // says before it («подлежит рассмотрению мировым судьёй судебного
+        // участка № 7 Гдовского района, 181600, …»).
+        const bool precinct = begins_folded(t_, first, u"суд")
+            && QStringView(t_).mid(first, end - first).contains(u"участк", Qt::CaseInsensitive);
+        if (!named && !precinct && !opens_name(opening, first))
             return false;
         int words = 0;
         for (qsizetype i = body; i < end;) {
