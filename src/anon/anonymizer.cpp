@@ -2021,7 +2021,12 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             // A heading line above a company name is no part of the name.
             if (parts.size() > 1 && common_words(val))
                 continue;
-            if (is_public_body(val) || is_heading(val) || dictionary_company(val))
+            // A foreign firm's legal form wrapped onto the next line
+            // («Nordmark Survey⏎AB») is no body's short name in capitals.
+            const bool latin_form = parts.size() > 1 && val.size() <= 5
+                && std::all_of(val.begin(), val.end(),
+                    [](QChar c) { return c.unicode() < 0x80 && (c.isLetter() || c == u'.'); });
+            if ((is_public_body(val) && !latin_form) || is_heading(val) || dictionary_company(val))
                 continue;
             spans.push_back(make_span(text, s, e, ORG, ner_source));
         }

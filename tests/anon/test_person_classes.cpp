@@ -900,6 +900,9 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
         { "Автомобиль выпустил Volkswagen AG, продал Nestlé S.A., акции Unilever PLC; поставщик Nordwind GmbH, "
           "лицензиар Bayerische Motoren Werke AG.",
             { "Nordwind GmbH", "Bayerische Motoren Werke AG" }, { "Volkswagen AG", "Nestlé S.A.", "Unilever PLC" } },
+        // The form wrapped onto the next line, short as a body's letters.
+        { "по договору с компанией «Lindqvist Survey\nAB» (Швеция) и с Hansa Trade\nJSC работы выполнены",
+            { "Lindqvist Survey", "AB", "Hansa Trade", "JSC" }, { "(Швеция)", "работы выполнены" } },
         // An Italian form's letters are no initials of the surname before it.
         { "Исполнитель: Luigi Rossi S.r.l.; свидетель Rossi L. явился.", { "Luigi Rossi S.r.l.", "Rossi L." },
             {} },
