@@ -1794,11 +1794,12 @@ TEST(AnonQuality, UnseenDocumentsZZS)
 // with their dates in the row below, a bare division code in a wrapped
 // cell, a travel policy past its long title, a passport's number broken
 // onto the next line before an address, a surname met again after a
-// signature's date; a visa's kind, a bridge named after a person, a
-// heading body with commas in its name and a forestry in clear): 99.7 %
-// (336 of 337), persons 1.000, addresses 1.000, document numbers 1.000, 3
-// masks on no value, none running on.
+// signature's date, a foreign firm's legal form wrapped onto the next
+// line; a visa's kind, a bridge named after a person, a heading body with
+// commas in its name, a magistrate's precinct after a verb and a forestry
+// in clear): every value of 337 fully masked, 2 masks on no value, none
+// running on.
 TEST(AnonQuality, UnseenDocumentsZZT)
 {
-    unseen_documents("anon_docs_unseen_zzt.jsonl", { 0.99, 0.99, 0.99, 0.99, 4 });
+    unseen_documents("anon_docs_unseen_zzt.jsonl", { 0.994, 0.99, 0.99, 0.99, 3 });
 }
