@@ -814,8 +814,13 @@ const Compiled& passport_issue_re()
             R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
             R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
             R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС|ИИБ)(?![^\s,;])))))");
+        // The office may stand in brackets after its date where it names a
+        // police or migration body («выданный 04.05.2019 (ГУ МВД России по
+        // г. Москве, код 770-005)»).
         const QString date_then_office = value_date
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)"
+                             R"((?:\((?=[^()\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|полици|миграци|паспортн)))?)"
+                             R"((?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office_named + office + QStringLiteral(")?");
         // Nor the next label, a table's heading («Кем выдан   Дата выдачи»,
         // «Выдан   Срок», «Выдан   Код»), nor the narrative going on after
@@ -4003,6 +4008,22 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     ge = oe;
                 }
             }
+            // A date with its office in brackets after it is two values,
+            // the bracket in clear.
+            if (date_at(s))
+                if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->start() == s && d->end() < ge) {
+                    qsizetype de = d->end();
+                    while (de > s && util::is_space(text.at(de - 1).unicode()))
+                        --de;
+                    qsizetype b = de;
+                    while (b < ge && (util::is_space(text.at(b).unicode()) || text.at(b) == u','))
+                        ++b;
+                    if (b + 2 < ge && text.at(b) == u'(') {
+                        out.push_back(Span { s, de, MANUAL, text.mid(s, de - s), QStringLiteral("regex:12") });
+                        out.push_back(Span { b + 1, ge, MANUAL, text.mid(b + 1, ge - b - 1), QStringLiteral("regex:12") });
+                        continue;
+                    }
+                }
             // Filed with the passport detector's rank; marks alone are
             // none (a leader's dots), and would be hidden all over the text.
             if (std::any_of(text.begin() + s, text.begin() + ge, [](QChar c) { return c.isLetterOrNumber(); }))
@@ -5682,6 +5703,11 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                     e = s + at;
             while (e > s && (util::is_space(text.at(e - 1).unicode()) || text.at(e - 1) == u','))
                 --e;
+            // Nor is «от» before the date that closes it («… по г. Москве от
+            // 04.05.2019»).
+            if (g == u"v" && e - s > 3 && QStringView(text).mid(e - 3, 3).compare(u" от", Qt::CaseInsensitive) == 0)
+                for (e -= 3; e > s && util::is_space(text.at(e - 1).unicode());)
+                    --e;
             if (e - s >= 2)
                 out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
         }
