@@ -814,12 +814,14 @@ const Compiled& passport_issue_re()
             R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
             R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
             R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС|ИИБ)(?![^\s,;])))))");
-        // The office may stand in brackets after its date where it names a
-        // police or migration body («выданный 04.05.2019 (ГУ МВД России по
-        // г. Москве, код 770-005)»).
+        // The office may stand in brackets after its date, or in the next
+        // cell of a table, where it names a police or migration body
+        // («выданный 04.05.2019 (ГУ МВД России по г. Москве, код 770-005)»,
+        // «| 4510 123456, выдан 04.05.2019 | ГУ МВД России по г. Москве |»).
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)"
-                             R"((?:\((?=[^()\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|полици|миграци|паспортн)))?)"
+                             R"((?:(?:\(|\)?[ \t\x{a0}]{0,8}\|[ \t\x{a0}]{0,8})(?=[^()|\r\n]{0,200}?)"
+                             R"((?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|полици|миграци|паспортн)))?)"
                              R"((?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office_named + office + QStringLiteral(")?");
         // Nor the next label, a table's heading («Кем выдан   Дата выдачи»,
@@ -4008,17 +4010,19 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     ge = oe;
                 }
             }
-            // A date with its office in brackets after it is two values,
-            // the bracket in clear.
+            // A date with its office in brackets or the next cell after it
+            // is two values, the bracket or the bar in clear.
             if (date_at(s))
                 if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->start() == s && d->end() < ge) {
                     qsizetype de = d->end();
                     while (de > s && util::is_space(text.at(de - 1).unicode()))
                         --de;
                     qsizetype b = de;
-                    while (b < ge && (util::is_space(text.at(b).unicode()) || text.at(b) == u','))
+                    while (b < ge && (util::is_space(text.at(b).unicode()) || text.at(b) == u',' || text.at(b) == u')'))
                         ++b;
-                    if (b + 2 < ge && text.at(b) == u'(') {
+                    if (b + 2 < ge && (text.at(b) == u'(' || text.at(b) == u'|')) {
+                        while (b + 2 < ge && util::is_space(text.at(b + 1).unicode()))
+                            ++b;
                         out.push_back(Span { s, de, MANUAL, text.mid(s, de - s), QStringLiteral("regex:12") });
                         out.push_back(Span { b + 1, ge, MANUAL, text.mid(b + 1, ge - b - 1), QStringLiteral("regex:12") });
                         continue;

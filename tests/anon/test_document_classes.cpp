@@ -502,6 +502,14 @@ TEST(DocumentClasses, PassportSpellingsAndRequisiteOrders)
 TEST(DocumentClasses, PassportOfficeEndsAtCellsRemarksAndCapitals)
 {
     expect_rows({
+        // The date in the number's cell, its office in the next cell and
+        // the code after; a staff department in that cell stays.
+        { "| 2 | Петров Пётр Ильич | 4611 223352, выдан 04.05.2019 | ГУ МВД России по Московской обл. | 500-118 |\n"
+          "| 3 | Сидоров Семён Ильич | 4611 223353 (выдан 05.06.2018) | ОВД Кимрского района | 690-009 |\n"
+          "| 4 | Лосев Иван Ильич | 4611 223355, выдан 06.07.2017 | Отдел кадров | нет |",
+            { "4611 223352", "04.05.2019", "ГУ МВД России по Московской обл.", "500-118", "4611 223353", "05.06.2018",
+                "ОВД Кимрского района", "690-009", "4611 223355", "06.07.2017" },
+            { "Отдел кадров" } },
         // A text layer's two columns read across: four blanks part them on
         // the office's line, and a lone small letter opening the next line
         // goes on no word the hyphen broke; a form's label wrapped in its
