@@ -5656,13 +5656,15 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
             R"([^|\r\n;]{0,120}?))");
         // Or a bracket opens them both («4510 123456 (Кировским РОВД г.
-        // Самары, 14.03.2005, 632-011)»). An office alone in its cell may
+        // Самары, 14.03.2005, 632-011)», the date first too: «(14.03.2005,
+        // Кировским РОВД г. Самары, 632-011)»). An office alone in its cell may
         // end in a foreign passport's office code («…, МВД 39007, |»).
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<par>\()|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
                                        R"((?(<bar>)|(?<nl>\r?\n[ \t\x{a0}]{0,8}+)?)(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
-                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+(?:\||(?(<par>)(?=\)|,[ \t\x{a0}]{0,8}+)"
+                                          R"((?:код[ \t\x{a0}]{1,8}+|к/п[ \t\x{a0}]{0,8}+)?\d{3}-\d{3}(?!\d)\)?)|(*FAIL)))|(?(<bar>)(*FAIL))(?P<u>)") + opener
                 + QStringLiteral(R"([^|\r\n;\d]{0,200}?(?:(?<=(?-i:МВД|ФМС|УВМ|ОВМ))[ \x{a0}]\d{5}(?!\d))?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,64}+\|))"),
             true);
     }();
@@ -5716,9 +5718,15 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                 out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
         }
         // The division code after the date that closes them («…,
-        // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»).
+        // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»), or after the
+        // office that closes them in brackets («(12.03.2010, ОВД …,
+        // 690-004)»).
         if (m->matched(QStringLiteral("d")))
             if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("d")))) {
+                push_division_code(text, *code, out);
+            }
+        if (m->matched(QStringLiteral("w")) && m->matched(QStringLiteral("par")))
+            if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("w")))) {
                 push_division_code(text, *code, out);
             }
     }
