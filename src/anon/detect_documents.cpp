@@ -864,6 +864,8 @@ const Compiled& passport_issue_re()
             = QStringLiteral(R"((?:(?:ему|ей|мне|нам|им|ранее|впервые|повторно|вновь|взамен[ \t\x{a0}]{1,8}+[а-яё]{3,20}+)|)"
                              R"(на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя))"
                              R"((?![\wА-Яа-яЁё])(?:[ \t\x{a0}]{0,8}+,)?[ \t\x{a0}]{1,8}+)");
+        // The second part may open a bracket after a label of its own
+        // («выдан ОВД … (дата выдачи 14.05.2019, код 772-005)»).
         // In English the second part has a preposition of its own:
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
@@ -871,7 +873,7 @@ const Compiled& passport_issue_re()
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
                 + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + QStringLiteral(R"((?:был[аои]?[ \t\x{a0}]{1,8}+(?=выд))?)") + first_label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
-                + QStringLiteral(")?") + second_label
+                + QStringLiteral(R"()?(?:\([ \t\x{a0}]{0,3}+(?=дата|кем|когда|орган))?)") + second_label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
