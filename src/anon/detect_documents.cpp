@@ -3479,6 +3479,15 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     && (h + 1 == heads.size() || heads[h + 1].first != k))
                     heads.insert(heads.begin() + static_cast<std::ptrdiff_t>(h) + 1, { k, Field::Series });
             }
+            // A bare «Код» beside a passport's office or date of issue heads
+            // its division code («| Дата выдачи | Кем выдан | Код |»).
+            if (std::any_of(heads.begin(), heads.end(),
+                    [](const auto& h) { return h.second == Field::Office || h.second == Field::IssueDate; }))
+                for (std::size_t k = first; k < cells.size(); ++k)
+                    if (folded(cells[k]).trimmed() == u"код"
+                        && std::none_of(heads.begin(), heads.end(), [k](const auto& h) { return h.first == k; }))
+                        heads.insert(std::lower_bound(heads.begin(), heads.end(), std::make_pair(k, Field::None)),
+                            { k, Field::Code });
             columns = std::move(heads);
             heading_cells = cells.size();
             heading_starts.clear();

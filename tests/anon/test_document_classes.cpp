@@ -513,6 +513,11 @@ TEST(DocumentClasses, PassportSpellingsAndRequisiteOrders)
 TEST(DocumentClasses, PassportOfficeEndsAtCellsRemarksAndCapitals)
 {
     expect_rows({
+        // A bare «Код» beside the columns of a passport's issue heads its
+        // division code; a goods' code under it stays.
+        { "| Ф.И.О. | Серия, номер | Дата выдачи | Кем выдан | Код |\n| Лосев Иван Ильич | 46 11 223363 | 04.05.2019 | "
+          "ОВД Кимрского района | 690-001 |\n\n| Код | Наименование | Цена |\n| 120-501 | Болт | 12 |",
+            { "46 11 223363", "04.05.2019", "ОВД Кимрского района", "690-001" }, { "120-501" } },
         // The date in the number's cell, its office in the next cell and
         // the code after; a staff department in that cell stays.
         { "| 2 | Петров Пётр Ильич | 4611 223352, выдан 04.05.2019 | ГУ МВД России по Московской обл. | 500-118 |\n"
