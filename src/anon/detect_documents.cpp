@@ -1899,6 +1899,9 @@ Field field_of(QStringView label)
     // «в/у», «в/б» are whole labels, no translation after a slash.
     if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
         return Field::Paper;
+    // So is a division code's «к/п».
+    if (label == u"к/п")
+        return Field::Code;
     // A form in two languages may name its field in English first
     // («Surname / Фамилия», «Visa / Виза»): the Russian after the slash is
     // read, and an English label alone as its Russian.
