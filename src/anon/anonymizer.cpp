@@ -2197,7 +2197,12 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             // A heading line above a company name is no part of the name.
             if (parts.size() > 1 && common_words(val))
                 continue;
-            if (is_public_body(val) || is_heading(val) || dictionary_company(val))
+            // A foreign firm's legal form wrapped onto the next line
+            // («Nordmark Survey⏎AB») is no body's short name in capitals.
+            const bool latin_form = parts.size() > 1 && val.size() <= 5
+                && std::all_of(val.begin(), val.end(),
+                    [](QChar c) { return c.unicode() < 0x80 && (c.isLetter() || c == u'.'); });
+            if ((is_public_body(val) && !latin_form) || is_heading(val) || dictionary_company(val))
                 continue;
             spans.push_back(make_span(text, s, e, ORG, ner_source));
         }
@@ -2392,6 +2397,31 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 || before_municipal_unit(text, sp.start, sp.end)
                 || adjective_before_body_abbreviation(text, sp.start, sp.end));
     });
+    // A passport's number broken onto the next line reads as the postcode
+    // opening the address after it («паспорт 5819⏎604152, г. Гдов, …»): the
+    // address begins past the number.
+    {
+        std::vector<std::pair<qsizetype, qsizetype>> numbers;
+        for (const Span& sp : spans)
+            if (sp.category == PASSPORT)
+                numbers.emplace_back(sp.start, sp.end);
+        std::sort(numbers.begin(), numbers.end());
+        for (Span& sp : spans) {
+            if (numbers.empty() || sp.category != ADDRESS)
+                continue;
+            const auto after = std::upper_bound(numbers.begin(), numbers.end(), std::make_pair(sp.start, sp.start));
+            if (after == numbers.begin())
+                continue;
+            const auto& [ns, ne] = *(after - 1);
+            if (!(ns < sp.start && sp.start < ne && ne < sp.end))
+                continue;
+            qsizetype s = ne;
+            while (s < sp.end && (text.at(s) == u',' || util::is_space(text.at(s).unicode())))
+                ++s;
+            sp.start = s;
+            sp.value = text.mid(s, sp.end - s);
+        }
+    }
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.

@@ -621,7 +621,8 @@ const Compiled& passport_issue_re()
         // 12.03.2010 |»); or a full stop before the label's capital, the
         // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
         // A foreign passport's state may stand between, a comma after it
-        // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»).
+        // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»); so may a
+        // remark in lower case after the bracket («(новый, выдан …)»).
         // A form's label wrapped onto the next line of its column may open
         // that line, a run of blanks after it («Документ, удостов.   паспорт
         // 4510 123456⏎личность   выдан …»).
@@ -629,7 +630,7 @@ const Compiled& passport_issue_re()
             R"((?>[ \t\x{a0}_]{0,40}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
             R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64})"
             R"((?:\d{1,2}[.)][ \t\x{a0}]{1,4}+)?\(?)?))"
-            R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
+            R"((?:(?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+)|(?<=\()(?-i:[а-яё]{3,20}+)),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …», «…, код 520-031, выдан …», «…
@@ -661,6 +662,14 @@ const Compiled& passport_issue_re()
                              // before a capital or a digit («выдан, ГУ МВД …»).
                              R"((?>[ \t\x{a0}]{0,8}(?::|,(?=[ \t\x{a0}]{0,8}(?-i:[А-ЯЁ\d«]))|[.…]{2,80}+)?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})"
                              R"((?:(?-i:[а-яё]{2,20}+(?:,?[ \x{a0}][а-яё]{1,20}+){0,3}+,?)[ \t\x{a0}]{3,64}+)?)?))");
+        // A first label closing the number's own cell has its value in the
+        // next only where that opens with a date or names a police or
+        // migration body («| паспорт 4510 123456 выдан | ОВД района … |»);
+        // else the office wraps below it, the next cell another column's («|
+        // 72 № 5204417, выдан | Шенген C, … |»).
+        const QString first_label = QString(label).replace(QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8})?)"),
+            QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8}(?(<cell>)|(?=\d|«|[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|)"
+                           R"(милици|полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))?)"));
         // The year's «г.» one blank after it or past a line's break; past a
         // run of blanks it is a city's in the next column («выд. 17.04.2018
         // г. Тверь, …»).
@@ -805,8 +814,15 @@ const Compiled& passport_issue_re()
             R"((?-i:[^\s,;]*?(?:ОВД|УВД|МВД|ФМС|ОТДЕЛ|ОТД\.|УПРАВЛЕНИ|МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|ВНУТРЕННИХ|МИГРАЦИ|)"
             R"(ТЕРРИТОРИАЛЬН|ПОСОЛЬСТВ|КОНСУЛЬ|ОВИР|УВИР|ГУВМ|УВМ|ОВМ|ПВС|ДМС|ПАСПОРТ)|)"
             R"((?:ГУ|ТП|МО|ОМ|ОП|МП|МИД|О/М|МЮ|ЦОН|ВКД|ГРС|ИИБ)(?![^\s,;])))))");
+        // The office may stand in brackets after its date, or in the next
+        // cell of a table, where it names a police or migration body
+        // («выданный 04.05.2019 (ГУ МВД России по г. Москве, код 770-005)»,
+        // «| 4510 123456, выдан 04.05.2019 | ГУ МВД России по г. Москве |»).
         const QString date_then_office = value_date
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)"
+                             R"((?:(?:\(|\)?[ \t\x{a0}]{0,8}\|[ \t\x{a0}]{0,8})(?=[^()|\r\n]{0,200}?)"
+                             R"((?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|полици|миграци|паспортн)))?)"
+                             R"((?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office_named + office + QStringLiteral(")?");
         // Nor the next label, a table's heading («Кем выдан   Дата выдачи»,
         // «Выдан   Срок», «Выдан   Код»), nor the narrative going on after
@@ -838,6 +854,8 @@ const Compiled& passport_issue_re()
         // дата выдачи …»).
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
+        // «Был» before the label is the narrative's, in clear («… № 118406,
+        // был выдан 18.04.2001 …»).
         // And after the label, in clear too («выданный ей ГУ МВД …»,
         // «выданный на его имя 12.03.2010 …»), as are the words of when and
         // how it was issued, a few together («выданный ему ранее …»,
@@ -846,14 +864,16 @@ const Compiled& passport_issue_re()
             = QStringLiteral(R"((?:(?:ему|ей|мне|нам|им|ранее|впервые|повторно|вновь|взамен[ \t\x{a0}]{1,8}+[а-яё]{3,20}+)|)"
                              R"(на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя))"
                              R"((?![\wА-Яа-яЁё])(?:[ \t\x{a0}]{0,8}+,)?[ \t\x{a0}]{1,8}+)");
+        // The second part may open a bracket after a label of its own
+        // («выдан ОВД … (дата выдачи 14.05.2019, код 772-005)»).
         // In English the second part has a preposition of its own:
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
-                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + QStringLiteral(R"((?:был[аои]?[ \t\x{a0}]{1,8}+(?=выд))?)") + first_label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
-                + QStringLiteral(")?") + second_label
+                + QStringLiteral(R"()?(?:\([ \t\x{a0}]{0,3}+(?=дата|кем|когда|орган))?)") + second_label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
@@ -1898,6 +1918,9 @@ Field field_of(QStringView label)
     // «в/у», «в/б» are whole labels, no translation after a slash.
     if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
         return Field::Paper;
+    // So is a division code's «к/п».
+    if (label == u"к/п")
+        return Field::Code;
     // A form in two languages may name its field in English first
     // («Surname / Фамилия», «Visa / Виза»): the Russian after the slash is
     // read, and an English label alone as its Russian.
@@ -2194,6 +2217,38 @@ std::vector<qsizetype> passport_ends(const std::vector<Span>& out)
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     return ends;
+}
+
+// Whether the digits at `d` are a foreign passport's office code of five
+// digits after its body's short name («МВД 39001», «УФМС 77810»): the
+// office's, no date and no other requisite's number.
+bool office_code_at(QStringView t, qsizetype d)
+{
+    constexpr qsizetype kCode = 5;
+    if (d < 4 || d + kCode > t.size() || (d + kCode < t.size() && t.at(d + kCode).isDigit())
+        || (t.at(d - 1) != u' ' && t.at(d - 1) != QChar(0xa0)))
+        return false;
+    for (qsizetype i = d; i < d + kCode; ++i)
+        if (!t.at(i).isDigit())
+            return false;
+    qsizetype w = d - 1;
+    while (w > 0 && d - 1 - w < 6 && t.at(w - 1).isUpper())
+        --w;
+    const QStringView body = t.mid(w, d - 1 - w);
+    return body.endsWith(u"МВД") || body.endsWith(u"ФМС") || body.endsWith(u"УВМ") || body.endsWith(u"ОВМ");
+}
+
+// Whether `v` holds a digit outside such an office code.
+bool digits_but_office_code(QStringView v)
+{
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (!v.at(i).isDigit())
+            continue;
+        if (!office_code_at(v, i))
+            return true;
+        i += 4;
+    }
+    return false;
 }
 
 // Whether a division code's label begins at `i` of the folded text: «к/п»,
@@ -2692,10 +2747,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         };
         // The division code under its word after the date in the cell
         // («| | 28.11.2008, код 522-012 |»).
+        // Or alone closing the cell («| | 16.09.2020 500-118 |»).
         const auto code_after = [&](qsizetype e) {
             qsizetype i = e;
             while (i < b && (t.at(i) == u' ' || t.at(i) == u',' || t.at(i) == u';'))
                 ++i;
+            qsizetype ce = b;
+            while (ce > i && util::is_space(t.at(ce - 1).unicode()))
+                --ce;
+            if (i < ce && division_code_cell(QStringView(t).mid(i, ce - i))) {
+                out.push_back(Span { i, ce, DIVISION, t.mid(i, ce - i), QStringLiteral("regex:14") });
+                return;
+            }
             if (i >= b || !division_label_at(f.folded, i))
                 return;
             if (const auto code = bare_division_code_re().on(ascii).search(text, e);
@@ -2716,6 +2779,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 o = letters_after(e);
             else
                 o = labelled;
+            // A foreign passport's expiry after it is no office («|
+            // 11.02.2022, до 11.02.2032 |»).
+            if (o >= 0 && o + 3 < b && QStringView(f.folded).mid(o, 3) == u"до " && t.at(o + 3).isDigit())
+                o = -1;
             if (o >= 0 && o < b) {
                 qsizetype oe = b;
                 for (const QStringView end : { QStringView(u"действител"), QStringView(u"срок действия") })
@@ -2756,7 +2823,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             = i - a >= 2 && std::all_of(t.begin() + a, t.begin() + i, [](QChar c) { return c.isUpper(); });
         while (i < b && (t.at(i) == u' ' || t.at(i) == QChar(0xa0)))
             ++i;
-        return capitals && i < b && t.at(i).isDigit();
+        return capitals && i < b && t.at(i).isDigit() && !office_code_at(t, i);
     };
     // Whether a cell goes on with the office whose part above ends at `end`:
     // that part ends in a word that needs the next («по», «в», «г.»), or the
@@ -3403,15 +3470,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     while (o < b && (t.at(o) == u' ' || t.at(o) == u',' || t.at(o) == QChar(0xa0)))
                         ++o;
                     const bool bare_office = at < 0 && o > *n && o < b && t.at(o).isUpper()
-                        && std::none_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); })
+                        && !digits_but_office_code(QStringView(t).mid(*n, b - *n))
                         && office_opens.on(ascii).search(text, o);
                     // Or the number's comma closing the cell, the office
                     // opening the cell below («| паспорт РФ 4612 508817, |⏎|
                     // | ОУФМС России по МО по |»).
                     const bool comma_closes
                         = at < 0 && o == b && QStringView(t).mid(*n, b - *n).contains(u',');
-                    office_open[k] = bare_office
-                        || (at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); }));
+                    office_open[k] = bare_office || (at >= 0 && !digits_but_office_code(QStringView(t).mid(*n + at, b - *n - at)));
                     office_length.assign(cells.size(), 0);
                     office_end.assign(cells.size(), b);
                     office_label = k - 1;
@@ -3442,6 +3508,15 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     && (h + 1 == heads.size() || heads[h + 1].first != k))
                     heads.insert(heads.begin() + static_cast<std::ptrdiff_t>(h) + 1, { k, Field::Series });
             }
+            // A bare «Код» beside a passport's office or date of issue heads
+            // its division code («| Дата выдачи | Кем выдан | Код |»).
+            if (std::any_of(heads.begin(), heads.end(),
+                    [](const auto& h) { return h.second == Field::Office || h.second == Field::IssueDate; }))
+                for (std::size_t k = first; k < cells.size(); ++k)
+                    if (folded(cells[k]).trimmed() == u"код"
+                        && std::none_of(heads.begin(), heads.end(), [k](const auto& h) { return h.first == k; }))
+                        heads.insert(std::lower_bound(heads.begin(), heads.end(), std::make_pair(k, Field::None)),
+                            { k, Field::Code });
             columns = std::move(heads);
             heading_cells = cells.size();
             heading_starts.clear();
@@ -3975,6 +4050,24 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     ge = oe;
                 }
             }
+            // A date with its office in brackets or the next cell after it
+            // is two values, the bracket or the bar in clear.
+            if (date_at(s))
+                if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->start() == s && d->end() < ge) {
+                    qsizetype de = d->end();
+                    while (de > s && util::is_space(text.at(de - 1).unicode()))
+                        --de;
+                    qsizetype b = de;
+                    while (b < ge && (util::is_space(text.at(b).unicode()) || text.at(b) == u',' || text.at(b) == u')'))
+                        ++b;
+                    if (b + 2 < ge && (text.at(b) == u'(' || text.at(b) == u'|')) {
+                        while (b + 2 < ge && util::is_space(text.at(b + 1).unicode()))
+                            ++b;
+                        out.push_back(Span { s, de, MANUAL, text.mid(s, de - s), QStringLiteral("regex:12") });
+                        out.push_back(Span { b + 1, ge, MANUAL, text.mid(b + 1, ge - b - 1), QStringLiteral("regex:12") });
+                        continue;
+                    }
+                }
             // Filed with the passport detector's rank; marks alone are
             // none (a leader's dots), and would be hidden all over the text.
             if (std::any_of(text.begin() + s, text.begin() + ge, [](QChar c) { return c.isLetterOrNumber(); }))
@@ -4900,14 +4993,16 @@ QString step_to_a_papers_number()
 // («полис КАСКО 6882-012998-69», «полис КАСКО ТК-4354097/23», «полис ДМС
 // серии 474-846645/24», a foreign insurer's «№ MED-DE 00418273» with its
 // letters apart): the policy's first number after its word, «серии»
-// or «№» before it, a run of five digits in it, no sum. Detector 23 takes
+// or «№» before it, a run of five digits in it, no sum; the words of a
+// long title between («полисы медицинского страхования выезжающих за рубеж
+// VZR-001-0418827»). Detector 23 takes
 // the head of such a number only and its pattern is too large to take more.
 // Begins at «полис» only.
 void add_policy_numbers_in_parts(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(QStringLiteral(R"(полис\w{0,20}+)") + step_to_a_papers_number()
             + QStringLiteral(
-                R"({0,40}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
+                R"({0,64}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
                 R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}+(?:[\-/][A-ZА-ЯЁ\d]{1,12}+){1,3}+)"
                 R"(|[A-Z]{2,4}+-[A-Z]{2,4}+[ \x{a0}]\d{6,12}+)))"
                 R"((?![\wА-Яа-яЁё\-/])(?![ \t\x{a0}]{0,3}+(?:руб|р\.|₽|долл|евро)))"),
@@ -5628,13 +5723,16 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
             R"([^|\r\n;]{0,120}?))");
         // Or a bracket opens them both («4510 123456 (Кировским РОВД г.
-        // Самары, 14.03.2005, 632-011)»).
+        // Самары, 14.03.2005, 632-011)», the date first too: «(14.03.2005,
+        // Кировским РОВД г. Самары, 632-011)»). An office alone in its cell may
+        // end in a foreign passport's office code («…, МВД 39007, |»).
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<par>\()|(?<bar>\|))?[ \t\x{a0}]{0,8}+)"
                                        R"((?(<bar>)|(?<nl>\r?\n[ \t\x{a0}]{0,8}+)?)(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
-                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
-                + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+(?:\||(?(<par>)(?=\)|,[ \t\x{a0}]{0,8}+)"
+                                          R"((?:код[ \t\x{a0}]{1,8}+|к/п[ \t\x{a0}]{0,8}+)?\d{3}-\d{3}(?!\d)\)?)|(*FAIL)))|(?(<bar>)(*FAIL))(?P<u>)") + opener
+                + QStringLiteral(R"([^|\r\n;\d]{0,200}?(?:(?<=(?-i:МВД|ФМС|УВМ|ОВМ))[ \x{a0}]\d{5}(?!\d))?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,64}+\|))"),
             true);
     }();
     for (const qsizetype end : passport_ends(out)) {
@@ -5670,15 +5768,32 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                 continue;
             const qsizetype s = m->start(g);
             qsizetype e = m->end(g);
+            // An office wrapped onto the next line ends at the next
+            // requisite's label there («Гдовским РОВД⏎Псковской области,
+            // дата выдачи 11.10.2006»), which is no part of it.
+            for (const char16_t* next_label : { u"дата выдачи", u"кем выдан", u"код подразделения" })
+                if (const qsizetype at = QStringView(text).mid(s, e - s).indexOf(next_label, 0, Qt::CaseInsensitive); at > 0)
+                    e = s + at;
             while (e > s && (util::is_space(text.at(e - 1).unicode()) || text.at(e - 1) == u','))
                 --e;
+            // Nor is «от» before the date that closes it («… по г. Москве от
+            // 04.05.2019»).
+            if (g == u"v" && e - s > 3 && QStringView(text).mid(e - 3, 3).compare(u" от", Qt::CaseInsensitive) == 0)
+                for (e -= 3; e > s && util::is_space(text.at(e - 1).unicode());)
+                    --e;
             if (e - s >= 2)
                 out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
         }
         // The division code after the date that closes them («…,
-        // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»).
+        // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»), or after the
+        // office that closes them in brackets («(12.03.2010, ОВД …,
+        // 690-004)»).
         if (m->matched(QStringLiteral("d")))
             if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("d")))) {
+                push_division_code(text, *code, out);
+            }
+        if (m->matched(QStringLiteral("w")) && m->matched(QStringLiteral("par")))
+            if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("w")))) {
                 push_division_code(text, *code, out);
             }
     }
@@ -6072,6 +6187,41 @@ void add_issues_down_their_form_column(const QString& text, const Folded& f, boo
     }
 }
 
+// A paper's series under its own word and its number in a table's cell
+// after the cell that names a person's paper in the same row, as an
+// inventory lists them («| Удостоверение ветерана труда | 1 | серия Т-III №
+// 118306 |»): the series and number. A cell naming no paper («Часы
+// наручные», «купюры серии AB») gives none.
+void add_series_cells_after_their_paper(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"(\G(?:серия|серии|сер\.)[ \t\x{a0}]{1,3}+(?P<v>(?-i:[А-ЯЁA-Z\d]{1,4}+)(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?)"
+                       R"((?-i:[А-ЯЁA-Z\d]{1,4}+))?(?:[ \t\x{a0}](?-i:[А-ЯЁA-Z\d]{2}))?[ \t\x{a0}]{1,3}+(?:№[ \t\x{a0}]{0,3}+)?\d{5,10}+))"
+                       R"((?![\wА-Яа-яЁё\-/.,]))"),
+        true);
+    for (const TableRow& row : f.table_rows()) {
+        if (row.kind != TableRow::Bars && row.kind != TableRow::Tabs)
+            continue;
+        bool paper = false;
+        for (const auto& [a, b] : row.cells) {
+            const QStringView cell = QStringView(f.folded).mid(a, b - a).trimmed();
+            if (paper && cell.startsWith(u"сер")) {
+                qsizetype v = a;
+                while (v < b && util::is_space(text.at(v).unicode()))
+                    ++v;
+                qsizetype e = b;
+                while (e > v && util::is_space(text.at(e - 1).unicode()))
+                    --e;
+                if (const auto m = re.on(ascii).search(text, v); m && m->start() == v && m->end() == e) {
+                    const qsizetype vs = m->start(QStringLiteral("v"));
+                    out.push_back(Span { vs, e, MANUAL, text.mid(vs, e - vs), QStringLiteral("regex:23") });
+                }
+            }
+            paper = paper || (!cell.isEmpty() && !cell.front().isDigit() && paper_kind_of(cell) != 0);
+        }
+    }
+}
+
 } // namespace
 
 // A passport's series alone at its line's end in a table set by blanks
@@ -6416,6 +6566,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     });
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
+    add_series_cells_after_their_paper(text, folded, ascii, out);
     add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
     add_issues_down_their_form_column(text, folded, ascii, out);

@@ -974,10 +974,10 @@ bool trade_before_its_genitive(const QString& text, qsizetype s, qsizetype e)
     return false;
 }
 
-// Whether a street's, a city's or a village's word stands right before `s`:
-// the name there is the street's or the settlement's («ул. Мира», «г.
-// Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»), whoever
-// else bears it.
+// Whether a street's, a city's, a village's or a bridge's word stands
+// right before `s`: the name there is the street's or the settlement's («ул.
+// Мира», «г. Самара», «в городе Чехове», «д. Шоркасы», «деревни Шоркасы»),
+// whoever else bears it.
 bool after_place_word(const QString& text, qsizetype s)
 {
     static const QSet<QString> street_words { QStringLiteral("ул"), QStringLiteral("улица"), QStringLiteral("улицы"),
@@ -996,7 +996,10 @@ bool after_place_word(const QString& text, qsizetype s)
         QStringLiteral("поселок"), QStringLiteral("посёлка"), QStringLiteral("поселка"), QStringLiteral("посёлке"),
         QStringLiteral("поселке"), QStringLiteral("хутор"), QStringLiteral("хутора"), QStringLiteral("хуторе"),
         QStringLiteral("станица"), QStringLiteral("станицы"), QStringLiteral("станице"), QStringLiteral("аул"),
-        QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт") };
+        QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт"),
+        // A bridge or a square named after someone («мост Гусева»).
+        QStringLiteral("мост"), QStringLiteral("моста"), QStringLiteral("мосту"), QStringLiteral("мостом"),
+        QStringLiteral("мосте"), QStringLiteral("сквер"), QStringLiteral("сквера"), QStringLiteral("сквере") };
     // A village's letter only small and with its dot: «с Ивановым» is a
     // preposition, «И.П. Стройресурс» an initial.
     static const QSet<QString> village_letters { QStringLiteral("д"), QStringLiteral("с"), QStringLiteral("п"),
@@ -1011,6 +1014,10 @@ bool after_place_word(const QString& text, qsizetype s)
     if (i == end || end - i > 10)
         return false;
     const QString word = util::lower(text.mid(i, end - i));
+    // A year's «г.» is no city's («… мая 2025 г.  Карасёв» signs the line).
+    if (word == u"г" && i >= 5 && text.at(i - 1) == u' ' && text.at(i - 2).isDigit() && text.at(i - 3).isDigit()
+        && text.at(i - 4).isDigit() && text.at(i - 5).isDigit() && (i == 5 || !text.at(i - 6).isDigit()))
+        return false;
     return street_words.contains(word)
         || (end < text.size() && text.at(end) == u'.' && text.at(i).isLower() && village_letters.contains(word));
 }

@@ -509,15 +509,17 @@ const QStringList& land_unit_words()
     return w;
 }
 
-// A monument's, a park's or a square's word: the one name after it is whom
-// the thing is named after («у памятника Пушкину», «в Парке Горького»). A
-// full name there may be a grave's, and stays a person's.
+// A monument's, a park's, a square's or a bridge's word: the one name after
+// it is whom the thing is named after («у памятника Пушкину», «в Парке
+// Горького», «мост Гусева»). A full name there may be a grave's, and stays
+// a person's.
 const QStringList& memorial_words()
 {
     static const QStringList w = {"памятник", "памятника", "памятнику", "памятником", "памятнике", "бюст",
                                   "бюста", "бюсту", "бюстом", "бюсте", "монумент", "монумента", "монументу",
                                   "монументом", "монументе", "парк", "парка", "парку", "парком", "парке", "сквер",
-                                  "сквера", "скверу", "сквером", "сквере"};
+                                  "сквера", "скверу", "сквером", "сквере", "мост", "моста", "мосту", "мостом",
+                                  "мосте"};
     return w;
 }
 
@@ -1078,19 +1080,20 @@ private:
     // Logistics Company LLC», «Nordwind GmbH», «Smith & Sons Ltd.»). A form
     // of a listed corporation («Inc.», «Corp.», «AG», «S.A.», «PLC») after
     // one word names a brand known to all as often («Apple Inc.», «Volkswagen
-    // AG»): it takes two.
+    // AG»): it takes two. A line may break before the form («Nordmark
+    // Survey⏎AB»).
     static void latin_firms(const QString& chunk, std::vector<Found>& found)
     {
         // The form is sought first, its name then in the 120 characters
         // before it: most texts hold no such form at all.
         constexpr qsizetype kNameReach = 120;
         static const util::Regex form(QStringLiteral(
-            R"((?<=[A-Za-z0-9&,][ \t\x{a0}]|[A-Za-z0-9&,][ \t\x{a0}]{2})(?:LLC|L\.L\.C\.|Ltd\.?|Limited|P?JSC|CJSC)"
+            R"((?<=[A-Za-z0-9&,][ \t\x{a0}]|[A-Za-z0-9&,][ \t\x{a0}]{2}|[A-Za-z0-9&,]\n|[A-Za-z0-9&,]\r\n)(?:LLC|L\.L\.C\.|Ltd\.?|Limited|P?JSC|CJSC)"
             R"(|OJSC|GmbH|AG|LLP|PLC|plc|S\.A\.|SAS|B\.V\.|BV|N\.V\.|Oy|AB|S\.r\.l\.|S\.p\.A\.|Inc\.?|Corp\.?)"
             R"(|Corporation|Co\.)(?![\w]))"));
         static const util::Regex name(QStringLiteral(
             R"((?<![\w&])(?!(?:The|A|An|This|That|By|In|At|For|To|From|With|Of|And|Dear|Mr|Ms|Mrs|Dr)[ \t\x{a0}]))"
-            R"([A-Z][A-Za-z0-9'\-]*+(?:[ \t\x{a0}]++(?:[A-Z][A-Za-z0-9'\-]*+|&|of|and)){0,4}+,?[ \t\x{a0}]++$)"));
+            R"([A-Z][A-Za-z0-9'\-]*+(?:[ \t\x{a0}]++(?:[A-Z][A-Za-z0-9'\-]*+|&|of|and)){0,4}+,?(?:[ \t\x{a0}]++|\r?\n)$)"));
         for (const util::RegexMatch& f : form.find_all(chunk)) {
             const qsizetype from = std::max<qsizetype>(0, f.start() - kNameReach);
             const QString before = chunk.mid(from, f.start() - from);

@@ -3903,7 +3903,17 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     qsizetype i = t.start;
     while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
         --i;
-    return (i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u','))
+    // Or after a date, as a signature's line closes («Копию получил «06»
+    // мая 2025 г.  Карасёв», «06.05.2025 Карасёв»): a year's four digits,
+    // after a dot or with «г.» after them.
+    const auto digits_at = [&text](qsizetype e) {
+        return e >= 4 && text.at(e - 1).isDigit() && text.at(e - 2).isDigit() && text.at(e - 3).isDigit()
+            && text.at(e - 4).isDigit() && (e == 4 || !text.at(e - 5).isDigit());
+    };
+    const bool after_date = i >= 7
+        && ((text.at(i - 1) == u'.' && text.at(i - 2) == u'г' && text.at(i - 3) == u' ' && digits_at(i - 3))
+            || (digits_at(i) && text.at(i - 5) == u'.'));
+    return (i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',')) || (i < t.start && after_date)
         || short_adjective_surname(text, t.start, t.end);
 }
 

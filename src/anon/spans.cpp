@@ -813,8 +813,9 @@ char16_t small(char16_t c)
 // stays in clear wherever it is named; a governor, whose letters go to his
 // administration's address; a customs post; a cemetery, whose address is
 // its keeper's; the guardianship authority by «опеки», never a guardian's
-// «опекун»; never a state register, «в госреестре ломбардов», which
-// holds a firm's entry), whole words in any case; the stems
+// «опекун»; a forestry, the state's unit that keeps its woods; never a
+// state register, «в госреестре ломбардов», which holds a firm's entry),
+// whole words in any case; the stems
 // they are sought by first, in one reading of the text.
 const util::Regex& body_word_re()
 {
@@ -827,7 +828,7 @@ const util::Regex& body_word_re()
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
-            R"(лице(?:й|я|ю|е|ем)|опеки|музе(?:й|я|ю|ем|е|и|ев)|театр(?:а|у|ом|е|ы|ов)?|)"
+            R"(лице(?:й|я|ю|е|ем)|опеки|музе(?:й|я|ю|ем|е|и|ев)|театр(?:а|у|ом|е|ы|ов)?|лесничеств\w*|)"
             // A foreign state's body by its own word: «Deutsche
             // Rentenversicherung», «Standesamt», «Ministerstvo vnitra».
             R"(rentenversicherung|finanzamt|standesamt|ministerstv\w*|ministerium|ministry|magistr[aá]t\w*|)"
@@ -870,6 +871,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице опеки музе театр "
+                 u"лесничеств "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"тик уик оик цик икмо избирком изберком "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ "
@@ -1658,6 +1660,9 @@ private:
                 // nothing of a body stands after the bracket.
                 from = bracket_in_name(from - 1);
                 continue;
+            } else if (c == u',' && comma_in_heading_name(from - 1)) {
+                --from;
+                continue;
             } else if (util::one_of(c, u";:()|\t,!?")) {
                 break;
             } else if (c == u'.' && sentence_end(from - 1)) {
@@ -1720,7 +1725,12 @@ private:
         qsizetype opening = first;
         while (opening > from && t_.at(opening - 1) != u'\n')
             --opening;
-        if (!named && !opens_name(opening, first, home))
+        // A magistrate's precinct names its court whatever the sentence
+        // says before it («подлежит рассмотрению мировым судьёй судебного
+        // участка № 7 Гдовского района, 181600, …»).
+        const bool precinct = begins_folded(t_, first, u"суд")
+            && QStringView(t_).mid(first, end - first).contains(u"участк", Qt::CaseInsensitive);
+        if (!named && !precinct && !opens_name(opening, first, home))
             return false;
         int words = 0;
         for (qsizetype i = body; i < end;) {
@@ -1808,6 +1818,25 @@ private:
             i = j;
         }
         return true;
+    }
+
+    // Whether the comma at `at` parts the words of a body's name that opens
+    // its line, as a heading's does («Отдел государственного контроля,
+    // надзора и охраны водных биоресурсов по Псковской области»): a word in
+    // small letters after it, and a body's word first on the line.
+    bool comma_in_heading_name(qsizetype at) const
+    {
+        constexpr qsizetype kLongestLine = 160;
+        if (!(blank_at(t_, at + 1) && at + 2 < t_.size() && t_.at(at + 2).isLower()))
+            return false;
+        qsizetype line = at;
+        while (line > 0 && at - line < kLongestLine && t_.at(line - 1) != u'\n')
+            --line;
+        if (line > 0 && t_.at(line - 1) != u'\n')
+            return false;
+        while (line < at && blank_at(t_, line))
+            ++line;
+        return std::binary_search(words_.begin(), words_.end(), line) && t_.at(line).isUpper();
     }
 
     // Whether a body's word begins in [from, to).

@@ -960,6 +960,9 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
         { "Автомобиль выпустил Volkswagen AG, продал Nestlé S.A., акции Unilever PLC; поставщик Nordwind GmbH, "
           "лицензиар Bayerische Motoren Werke AG.",
             { "Nordwind GmbH", "Bayerische Motoren Werke AG" }, { "Volkswagen AG", "Nestlé S.A.", "Unilever PLC" } },
+        // The form wrapped onto the next line, short as a body's letters.
+        { "по договору с компанией «Lindqvist Survey\nAB» (Швеция) и с Hansa Trade\nJSC работы выполнены",
+            { "Lindqvist Survey", "AB", "Hansa Trade", "JSC" }, { "(Швеция)", "работы выполнены" } },
         // An Italian form's letters are no initials of the surname before it.
         { "Исполнитель: Luigi Rossi S.r.l.; свидетель Rossi L. явился.", { "Luigi Rossi S.r.l.", "Rossi L." },
             {} },
@@ -1111,6 +1114,11 @@ TEST(PersonClasses, NamesOfNoPerson)
         { "Встретились у памятника Пушкину, гуляли в Парке Горького и в сквере имени Кирова, ходили в Музей А.С. "
           "Пушкина и в музей-усадьбу Л.Н. Толстого.",
             {}, { "Пушкину", "Горького", "Кирова", "А.С. Пушкина", "Л.Н. Толстого" } },
+        // A bridge or a square named after someone, a party bearing that
+        // name in the same text.
+        { "Работники Шмелёв Артур Ренатович и Листов Глеб Ильич ознакомлены; мост Шмелёва и сквер Листова к "
+          "персональным данным не относятся.",
+            { "Шмелёв Артур Ренатович", "Листов Глеб Ильич" }, { "мост Шмелёва", "сквер Листова" } },
         { "Аниматор выступал в костюме Микки Мауса, потом в образе Бабы-Яги и в роли Кощея Бессмертного.", {},
             { "Микки Мауса", "Бабы-Яги", "Кощея Бессмертного" } },
         { "Венчались в соборе Александра Невского, крестили у церкви Николая Чудотворца; награждён медалью Жукова и "
@@ -2717,6 +2725,11 @@ TEST(PersonClasses, SurnameAloneInASignature)
         { "Доверитель: Вишневецкая «12» мая 2024 г.\nПоверенный: Лаврова-Кисель 14.05.2024",
             { "Вишневецкая", "Лаврова-Кисель" }, { "«12» мая 2024 г.", "14.05.2024" } },
         { "Исполнитель: Ремонт 12.05.2024; Продавец: Москва «12» мая", {}, { "Ремонт", "Москва" } },
+        // A party's surname met again after a signature's date closing
+        // the line; a city after a year's «г.» stays.
+        { "Нарушитель Щеглов Олег Ильич.\nКопию получил «06» мая 2025 г.  Щеглов\nПодпись 07.05.2025 Щеглов\n"
+          "Составлено 12.03.2024 г. Москва",
+            { "Щеглов" }, { "Москва" } },
         // After the verb of a signature's line and its colon, in capitals too.
         { "С протоколом ознакомлен: ВИШНЕВЕЦКИЙ\nДеньги получила: Седых", { "ВИШНЕВЕЦКИЙ", "Седых" },
             { "ознакомлен:", "получила:" } },
