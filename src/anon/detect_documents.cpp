@@ -4166,6 +4166,8 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
 void add_paper_values(const QString& text, const Regex& re, const Windows& windows, std::vector<Span>& out)
 {
     for_each_match_in(text, re, windows, [&](util::RegexMatch&& m) {
+        if (!no_quoted_names_word(text, m.start()))
+            return;
         const qsizetype s = m.start(QStringLiteral("v"));
         const qsizetype e = m.end(QStringLiteral("v"));
         out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
@@ -6580,6 +6582,7 @@ void add_document_detectors(DetectorTable& t)
         u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
         u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин", u"больничн" });
+    t.last().start_check = no_quoted_names_word;
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), Latin
     // ones that look the same among them («I-MЮ»), also with
