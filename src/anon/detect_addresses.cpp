@@ -1600,7 +1600,12 @@ const Compiled& foreign_address_re()
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
                     // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN,⏎REPUBLIC OF ARMENIA»),
                     // in capitals indeed: «Leipzig,⏎Tel 49 341 …» ends there.
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?-i:(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+)\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
+                    // A British or an American home may break its line before
+                    // its flat's word after a comma («18 Queen Road,⏎Apt. 7C, …»)
+                    // or before a British postcode with none («Leeds⏎LS2 7DJ»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+(?=(?-i:[A-Z]{1,2}\d[A-Z\d]?[ \t\x{a0}]\d[A-Z]{2})(?![\w\-]))|)"
+                                            R"(,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?:apt|flat|suite|unit|apartment)\.?[ \t\x{a0}]{0,2}+\d|)"
+                                            R"((?-i:(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+)\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();
