@@ -1880,6 +1880,21 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
                 out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     }
+    // A British or an American home by its flat first, with no label (a
+    // table's column, a line of its own): the house's number, its street by
+    // its English type and the city («Flat 3, 27 Bold Street, Chester»). An
+    // embassy's or a firm's address names no flat.
+    if (may_hold(kLatinUnits)) {
+        static const Regex flat_first(
+            QStringLiteral(R"((?<![\w\-.])(?:Flat|FLAT|Apt\.|APT\.|Apartment)[ \t\x{a0}]?\d{1,4}+[A-Z]?,[ \t\x{a0}]{1,2}+)"
+                           R"(\d{1,5}+[A-Z]?[ \t\x{a0}](?:[A-Z][a-z]{1,30}+[ \t\x{a0}]){1,3}+)"
+                           R"((?:Street|Road|Lane|Avenue|Drive|Close|Place|Square|Crescent|Terrace|Way|Gardens|Court))"
+                           R"((?:,[ \t\x{a0}]{1,2}+[A-Z][a-z]{1,30}+(?:[ \t\x{a0}][A-Z][a-z]{1,30}+)?)?(?![\w\-]))"),
+            Regex::StartLimit);
+        for (const auto& m :
+            matches_at(text, flat_first, folded.starts_of(start_words(), foreign_address_groups_base() + kLatinUnits)))
+            out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    }
     add_homes_abroad(text, folded, out);
     add_telegram_addresses(text, folded, out);
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».

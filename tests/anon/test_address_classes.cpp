@@ -2204,6 +2204,9 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             { "Телефон: нет" } },
         { "Сын: 2210 Maple Avenue, Apt. 31, Columbus, OH 43215, USA; тел. нет",
             "2210 Maple Avenue, Apt. 31, Columbus, OH 43215, USA", { "тел. нет" } },
+        // Or with no label, the flat first, in a table's column.
+        { "│ Место жительства │ 420138, г. Казань, ул. Зорге, д. 6, кв. 1 │ Flat 5, 14 Bold Street, Chester\n",
+            "Flat 5, 14 Bold Street, Chester", { "Место жительства" } },
     });
     expect_clear({
         { "Отдыхал: Турция, Antalya, 2019 год; Германия, Berlin 2020; Германия, 2018, BMW X5.",
