@@ -1600,7 +1600,12 @@ const Compiled& foreign_address_re()
                     // («Savanorių pr. 12-3,⏎LT-50185 Kaunas») or a city or a country in
                     // capitals or a flat's word («KOMITAS AVE. 5, APT. 2,⏎YEREVAN,⏎REPUBLIC OF ARMENIA»),
                     // in capitals indeed: «Leipzig,⏎Tel 49 341 …» ends there.
-                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?-i:(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+)\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
+                    // A British or an American home may break its line before
+                    // its flat's word after a comma («18 Queen Road,⏎Apt. 7C, …»)
+                    // or before a British postcode with none («Leeds⏎LS2 7DJ»).
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]{0,8}+(?=(?-i:[A-Z]{1,2}\d[A-Z\d]?[ \t\x{a0}]\d[A-Z]{2})(?![\w\-]))|)"
+                                            R"(,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,8}+(?=[A-Z]{0,3}-?\d|(?:apt|flat|suite|unit|apartment)\.?[ \t\x{a0}]{0,2}+\d|)"
+                                            R"((?-i:(?:REPUBLIC[ \t\x{a0}]OF[ \t\x{a0}])?[A-Z]{2,}+)\.?(?:[ \t\x{a0}]?[,\d]|[ \t\x{a0}]*+(?:\r?\n|$))))?))") + word
                     + QStringLiteral("){1,12}+)")),
             true, Regex::StartLimit);
     }();
@@ -1874,6 +1879,21 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
             if (street.contains(val) && house.contains(val))
                 out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
+    }
+    // A British or an American home by its flat first, with no label (a
+    // table's column, a line of its own): the house's number, its street by
+    // its English type and the city («Flat 3, 27 Bold Street, Chester»). An
+    // embassy's or a firm's address names no flat.
+    if (may_hold(kLatinUnits)) {
+        static const Regex flat_first(
+            QStringLiteral(R"((?<![\w\-.])(?:Flat|FLAT|Apt\.|APT\.|Apartment)[ \t\x{a0}]?\d{1,4}+[A-Z]?,[ \t\x{a0}]{1,2}+)"
+                           R"(\d{1,5}+[A-Z]?[ \t\x{a0}](?:[A-Z][a-z]{1,30}+[ \t\x{a0}]){1,3}+)"
+                           R"((?:Street|Road|Lane|Avenue|Drive|Close|Place|Square|Crescent|Terrace|Way|Gardens|Court))"
+                           R"((?:,[ \t\x{a0}]{1,2}+[A-Z][a-z]{1,30}+(?:[ \t\x{a0}][A-Z][a-z]{1,30}+)?)?(?![\w\-]))"),
+            Regex::StartLimit);
+        for (const auto& m :
+            matches_at(text, flat_first, folded.starts_of(start_words(), foreign_address_groups_base() + kLatinUnits)))
+            out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     }
     add_homes_abroad(text, folded, out);
     add_telegram_addresses(text, folded, out);

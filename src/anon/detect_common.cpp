@@ -370,4 +370,17 @@ std::size_t village_group()
     return group;
 }
 
+bool no_quoted_names_word(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kReach = 40; // longer than a quoted name's last words
+    for (qsizetype i = at; i < text.size() && i - at < kReach; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'»' || c == u'”')
+            return false;
+        if (!c.isLetter() && c != u'-' && c != u' ' && c != QChar(0xa0))
+            return true;
+    }
+    return true;
+}
+
 } // namespace verdolina::anon::detect

@@ -797,6 +797,7 @@ template<class Use> void for_each_match_in(const QString& text, const Regex& re,
 }
 
 using Check = bool (*)(const QString& value, const QString& text);
+using StartCheck = bool (*)(const QString& text, qsizetype match_start);
 using WindowsOf = Windows (*)(const Folded& text, bool ascii_digits);
 
 struct Det {
@@ -808,6 +809,8 @@ struct Det {
     // Where its matches may begin in a text (whose digits are all ASCII, or
     // not); null: anywhere. The pattern is then compiled with StartLimit.
     WindowsOf windows = nullptr;
+    // Extra acceptance test of where the whole match begins; null for none.
+    StartCheck start_check = nullptr;
 };
 
 // The detectors by number: a detector's number is its rank among the
@@ -954,6 +957,12 @@ Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_sta
 // The start of the paragraph holding `at` (after a blank line) in `text`, or
 // `reach` characters before `at`.
 qsizetype paragraph_start(const QString& text, qsizetype at, qsizetype reach);
+
+// Whether the paper's word at `at` is no word of a quoted name that closes
+// after it on its line, a firm's («ООО «Диплом», 644043, г. Омск …», «АО «СК
+// «Ока-Полис», 390011, …», «ООО «Полис Гарант», …»): a label there names no
+// paper, and the postcode after it is no number.
+bool no_quoted_names_word(const QString& text, qsizetype at);
 
 // The detectors of each kind, with their numbers.
 void add_contact_detectors(DetectorTable& t);

@@ -717,7 +717,8 @@ const Compiled& passport_issue_re()
         // дата выдачи …»); a line's end after a word that needs the next
         // line («по», «г.», «города», «в городе», a settlement's «пос.», «с.»,
         // «№»), its indent with it; a character other than an ending mark,
-        // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
+        // a blank but a tab inside a line (which sets a table's cells apart) or a
+        // table's bar, ASCII or a box's line; a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
         // sentence) nor a short city's name before the next sentence («г.
@@ -777,7 +778,7 @@ const Compiled& passport_issue_re()
                 R"((?<![\wА-Яа-яЁё])(?:району|(?<!ого[ \x{a0}])(?<!его[ \x{a0}])района)[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?))"
                 R"((?:[ \t\x{a0}]{0,4}+(?:[,;.)]|\r?\n|$)|[ \t\x{a0}]{1,4}+(?:\d|г\.|гор\.|города|код|дата|(?-i:[А-ЯЁ]{2}))))|)"
                 R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2}|\))(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{3})|(?<![\wА-Яа-яЁё])обл)\.[ \t\x{a0}]++(?-i:[А-ЯЁ][ \t\x{a0}]?[а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]|\x{2502}\x{2503}\x{2551} \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2}|\))(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{3})|(?<![\wА-Яа-яЁё])обл)\.[ \t\x{a0}]++(?-i:[А-ЯЁ][ \t\x{a0}]?[а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
                 R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем|код|к/п|к\.[ \t\x{a0}]?п\.|(?-i:КП)(?![\wА-Яа-яЁё]))))"
                 R"((?=[ \t\x{a0}]{0,3}+(?:(?-i:[А-ЯЁA-Z\d])|г\.|гор\.|ныне|бывш))[^()\r\n]{0,60}\)|)"
                 R"((?<=[сц]кой)\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
@@ -4284,6 +4285,8 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
 void add_paper_values(const QString& text, const Regex& re, const Windows& windows, std::vector<Span>& out)
 {
     for_each_match_in(text, re, windows, [&](util::RegexMatch&& m) {
+        if (!no_quoted_names_word(text, m.start()))
+            return;
         const qsizetype s = m.start(QStringLiteral("v"));
         const qsizetype e = m.end(QStringLiteral("v"));
         out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
@@ -6825,6 +6828,7 @@ void add_document_detectors(DetectorTable& t)
         u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
         u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин", u"больничн" });
+    t.last().start_check = no_quoted_names_word;
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), Latin
     // ones that look the same among them («I-MЮ»), also with

@@ -487,6 +487,8 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
             continue;
         const Paper paper = static_cast<Paper>(p);
         for (const util::RegexMatch& m : matches_at(text, paper_re(paper).on(ascii), starts[p])) {
+            if (!no_quoted_names_word(text, m.start()))
+                continue;
             if (paper == kRegister && !person_register(fo, m.start(), m.start(QStringLiteral("v")), m.end()))
                 continue;
             if (paper == kMember

@@ -251,6 +251,8 @@ void run_detectors(const QString& text, const Folded& folded, bool ascii, const 
         // Each match is read as it is found: a long text's matches are not
         // all held at once.
         const auto take = [&](util::RegexMatch&& m) {
+            if (det.start_check && !det.start_check(text, m.start()))
+                return;
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
             qsizetype e = group ? m.end(v) : m.end();

@@ -2199,6 +2199,18 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             "ul. Lesnaja 5, kw. 2, 644001 Omsk, Russland", { "Tel. nein" } },
         { "| 2 | письмо | 27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria |",
             "27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria", { "письмо" } },
+        // British and American homes: the flat before or after the house and
+        // its street, a line broken after a comma, a British postcode of two
+        // parts or a state's two capitals and its ZIP code.
+        { "Дочь проживает: Flat 4, 31 Hanover Street, Leeds\nLS2 7DJ, United Kingdom; тел. нет",
+            "Flat 4, 31 Hanover Street, Leeds\nLS2 7DJ, United Kingdom", { "тел. нет" } },
+        { "адрес сына: 18 Queen Road,\nApt. 7C, Bristol BS8 1QU\nТелефон: нет", "18 Queen Road,\nApt. 7C, Bristol BS8 1QU",
+            { "Телефон: нет" } },
+        { "Сын: 2210 Maple Avenue, Apt. 31, Columbus, OH 43215, USA; тел. нет",
+            "2210 Maple Avenue, Apt. 31, Columbus, OH 43215, USA", { "тел. нет" } },
+        // Or with no label, the flat first, in a table's column.
+        { "│ Место жительства │ 420138, г. Казань, ул. Зорге, д. 6, кв. 1 │ Flat 5, 14 Bold Street, Chester\n",
+            "Flat 5, 14 Bold Street, Chester", { "Место жительства" } },
     });
     expect_clear({
         { "Отдыхал: Турция, Antalya, 2019 год; Германия, Berlin 2020; Германия, 2018, BMW X5.",
@@ -2209,6 +2221,14 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             { "SU 1234", "Canon EOS 250D", "Windows 10, 2022" } },
         { "| 3 | Bulgaria | 2019 |\n| 4 | Romania, Model 12, 2020 |", { "Bulgaria | 2019", "Model 12, 2020" } },
         { "ст. 15, 1064 ГК РФ; Article 12, 1996 Convention", { "ст. 15, 1064", "Article 12, 1996 Convention" } },
+        // An English firm's name, «Street» in a letter's sentence, a court's
+        // or an embassy's address abroad.
+        { "Поставщик — Bright Street Trading, контракт № 12 от 2021 года; письмо: The Street was closed in 2019, "
+          "12 cars were towed.",
+            { "Bright Street Trading", "The Street was closed in 2019, 12 cars" } },
+        { "иск подан в High Court of Justice, Strand, London WC2A 2LL; посольство: 100 Grosvenor Street, London "
+          "W1K 4AB",
+            { "High Court of Justice, Strand, London WC2A 2LL", "100 Grosvenor Street, London W1K 4AB" } },
     });
 }
 

@@ -350,3 +350,26 @@ TEST(OrgClasses, KnownServicesAndBanksByTheirRequisites)
             { "Ромашка" }, { "Получатель:", "в ПАО Сбербанк" } },
     });
 }
+
+// A firm's quoted name that holds a paper's word is no paper's label: the
+// postcode of its office's address after it is no paper's number, and the
+// address comes out whole, as one value; a paper's own word and number
+// after the firm's name are still read.
+TEST(OrgClasses, AFirmsNameHoldingAPapersWord)
+{
+    const char* const texts[] = {
+        "Автомобиль застрахован в АО «СК «Ока-Полис», 390011, г. Рязань, ул. Есенина, д. 14, офис 302.",
+        "Ответчик: ООО «Паспорт-Сервис», 603005, г. Нижний Новгород, ул. Пискунова, д. 21, оф. 7.",
+        "Работодатель — ООО «Диплом», 644043, г. Омск, ул. Ленина, д. 9, пом. 4П; иск признал.",
+        "Исполнитель: ООО «Полис Гарант», 420021, г. Казань, ул. Тукая, д. 5.",
+    };
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        const QString out = verdolina::testing::analyse(text).result.text;
+        EXPECT_TRUE(out.contains(u"[АДРЕС_1]") && !out.contains(u"[ДАННЫЕ")) << out.toStdString();
+    }
+    expect_rows({
+        { "застрахован в АО «СК «Ока-Полис», полис ХХХ 0123456789 от 01.02.2024", { "ХХХ 0123456789" },
+            { "полис", "от 01.02.2024" } },
+    });
+}
