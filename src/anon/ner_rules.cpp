@@ -1488,7 +1488,9 @@ private:
         // preposition is the person's: «В связи с болезнью Ивановой
         // заседание отложено», «переданы Петровой в присутствии».
         // A surname joined so to a surname that reads as no adjective is a
-        // person beside a person: «видел Петрову и Сидорова».
+        // person beside a person: «видел Петрову и Сидорова»; so is one
+        // before a conjunction and a lower-case word that reads as no
+        // adjective, a verb or a preposition: «встретил Петрову и ушёл».
         static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
             QStringLiteral("а"), QStringLiteral("да") };
         const auto person_after = [&](std::size_t i) {
@@ -1497,8 +1499,16 @@ private:
             const WordInfo other = word_info(toks[i + 2].text);
             return other.surn >= 0.5f && other.adjf < 0.5f;
         };
+        const auto no_adjective_after = [&](std::size_t i) {
+            if (i + 2 >= toks.size() || toks[i + 2].kind != Kind::Word || toks[i + 2].cap)
+                return false;
+            static const int adjf = Grammemes::id_of("ADJF"), prtf = Grammemes::id_of("PRTF");
+            const std::vector<Parse> rs = morph().parse(toks[i + 2].text);
+            return std::none_of(rs.begin(), rs.end(), [&](const Parse& p) { return p.tag.has(adjf) || p.tag.has(prtf); });
+        };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f && !(conjunctions.contains(toks[seg[0] + 1].text) && person_after(seg[0]))
+            && w.adjf >= 0.5f
+            && !(conjunctions.contains(toks[seg[0] + 1].text) && (person_after(seg[0]) || no_adjective_after(seg[0])))
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
                 || agrees_as_noun(t.text, toks[seg[0] + 1].text, true)
                 || after_second_dedicatee(toks, seg[0])))
