@@ -1490,7 +1490,10 @@ private:
         // A surname joined so to a surname that reads as no adjective is a
         // person beside a person: «видел Петрову и Сидорова»; so is one
         // before a conjunction and a lower-case word that reads as no
-        // adjective, a verb or a preposition: «встретил Петрову и ушёл».
+        // adjective, a verb or a preposition: «встретил Петрову и ушёл»;
+        // so is one after a verb or a preposition a person follows and before
+        // a preposition (whose letter the dictionary reads as a noun too):
+        // «позвонил Беловой в пятницу», «пришли к Беловой в гости».
         static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
             QStringLiteral("а"), QStringLiteral("да") };
         const auto person_after = [&](std::size_t i) {
@@ -1506,8 +1509,26 @@ private:
             const std::vector<Parse> rs = morph().parse(toks[i + 2].text);
             return std::none_of(rs.begin(), rs.end(), [&](const Parse& p) { return p.tag.has(adjf) || p.tag.has(prtf); });
         };
+        const auto person_before_preposition = [&](std::size_t i) {
+            if (i == 0 || i + 1 >= toks.size() || toks[i - 1].kind != Kind::Word || toks[i - 1].cap)
+                return false;
+            static const int prep = Grammemes::id_of("PREP"), verb = Grammemes::id_of("VERB"),
+                             infn = Grammemes::id_of("INFN");
+            const std::vector<Parse> next = morph().parse(toks[i + 1].text);
+            if (std::none_of(next.begin(), next.end(), [&](const Parse& p) { return p.tag.has(prep); }))
+                return false;
+            static const QSet<QString> persons_prepositions { QStringLiteral("у"), QStringLiteral("к"),
+                QStringLiteral("для"), QStringLiteral("при"), QStringLiteral("про"), QStringLiteral("о"),
+                QStringLiteral("об") };
+            if (persons_prepositions.contains(toks[i - 1].text))
+                return true;
+            const std::vector<Parse> before = morph().parse(toks[i - 1].text);
+            return std::any_of(before.begin(), before.end(), [&](const Parse& p) {
+                return p.tag.has(verb) || p.tag.has(infn);
+            });
+        };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f
+            && w.adjf >= 0.5f && !(w.surn >= 0.3f && person_before_preposition(seg[0]))
             && !(conjunctions.contains(toks[seg[0] + 1].text) && (person_after(seg[0]) || no_adjective_after(seg[0])))
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
                 || agrees_as_noun(t.text, toks[seg[0] + 1].text, true)
