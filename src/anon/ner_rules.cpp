@@ -1600,6 +1600,24 @@ private:
             if (!told)
                 return false;
         }
+        // A surname of a surname's shape whose other reading is a plural
+        // («Зайцев», «Гусев») opens a sentence as the person before a verb
+        // of one man's past or before «и» and a surname: «Зайцев ушёл»,
+        // «Гусев и Волков ушли».
+        if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && surname_shaped(t.text)
+            && seg[0] + 2 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
+            && only_hspace(chunk, t.end, toks[seg[0] + 1].start)) {
+            const Token& next = toks[seg[0] + 1];
+            if (next.text == u"и" && person_after(seg[0]))
+                return true;
+            static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
+                             masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing");
+            const std::vector<Parse> rs = morph().parse(next.text);
+            if (std::any_of(rs.begin(), rs.end(), [&](const Parse& p) {
+                    return p.tag.has(verb) && p.tag.has(past) && p.tag.has(masc) && p.tag.has(sing);
+                }))
+                return true;
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
