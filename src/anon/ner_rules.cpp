@@ -147,6 +147,14 @@ bool agrees_as_noun(const QString& adjective, const QString& word, bool or_adjec
     return false;
 }
 
+// A word the dictionary reads as a conjunction or a preposition in some reading.
+bool function_word(const QString& word)
+{
+    static const int conj = Grammemes::id_of("CONJ"), prep = Grammemes::id_of("PREP");
+    const std::vector<Parse> rs = morph().parse(util::lower(word));
+    return std::any_of(rs.begin(), rs.end(), [&](const Parse& p) { return p.tag.has(conj) || p.tag.has(prep); });
+}
+
 enum class Kind { Word, Number, Punct };
 
 struct Token {
@@ -1559,9 +1567,11 @@ private:
             return false;
         // At a sentence's start, a surname that is an adjective too agrees
         // with the noun after it as that adjective: «Белых пятен не
-        // обнаружено», «Толстой папки при нём не было».
+        // обнаружено», «Толстой папки при нём не было»; a conjunction's or a
+        // preposition's letter read as a noun is none: «Попов и Котов ушли».
         if (t.sent_start && w.adjf > 0 && seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word
             && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
+            && !(toks[seg[0] + 1].text.size() == 1 && function_word(toks[seg[0] + 1].text))
             && agrees_as_noun(t.text, toks[seg[0] + 1].text))
             return false;
         // A given name the dictionary reads as a common word first opens a
@@ -1602,17 +1612,23 @@ private:
         }
         // A surname of a surname's shape whose other reading is a plural
         // («Зайцев», «Гусев») opens a sentence as the person before a verb
-        // of one man's past or before «и» and a surname: «Зайцев ушёл»,
-        // «Гусев и Волков ушли».
+        // of one man's past, «не» and one, or «и» and a surname of such a
+        // shape: «Зайцев ушёл», «Зайцев не пришёл», «Попов и Котов ушли».
         if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && surname_shaped(t.text)
             && seg[0] + 2 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
             && only_hspace(chunk, t.end, toks[seg[0] + 1].start)) {
-            const Token& next = toks[seg[0] + 1];
-            if (next.text == u"и" && person_after(seg[0]))
-                return true;
+            const std::size_t i = seg[0];
+            if (toks[i + 1].text == u"и") {
+                const Token& other = toks[i + 2];
+                if (person_after(i)
+                    || (other.kind == Kind::Word && other.cap && !other.upper && surname_shaped(other.text)
+                        && word_info(other.text).surn > 0))
+                    return true;
+            }
+            const Token& verb_word = toks[i + 1].text == u"не" && toks[i + 2].kind == Kind::Word ? toks[i + 2] : toks[i + 1];
             static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
                              masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing");
-            const std::vector<Parse> rs = morph().parse(next.text);
+            const std::vector<Parse> rs = morph().parse(verb_word.text);
             if (std::any_of(rs.begin(), rs.end(), [&](const Parse& p) {
                     return p.tag.has(verb) && p.tag.has(past) && p.tag.has(masc) && p.tag.has(sing);
                 }))

@@ -692,7 +692,8 @@ TEST(PersonClasses, CommonNounSurnames)
         // A surname whose other reading is a plural noun's genitive opens a
         // sentence before one man's verb or «и» and a surname; before a noun
         // in small letters it is the animals.
-        { "Зайцев ушёл домой. Зайцев пояснил, что устал. Гусев и Волков ушли.", { "Зайцев", "Гусев", "Волков" }, {} },
+        { "Зайцев ушёл домой. Зайцев пояснил, что устал. Гусев и Волков ушли. Зайцев не пришёл. Попов и Котов ушли.",
+            { "Зайцев", "Гусев", "Волков", "Попов", "Котов" }, {} },
         { "Зайцев и лис в лесу много. Зайцев не было.", {}, { "Зайцев и лис", "Зайцев не было" } },
     });
 }
