@@ -1613,8 +1613,14 @@ private:
         // A surname of a surname's shape whose other reading is a plural
         // («Зайцев», «Гусев») opens a sentence as the person before a verb
         // of one man's past, «не» and one, or «и» and a surname of such a
-        // shape: «Зайцев ушёл», «Зайцев не пришёл», «Попов и Котов ушли».
-        if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && surname_shaped(t.text)
+        // shape: «Зайцев ушёл», «Зайцев не пришёл», «Попов и Котов ушли»;
+        // a family's surname («Петровы», read as a possessive too) before
+        // a verb of the plural's past: «Петровы уехали».
+        const QString lower = util::lower(t.text);
+        const bool family = lower.size() >= 6
+            && (lower.endsWith(u"овы") || lower.endsWith(u"евы") || lower.endsWith(u"ёвы") || lower.endsWith(u"ины")
+                || lower.endsWith(u"ыны"));
+        if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && (family || surname_shaped(t.text))
             && seg[0] + 2 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
             && only_hspace(chunk, t.end, toks[seg[0] + 1].start)) {
             const std::size_t i = seg[0];
@@ -1627,10 +1633,12 @@ private:
             }
             const Token& verb_word = toks[i + 1].text == u"не" && toks[i + 2].kind == Kind::Word ? toks[i + 2] : toks[i + 1];
             static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
-                             masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing");
+                             masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing"),
+                             plur = Grammemes::id_of("plur");
             const std::vector<Parse> rs = morph().parse(verb_word.text);
             if (std::any_of(rs.begin(), rs.end(), [&](const Parse& p) {
-                    return p.tag.has(verb) && p.tag.has(past) && p.tag.has(masc) && p.tag.has(sing);
+                    return p.tag.has(verb) && p.tag.has(past)
+                        && (family ? p.tag.has(plur) : (p.tag.has(masc) && p.tag.has(sing)));
                 }))
                 return true;
         }
