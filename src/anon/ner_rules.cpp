@@ -1612,35 +1612,40 @@ private:
         }
         // A surname of a surname's shape whose other reading is a plural
         // («Зайцев», «Гусев») opens a sentence as the person before a verb
-        // of one man's past, «не» and one, or «и» and a surname of such a
-        // shape: «Зайцев ушёл», «Зайцев не пришёл», «Попов и Котов ушли»;
-        // a family's surname («Петровы», read as a possessive too) before
-        // a verb of the plural's past: «Петровы уехали».
-        const QString lower = util::lower(t.text);
-        const bool family = lower.size() >= 6
-            && (lower.endsWith(u"овы") || lower.endsWith(u"евы") || lower.endsWith(u"ёвы") || lower.endsWith(u"ины")
-                || lower.endsWith(u"ыны"));
-        if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && (family || surname_shaped(t.text))
-            && seg[0] + 2 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && only_hspace(chunk, t.end, toks[seg[0] + 1].start)) {
+        // of one man's past, «не» and one, or «и» or a comma and a surname
+        // of such a shape: «Зайцев ушёл», «Зайцев не пришёл», «Попов и
+        // Котов ушли», «Зайцев, Волков ушли»; a family's surname
+        // («Петровы», read as a possessive too) before a verb of the
+        // plural's past: «Петровы уехали».
+        if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && seg[0] + 2 < toks.size()
+            && ((toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
+                    && only_hspace(chunk, t.end, toks[seg[0] + 1].start))
+                || (toks[seg[0] + 1].text == u"," && toks[seg[0] + 1].start == t.end))) {
             const std::size_t i = seg[0];
-            if (toks[i + 1].text == u"и") {
-                const Token& other = toks[i + 2];
-                if (person_after(i)
-                    || (other.kind == Kind::Word && other.cap && !other.upper && surname_shaped(other.text)
-                        && word_info(other.text).surn > 0))
+            const QString lower = util::lower(t.text);
+            const bool family = lower.size() >= 6
+                && (lower.endsWith(u"овы") || lower.endsWith(u"евы") || lower.endsWith(u"ёвы")
+                    || lower.endsWith(u"ины") || lower.endsWith(u"ыны"));
+            const Token& other = toks[i + 2];
+            const bool surname_beside = person_after(i)
+                || (other.kind == Kind::Word && other.cap && !other.upper && surname_shaped(other.text)
+                    && word_info(other.text).surn > 0);
+            const bool shaped = family || surname_shaped(t.text);
+            if (shaped && (toks[i + 1].text == u"," || toks[i + 1].text == u"и")) {
+                if (surname_beside)
+                    return true;
+            } else if (shaped) {
+                const Token& verb_word = toks[i + 1].text == u"не" && other.kind == Kind::Word ? other : toks[i + 1];
+                static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
+                                 masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing"),
+                                 plur = Grammemes::id_of("plur");
+                const std::vector<Parse> rs = morph().parse(verb_word.text);
+                if (std::any_of(rs.begin(), rs.end(), [&](const Parse& p) {
+                        return p.tag.has(verb) && p.tag.has(past)
+                            && (family ? p.tag.has(plur) : (p.tag.has(masc) && p.tag.has(sing)));
+                    }))
                     return true;
             }
-            const Token& verb_word = toks[i + 1].text == u"не" && toks[i + 2].kind == Kind::Word ? toks[i + 2] : toks[i + 1];
-            static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
-                             masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing"),
-                             plur = Grammemes::id_of("plur");
-            const std::vector<Parse> rs = morph().parse(verb_word.text);
-            if (std::any_of(rs.begin(), rs.end(), [&](const Parse& p) {
-                    return p.tag.has(verb) && p.tag.has(past)
-                        && (family ? p.tag.has(plur) : (p.tag.has(masc) && p.tag.has(sing)));
-                }))
-                return true;
         }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
