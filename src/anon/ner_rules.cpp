@@ -147,6 +147,14 @@ bool agrees_as_noun(const QString& adjective, const QString& word, bool or_adjec
     return false;
 }
 
+// A word the dictionary reads as a conjunction or a preposition in some reading.
+bool function_word(const QString& word)
+{
+    static const int conj = Grammemes::id_of("CONJ"), prep = Grammemes::id_of("PREP");
+    const std::vector<Parse> rs = morph().parse(util::lower(word));
+    return std::any_of(rs.begin(), rs.end(), [&](const Parse& p) { return p.tag.has(conj) || p.tag.has(prep); });
+}
+
 enum class Kind { Word, Number, Punct };
 
 struct Token {
@@ -1491,7 +1499,12 @@ private:
         // preposition is the person's: «В связи с болезнью Ивановой
         // заседание отложено», «переданы Петровой в присутствии».
         // A surname joined so to a surname that reads as no adjective is a
-        // person beside a person: «видел Петрову и Сидорова».
+        // person beside a person: «видел Петрову и Сидорова»; so is one
+        // before a conjunction and a lower-case word that reads as no
+        // adjective, a verb or a preposition: «встретил Петрову и ушёл»;
+        // so is one after a verb or a preposition a person follows and before
+        // a preposition (whose letter the dictionary reads as a noun too):
+        // «позвонил Беловой в пятницу», «пришли к Беловой в гости».
         static const QSet<QString> conjunctions { QStringLiteral("и"), QStringLiteral("или"), QStringLiteral("либо"),
             QStringLiteral("а"), QStringLiteral("да") };
         const auto person_after = [&](std::size_t i) {
@@ -1500,8 +1513,34 @@ private:
             const WordInfo other = word_info(toks[i + 2].text);
             return other.surn >= 0.5f && other.adjf < 0.5f;
         };
+        const auto no_adjective_after = [&](std::size_t i) {
+            if (i + 2 >= toks.size() || toks[i + 2].kind != Kind::Word || toks[i + 2].cap)
+                return false;
+            static const int adjf = Grammemes::id_of("ADJF"), prtf = Grammemes::id_of("PRTF");
+            const std::vector<Parse> rs = morph().parse(toks[i + 2].text);
+            return std::none_of(rs.begin(), rs.end(), [&](const Parse& p) { return p.tag.has(adjf) || p.tag.has(prtf); });
+        };
+        const auto person_before_preposition = [&](std::size_t i) {
+            if (i == 0 || i + 1 >= toks.size() || toks[i - 1].kind != Kind::Word || toks[i - 1].cap)
+                return false;
+            static const int prep = Grammemes::id_of("PREP"), verb = Grammemes::id_of("VERB"),
+                             infn = Grammemes::id_of("INFN");
+            const std::vector<Parse> next = morph().parse(toks[i + 1].text);
+            if (std::none_of(next.begin(), next.end(), [&](const Parse& p) { return p.tag.has(prep); }))
+                return false;
+            static const QSet<QString> persons_prepositions { QStringLiteral("у"), QStringLiteral("к"),
+                QStringLiteral("для"), QStringLiteral("при"), QStringLiteral("про"), QStringLiteral("о"),
+                QStringLiteral("об") };
+            if (persons_prepositions.contains(toks[i - 1].text))
+                return true;
+            const std::vector<Parse> before = morph().parse(toks[i - 1].text);
+            return std::any_of(before.begin(), before.end(), [&](const Parse& p) {
+                return p.tag.has(verb) || p.tag.has(infn);
+            });
+        };
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
-            && w.adjf >= 0.5f && !(conjunctions.contains(toks[seg[0] + 1].text) && person_after(seg[0]))
+            && w.adjf >= 0.5f && !(w.surn >= 0.3f && person_before_preposition(seg[0]))
+            && !(conjunctions.contains(toks[seg[0] + 1].text) && (person_after(seg[0]) || no_adjective_after(seg[0])))
             && (w.surn < 0.3f || conjunctions.contains(toks[seg[0] + 1].text)
                 || agrees_as_noun(t.text, toks[seg[0] + 1].text, true)
                 || after_second_dedicatee(toks, seg[0])))
@@ -1531,9 +1570,11 @@ private:
             return false;
         // At a sentence's start, a surname that is an adjective too agrees
         // with the noun after it as that adjective: «Белых пятен не
-        // обнаружено», «Толстой папки при нём не было».
+        // обнаружено», «Толстой папки при нём не было»; a conjunction's or a
+        // preposition's letter read as a noun is none: «Попов и Котов ушли».
         if (t.sent_start && w.adjf > 0 && seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word
             && !toks[seg[0] + 1].cap && only_hspace(chunk, t.end, toks[seg[0] + 1].start)
+            && !(toks[seg[0] + 1].text.size() == 1 && function_word(toks[seg[0] + 1].text))
             && agrees_as_noun(t.text, toks[seg[0] + 1].text))
             return false;
         // A given name the dictionary reads as a common word first opens a
@@ -1578,6 +1619,43 @@ private:
         if (!w.known && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x0400
             && listed_with_given_name(chunk, toks, seg[0]))
             return true;
+        // A surname of a surname's shape whose other reading is a plural
+        // («Зайцев», «Гусев») opens a sentence as the person before a verb
+        // of one man's past, «не» and one, or «и» or a comma and a surname
+        // of such a shape: «Зайцев ушёл», «Зайцев не пришёл», «Попов и
+        // Котов ушли», «Зайцев, Волков ушли»; a family's surname
+        // («Петровы», read as a possessive too) before a verb of the
+        // plural's past: «Петровы уехали».
+        if (t.sent_start && w.surn > 0 && w.surn + w.patr < 0.4f && seg[0] + 2 < toks.size()
+            && ((toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
+                    && only_hspace(chunk, t.end, toks[seg[0] + 1].start))
+                || (toks[seg[0] + 1].text == u"," && toks[seg[0] + 1].start == t.end))) {
+            const std::size_t i = seg[0];
+            const QString lower = util::lower(t.text);
+            const bool family = lower.size() >= 6
+                && (lower.endsWith(u"овы") || lower.endsWith(u"евы") || lower.endsWith(u"ёвы")
+                    || lower.endsWith(u"ины") || lower.endsWith(u"ыны"));
+            const Token& other = toks[i + 2];
+            const bool surname_beside = person_after(i)
+                || (other.kind == Kind::Word && other.cap && !other.upper && surname_shaped(other.text)
+                    && word_info(other.text).surn > 0);
+            const bool shaped = family || surname_shaped(t.text);
+            if (shaped && (toks[i + 1].text == u"," || toks[i + 1].text == u"и")) {
+                if (surname_beside)
+                    return true;
+            } else if (shaped) {
+                const Token& verb_word = toks[i + 1].text == u"не" && other.kind == Kind::Word ? other : toks[i + 1];
+                static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
+                                 masc = Grammemes::id_of("masc"), sing = Grammemes::id_of("sing"),
+                                 plur = Grammemes::id_of("plur");
+                const std::vector<Parse> rs = morph().parse(verb_word.text);
+                if (std::any_of(rs.begin(), rs.end(), [&](const Parse& p) {
+                        return p.tag.has(verb) && p.tag.has(past)
+                            && (family ? p.tag.has(plur) : (p.tag.has(masc) && p.tag.has(sing)));
+                    }))
+                    return true;
+            }
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)

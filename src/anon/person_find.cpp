@@ -4538,8 +4538,12 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text) || double_surname(t.text)
         || (zade && has_surname_shape(t.text)))
         return true;
+    // A place's adjective told of as a person is the surname: «Свидетель
+    // Красная пояснила».
     if (is_place_word(t.text))
-        return has_surname_shape(t.text);
+        return has_surname_shape(t.text)
+            || (i + 1 < toks.size() && !toks[i + 1].init && !toks[i + 1].cap() && adjacent(text, t, toks[i + 1])
+                && is_telling_verb(toks[i + 1].text));
     // The dictionary lacks many a surname no case changes: «Сенько»,
     // «Головко», «Хитрово».
     if (!known(t.text))
