@@ -1814,3 +1814,14 @@ TEST(AnonQuality, UnseenDocumentsZZT)
 {
     unseen_documents("anon_docs_unseen_zzt.jsonl", { 0.994, 0.99, 0.99, 0.99, 3 });
 }
+
+// Two documents of everyday kinds: a labour inspectorate's act on a severe
+// accident with the commission, the worker's passport and the witnesses'
+// rural and fraction addresses, and a pensioner's complaint to a
+// prosecutor with the answer's compact address on a street named after a
+// person; bodies, a firm, a hospital and the act's and proceedings'
+// numbers stay in clear (ZZV).
+TEST(AnonQuality, UnseenDocumentsZZV)
+{
+    unseen_documents("anon_docs_unseen_zzv.jsonl", { 0.80, 0.80, 0.70, 0.70, 4 });
+}
