@@ -1821,8 +1821,10 @@ TEST(AnonQuality, UnseenDocumentsZZT)
 // prosecutor with the answer's compact address on a street named after a
 // person, and a funeral contract with the grave's certificate in a table,
 // its address split over two rows; bodies, a firm, a hospital and the
-// act's, proceedings' and contract's numbers stay in clear (ZZV).
+// act's, proceedings' and contract's numbers stay in clear (ZZV). First
+// measurement: every value of 52 fully masked, no mask on no value, none
+// running on.
 TEST(AnonQuality, UnseenDocumentsZZV)
 {
-    unseen_documents("anon_docs_unseen_zzv.jsonl", { 0.80, 0.80, 0.70, 0.70, 4 });
+    unseen_documents("anon_docs_unseen_zzv.jsonl", { 0.995, 0.995, 0.995, 0.995, 2 }, 3);
 }
