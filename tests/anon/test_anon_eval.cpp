@@ -1814,3 +1814,17 @@ TEST(AnonQuality, UnseenDocumentsZZT)
 {
     unseen_documents("anon_docs_unseen_zzt.jsonl", { 0.994, 0.99, 0.99, 0.99, 3 });
 }
+
+// Three documents of everyday kinds: a labour inspectorate's act on a severe
+// accident with the commission, the worker's passport and the witnesses'
+// rural and fraction addresses, and a pensioner's complaint to a
+// prosecutor with the answer's compact address on a street named after a
+// person, and a funeral contract with the grave's certificate in a table,
+// its address split over two rows; bodies, a firm, a hospital and the
+// act's, proceedings' and contract's numbers stay in clear (ZZV). First
+// measurement: every value of 52 fully masked, no mask on no value, none
+// running on.
+TEST(AnonQuality, UnseenDocumentsZZV)
+{
+    unseen_documents("anon_docs_unseen_zzv.jsonl", { 0.995, 0.995, 0.995, 0.995, 2 }, 3);
+}
