@@ -1745,6 +1745,25 @@ private:
         return !(i + 1 < toks.size() && name_like(i + 1) && only_hspace(chunk, t.end, toks[i + 1].start));
     }
 
+    // Whether `w` is a verb of riding: a stem «езд», «езж» or «ех» closed by
+    // a verb's ending («ездила», «проезжал», «уехали»), never a noun or an
+    // adjective of the stem («поездку», «проезд», «звезда», «бездействие»).
+    static bool verb_of_riding(const QString& w)
+    {
+        static const QSet<QString> after_ezd { QStringLiteral("ил"), QStringLiteral("ила"), QStringLiteral("или"),
+            QStringLiteral("ило"), QStringLiteral("ить"), QStringLiteral("ит"), QStringLiteral("ят") };
+        static const QSet<QString> after_ezh_eh { QStringLiteral("ал"), QStringLiteral("ала"), QStringLiteral("али"),
+            QStringLiteral("ало"), QStringLiteral("ать"), QStringLiteral("ает"), QStringLiteral("ают"),
+            QStringLiteral("аю"), QStringLiteral("ав") };
+        for (const auto& [stem, endings] : { std::pair { u"езд", &after_ezd }, std::pair { u"езж", &after_ezh_eh },
+                 std::pair { u"ех", &after_ezh_eh } }) {
+            const qsizetype at = w.indexOf(QStringView(stem));
+            if (at >= 0 && endings->contains(w.mid(at + QStringView(stem).size())))
+                return true;
+        }
+        return false;
+    }
+
     // Whether a verb of going somewhere, of living there or of being there
     // stands in the clause before «на» or «по» at `at`, two words at most
     // between: one goes to a street, along it, lives and meets on it, never
@@ -1762,16 +1781,17 @@ private:
             if (t.text.size() < 3 || t.text.size() > 14)
                 continue;
             const QString& w = t.text;
-            const bool going = !w.startsWith(u"на")
-                && (w.contains(u"езд") || w.contains(u"езжа") || w.contains(u"ехал")
-                    || w.contains(u"ехать") || w.startsWith(u"свернул") || w.startsWith(u"сворачива"));
-            const bool along = w.startsWith(u"двига") || w == u"шёл" || w == u"шел" || w == u"шла" || w == u"шли"
-                || w.startsWith(u"прошл") || w.startsWith(u"прошёл") || w.startsWith(u"гулял")
-                || w.startsWith(u"следовал");
+            const bool going = (!w.startsWith(u"на") && verb_of_riding(w)) || w.startsWith(u"свернул")
+                || w.startsWith(u"сворачива");
+            static const QSet<QString> walked { QStringLiteral("шёл"), QStringLiteral("шел"), QStringLiteral("шла"),
+                QStringLiteral("шли"), QStringLiteral("прошёл"), QStringLiteral("прошел"), QStringLiteral("прошла"),
+                QStringLiteral("прошли"), QStringLiteral("прошло") };
+            const bool along = (w.startsWith(u"двига") && !w.startsWith(u"двигател")) || walked.contains(w)
+                || w.startsWith(u"гулял") || w.startsWith(u"следовал");
             const bool there = w.startsWith(u"прожива") || w.startsWith(u"прожил") || w.startsWith(u"живёт")
                 || w.startsWith(u"живет") || w.startsWith(u"живу") || w == u"жил" || w == u"жила" || w == u"жили"
                 || w.startsWith(u"находи") || w.startsWith(u"располож") || w.startsWith(u"произош")
-                || w.startsWith(u"встретил") || w.startsWith(u"остановил");
+                || w.startsWith(u"встретил");
             if (going || (on ? there : along))
                 return true;
         }
