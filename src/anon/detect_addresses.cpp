@@ -4806,9 +4806,16 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
         out.push_back(Span { start, start + m->end(), ADDRESS, val, QStringLiteral("regex:addr") });
         taken = start + m->end();
     };
-    for (const QStringView word : { QStringView(u"обл"), QStringView(u"р-н") })
-        for (const qsizetype at : folded.places_of(word))
-            read_at(at, word.size());
+    // Both words' places in the text's order, so that an address read at one
+    // never hides an earlier line read at the other.
+    const std::vector<qsizetype>& regions = folded.places_of(place(u"обл"));
+    const std::vector<qsizetype>& districts = folded.places_of(place(u"р-н"));
+    for (std::size_t r = 0, d = 0; r < regions.size() || d < districts.size();) {
+        if (d == districts.size() || (r < regions.size() && regions[r] < districts[d]))
+            read_at(regions[r++], 3);
+        else
+            read_at(districts[d++], 3);
+    }
 }
 
 // The street named first in such a phrase, the house after it, then the
