@@ -1620,11 +1620,33 @@ enum ForeignShape { kLatinUnits, kLatinTypes, kKazakhTypes, kLatinStreetTypes };
 void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     // The country's name as written, its capital first, opening a word.
-    std::vector<qsizetype> starts;
+    std::vector<qsizetype> starts, closing_starts;
+    static const QSet<QString> closing_only = [] {
+        const std::vector<QString> w = closing_country_words();
+        return QSet<QString>(w.begin(), w.end());
+    }();
+    const auto word_at = [&](qsizetype at) {
+        qsizetype end = at;
+        while (end < text.size() && end - at < 24 && text.at(end).isLetter())
+            ++end;
+        return end;
+    };
+    // A closing word found only as the start of a longer word («Ukrposhta»)
+    // names no country.
+    static const std::vector<QString> opening = [] {
+        std::vector<QString> w = country_words();
+        std::erase_if(w, [](const QString& c) { return closing_only.contains(c); });
+        return w;
+    }();
     for (const qsizetype at : folded.starts_of(start_words(), country_group()))
-        if (text.at(at).isUpper() && (at == 0 || !text.at(at - 1).isLetter()))
-            starts.push_back(at);
-    if (starts.empty())
+        if (text.at(at).isUpper() && (at == 0 || !text.at(at - 1).isLetter())) {
+            const QString word = folded.folded.mid(at, word_at(at) - at);
+            if (closing_only.contains(word))
+                closing_starts.push_back(at);
+            else if (std::any_of(opening.begin(), opening.end(), [&word](const QString& c) { return word.startsWith(c); }))
+                starts.push_back(at);
+        }
+    if (starts.empty() && closing_starts.empty())
         return;
     static const Regex abroad(
         QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)"
@@ -1692,7 +1714,9 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     static const Regex postcode(QStringLiteral(
         R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}\n][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}\n])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
     constexpr qsizetype kBack = 120; // longer than a street, a flat, a postcode and a city
-    for (const qsizetype at : starts) {
+    std::vector<qsizetype> closing;
+    std::merge(starts.begin(), starts.end(), closing_starts.begin(), closing_starts.end(), std::back_inserter(closing));
+    for (const qsizetype at : closing) {
         if (text.at(at) > u'Z' || at < 8)
             continue;
         // Its comma before it, the line perhaps broken after it.
@@ -1701,10 +1725,7 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
             --comma;
         if (comma == at || comma == 0 || text.at(comma - 1) != u',')
             continue;
-        qsizetype end = at;
-        while (end < text.size() && end - at < 24 && ((text.at(end) >= u'A' && text.at(end) <= u'Z')
-                   || (text.at(end) >= u'a' && text.at(end) <= u'z')))
-            ++end;
+        const qsizetype end = word_at(at);
         const qsizetype from = std::max<qsizetype>(0, at - kBack);
         const QString window = text.mid(from, at - from);
         const auto m = before_country.search(window);
@@ -6062,7 +6083,7 @@ std::vector<std::vector<QString>> foreign_address_word_groups()
 
 std::vector<QString> country_words()
 {
-    return words_of(
+    std::vector<QString> words = words_of(
         u"германия франция италия испания португалия австрия швейцария бельгия нидерланды люксембург великобритания "
         u"англия ирландия польша чехия словакия венгрия румыния болгария сербия хорватия словения черногория греция "
         u"кипр мальта дания швеция норвегия финляндия исландия латвия литва эстония израиль турция сша канада "
@@ -6072,6 +6093,18 @@ std::vector<QString> country_words()
         u"bulgaria romania hungary slovakia slovenia croatia serbia montenegro ireland luxembourg malta "
         u"polska österreich schweiz italia españa nederland česko russland "
         u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
+    const std::vector<QString> closing = closing_country_words();
+    words.insert(words.end(), closing.begin(), closing.end());
+    return words;
+}
+
+// The countries that only close an address, named in their own tongue or as
+// a letter from abroad names Russia: each also opens many a phrase that is no
+// address («in Russia, since 2010, …»), so none opens one.
+std::vector<QString> closing_country_words()
+{
+    return words_of(u"russia uk england hrvatska magyarország românia suomi sverige norge danmark eesti latvija "
+                    u"lietuva türkiye belgië belgique suisse svizzera slovensko slovenija srbija éire ísland");
 }
 
 std::vector<QString> village_kind_words()

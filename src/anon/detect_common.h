@@ -411,6 +411,8 @@ std::vector<QString> residential_complex_words();
 std::size_t residential_group();
 // The countries a home abroad is named after (detect_addresses.cpp), the group after it.
 std::vector<QString> country_words();
+// The countries among them that only close an address, never open one.
+std::vector<QString> closing_country_words();
 std::size_t country_group();
 // The words of the shapes of an address abroad (detect_addresses.cpp), one
 // group for each shape, from their base, last: whether the text may hold the

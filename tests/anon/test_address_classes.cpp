@@ -2205,6 +2205,13 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             "ul. Lesnaja 5, kw. 2, 644001 Omsk, Russland", { "Tel. nein" } },
         { "| 2 | письмо | 27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria |",
             "27 Rakovski Str., apt. 9, 4000 Plovdiv, Bulgaria", { "письмо" } },
+        // Or in the country's own tongue, or Russia's name in English.
+        { "Сын: Mannerheimintie 5 A 7, 00100 Helsinki, Suomi; тел. нет", "Mannerheimintie 5 A 7, 00100 Helsinki, Suomi",
+            { "тел. нет" } },
+        { "Дочь: Fő utca 12, 1011 Budapest, Magyarország; тел. нет", "Fő utca 12, 1011 Budapest, Magyarország",
+            { "тел. нет" } },
+        { "Mother: ul. Lesnaja 5, kw. 2, 644001 Omsk, Russia; tel. none", "ul. Lesnaja 5, kw. 2, 644001 Omsk, Russia",
+            { "tel. none" } },
     });
     expect_clear({
         { "Отдыхал: Турция, Antalya, 2019 год; Германия, Berlin 2020; Германия, 2018, BMW X5.",
@@ -2214,6 +2221,7 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
         { "Рейс SU 1234, 12 мая; модель Canon EOS 250D, 24 мегапикселя; версия Windows 10, 2022 года.",
             { "SU 1234", "Canon EOS 250D", "Windows 10, 2022" } },
         { "| 3 | Bulgaria | 2019 |\n| 4 | Romania, Model 12, 2020 |", { "Bulgaria | 2019", "Model 12, 2020" } },
+        { "He worked in Russia, since 2010, in 3 cities; Suomi, Nokia 3310, 2001.", { "since 2010, in 3", "Nokia 3310" } },
         { "ст. 15, 1064 ГК РФ; Article 12, 1996 Convention", { "ст. 15, 1064", "Article 12, 1996 Convention" } },
     });
 }
