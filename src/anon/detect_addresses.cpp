@@ -5,6 +5,7 @@
 #include "anon/detect_common.h"
 #include "anon/morph.h"
 #include "anon/names.h"
+#include "anon/spans.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -4164,16 +4165,17 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
 // an address with its house's number and no flat takes it after a comma.
 void add_flats_after_settlement(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex flat_after(QStringLiteral(
-        R"(^,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?![\w\-/]|[.,]\d))"));
-    static const Regex flat_word(QStringLiteral(R"((?<!\w)(?:кв\.|квартир))"), Regex::CaseInsensitive);
+    static const Regex flat_after(
+        QStringLiteral(R"(^,[ \t\x{a0}]{1,2}+(?:кв\.?|квартира|комн\.|комната)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?+)?)"
+                       R"(\d{1,4}+[А-Яа-я]?(?![\w\-/]|[.,]\d))"),
+        Regex::CaseInsensitive);
     constexpr qsizetype kAfter = 24; // a comma, the flat's word and its number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end + 6 >= text.size() || text.at(a.end) != u','
             || !a.value.back().isLetterOrNumber() || std::none_of(a.value.begin(), a.value.end(), [](QChar c) {
                    return c.isDigit();
-               }) || flat_word.contains(a.value))
+               }) || names_a_flat(text, a.start, a.end))
             continue;
         if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
             a.end += m->end();

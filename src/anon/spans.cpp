@@ -791,13 +791,15 @@ qsizetype end_of_line_above(const QString& t, qsizetype at)
     return end;
 }
 
-// Whether the address at [start, end) names a flat or a room: someone's
-// home, read 200 characters at most.
+} // namespace
+
 bool names_a_flat(const QString& t, qsizetype start, qsizetype end)
 {
     static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
     return flat.contains(t.mid(start, std::min<qsizetype>(end - start, 200)));
 }
+
+namespace {
 
 // A letter in small case, read by hand for the Cyrillic and Latin letters
 // the stems are written in; any other character as it is.
