@@ -449,32 +449,6 @@ const QStringList& locative_words()
     return w;
 }
 
-// A car's model the dictionary reads as a name part or does not know, in its
-// case forms, in lower case: alone, with no name part beside it, it is the
-// car («Октавия по объявлению ещё продаётся?», «Продаю Авенсис»). Models that
-// are given names or surnames too («Зафира», «Калина», «Круз») are left out.
-bool car_model_word(const QString& lower)
-{
-    static const QSet<QString> models = [] {
-        QSet<QString> out;
-        const auto add = [&out](const char* model, std::initializer_list<const char*> endings) {
-            const QString m = QString::fromUtf8(model);
-            for (const char* e : endings)
-                out.insert(m + QString::fromUtf8(e));
-        };
-        for (const char* m : { "октав", "инсигн", "фаб", "прев" })
-            add(m, { "ия", "ии", "ию", "ией" });
-        for (const char* m : { "альмер", "джетт", "селик", "элантр", "тиид" })
-            add(m, { "а", "ы", "е", "у", "ой" });
-        for (const char* m : { "авенсис", "ярис", "туссан", "крафтер" })
-            add(m, { "", "а", "у", "е", "ом" });
-        for (const char* m : { "камри", "рио", "клио", "мондео", "виано" })
-            add(m, { "" });
-        return out;
-    }();
-    return lower.size() >= 3 && lower.size() <= 10 && models.contains(lower);
-}
-
 // A railway station's word: the name after it is the station's («ст.
 // Бобров», «дежурная по станции Лиски»), no person's.
 const QStringList& station_words()
@@ -1735,7 +1709,7 @@ private:
     static bool lone_car_model(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
     {
         const Token& t = toks[i];
-        if (t.kind != Kind::Word || t.text.size() < 3 || t.text.size() > 10 || !car_model_word(util::lower(t.text)))
+        if (t.kind != Kind::Word || !is_car_model(t.text))
             return false;
         const auto name_like = [&](std::size_t k) {
             return toks[k].kind == Kind::Word && (toks[k].initial || (toks[k].cap && nameish(toks, k) != Nameish::No));

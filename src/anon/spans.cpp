@@ -875,7 +875,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"тик уик оик цик икмо избирком изберком "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ "
-                 u"rentenversicherung finanzamt standesamt ministerstv ministerium ministry magistr botschaft "
+                 u"rentenversicherung finanzamt standesamt ministerstv ministerium ministry magistrat magistrát botschaft "
                  u"konsulat embassy consulate"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
                 .push_back(w);
