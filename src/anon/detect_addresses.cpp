@@ -4785,6 +4785,7 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
     }();
     constexpr qsizetype kWindow = 240; // longer than a region, a district, a place, a street and a house
     constexpr qsizetype kAdjective = 32; // a region's adjective before its word
+    static constexpr std::u16string_view kInstrumental[] { u"ОМ", u"ЕМ", u"ЁМ", u"ЫМ", u"ИМ", u"АМИ", u"ЯМИ", u"ЬЮ" };
     qsizetype taken = 0;
     const auto read_at = [&](qsizetype at, qsizetype length) {
         // The word in capitals with no dot after it, a blank or a comma.
@@ -4820,8 +4821,19 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
             while (next < val.size() && util::one_of(val.at(next), u" \t\u00a0,"))
                 ++next;
             const QStringView word = QStringView(val).mid(i, e - i);
+            // «С» before a word in the instrumental is the preposition: «ОБЛ
+            // СУДОМ С УЧАСТИЕМ СТОРОН Д 5».
+            const auto instrumental_after = [&] {
+                qsizetype f = next;
+                while (f < val.size() && !util::one_of(val.at(f), u" \t\u00a0,"))
+                    ++f;
+                const QStringView after = QStringView(val).mid(next, f - next);
+                return after.size() > 3
+                    && std::any_of(std::begin(kInstrumental), std::end(kInstrumental),
+                        [&after](std::u16string_view end) { return after.endsWith(QStringView(end)); });
+            };
             place_word = next < val.size() && kinds.contains(word.toString())
-                && (word != u"Д" || !val.at(next).isDigit());
+                && (word != u"Д" || !val.at(next).isDigit()) && (word != u"С" || !instrumental_after());
             i = next;
         }
         if (!place_word)

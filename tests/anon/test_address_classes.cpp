@@ -1948,6 +1948,8 @@ TEST(AddressClasses, CapitalsWithInitialsShortCitiesAndMunicipalDistricts)
         // Without a settlement's or a street's word it is none.
         { "ГЛАВА МОСКОВСКАЯ ОБЛ ДУМА ДОКЛАД Д 12 ОТ 5 МАЯ", { "МОСКОВСКАЯ ОБЛ ДУМА ДОКЛАД Д 12" } },
         { "ЗАЯВЛЕНИЕ В ОБЛ СУД Д 5 ЛЕТ", { "ОБЛ СУД Д 5" } },
+        // A single letter that is a capital preposition is no settlement's word.
+        { "РАССМОТРЕНО ОБЛ СУДОМ С УЧАСТИЕМ СТОРОН Д 5 ЛЕТ", { "ОБЛ СУДОМ С УЧАСТИЕМ СТОРОН Д 5" } },
     });
 }
 
