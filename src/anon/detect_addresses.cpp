@@ -5,6 +5,7 @@
 #include "anon/detect_common.h"
 #include "anon/morph.h"
 #include "anon/names.h"
+#include "anon/spans.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -1625,11 +1626,33 @@ enum ForeignShape { kLatinUnits, kLatinTypes, kKazakhTypes, kLatinStreetTypes };
 void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     // The country's name as written, its capital first, opening a word.
-    std::vector<qsizetype> starts;
+    std::vector<qsizetype> starts, closing_starts;
+    static const QSet<QString> closing_only = [] {
+        const std::vector<QString> w = closing_country_words();
+        return QSet<QString>(w.begin(), w.end());
+    }();
+    const auto word_at = [&](qsizetype at) {
+        qsizetype end = at;
+        while (end < text.size() && end - at < 24 && text.at(end).isLetter())
+            ++end;
+        return end;
+    };
+    // A closing word found only as the start of a longer word («Ukrposhta»)
+    // names no country.
+    static const std::vector<QString> opening = [] {
+        std::vector<QString> w = country_words();
+        std::erase_if(w, [](const QString& c) { return closing_only.contains(c); });
+        return w;
+    }();
     for (const qsizetype at : folded.starts_of(start_words(), country_group()))
-        if (text.at(at).isUpper() && (at == 0 || !text.at(at - 1).isLetter()))
-            starts.push_back(at);
-    if (starts.empty())
+        if (text.at(at).isUpper() && (at == 0 || !text.at(at - 1).isLetter())) {
+            const QString word = folded.folded.mid(at, word_at(at) - at);
+            if (closing_only.contains(word))
+                closing_starts.push_back(at);
+            else if (std::any_of(opening.begin(), opening.end(), [&word](const QString& c) { return word.startsWith(c); }))
+                starts.push_back(at);
+        }
+    if (starts.empty() && closing_starts.empty())
         return;
     static const Regex abroad(
         QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)"
@@ -1697,7 +1720,9 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
     static const Regex postcode(QStringLiteral(
         R"((?<![\w\-])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-])(?=[ \t\x{a0}\n][A-Za-z])|(?<=[A-Za-z][ \t\x{a0}\n])(?:\d{4,6}+|\d{2}-\d{3})(?![\w\-]))"));
     constexpr qsizetype kBack = 120; // longer than a street, a flat, a postcode and a city
-    for (const qsizetype at : starts) {
+    std::vector<qsizetype> closing;
+    std::merge(starts.begin(), starts.end(), closing_starts.begin(), closing_starts.end(), std::back_inserter(closing));
+    for (const qsizetype at : closing) {
         if (text.at(at) > u'Z' || at < 8)
             continue;
         // Its comma before it, the line perhaps broken after it.
@@ -1706,10 +1731,7 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
             --comma;
         if (comma == at || comma == 0 || text.at(comma - 1) != u',')
             continue;
-        qsizetype end = at;
-        while (end < text.size() && end - at < 24 && ((text.at(end) >= u'A' && text.at(end) <= u'Z')
-                   || (text.at(end) >= u'a' && text.at(end) <= u'z')))
-            ++end;
+        const qsizetype end = word_at(at);
         const qsizetype from = std::max<qsizetype>(0, at - kBack);
         const QString window = text.mid(from, at - from);
         const auto m = before_country.search(window);
@@ -2119,8 +2141,10 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
             R"(институт|техникум|гимнази|лице[йея]|детск[а-яё]{0,3}+[ \x{a0}]сад|садик|мфц|отделени[еяи]|банк|)"
             R"(почт[аеыу]|суд[аеу]?(?![а-яё])|полици|военкомат|загс|администраци|секци|)"
             R"(остановк|стоянк|расширени|реконструкц|строительств|планировк|благоустро|прокладк|путепровод|)"
-            // A utility's line laid along it: «газопровод d 63 мм по ул. …».
-            R"((?:газо|водо|трубо|электро)провод|водовод|(?:тепло)?трасс|(?:тепло|электро)?сет[иь]|кабел|канализац|)"
+            // A utility's line laid along it: «газопровод d 63 мм по ул. …»;
+            // a bare network or cable may be a social one or a TV's.
+            R"((?:газо|водо|трубо|электро)провод|водовод|(?:тепло)?трасс|(?:тепло|электро|газо)сет[иья]|)"
+            R"(кабел(?:ь|я|ем|и)(?![а-яё])|кабельн[а-яё]{0,3}+[ \x{a0}]лини|канализац|)"
             R"(развязк|во[ \x{a0}]двор|распива|курил|катал|подъезд|драк|на[ \x{a0}]участке)|(?<![а-яё])(?:и|или|от|до)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
@@ -4161,16 +4185,17 @@ void add_flats_after_wrapped_dash(const QString& text, std::size_t first_found, 
 // an address with its house's number and no flat takes it after a comma.
 void add_flats_after_settlement(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex flat_after(QStringLiteral(
-        R"(^,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?![\w\-/]|[.,]\d))"));
-    static const Regex flat_word(QStringLiteral(R"((?<!\w)(?:кв\.|квартир))"), Regex::CaseInsensitive);
+    static const Regex flat_after(
+        QStringLiteral(R"(^,[ \t\x{a0}]{1,2}+(?:кв\.?|квартира|комн\.|комната)[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?+)?)"
+                       R"(\d{1,4}+[А-Яа-я]?(?![\w\-/]|[.,]\d))"),
+        Regex::CaseInsensitive);
     constexpr qsizetype kAfter = 24; // a comma, the flat's word and its number
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end + 6 >= text.size() || text.at(a.end) != u','
             || !a.value.back().isLetterOrNumber() || std::none_of(a.value.begin(), a.value.end(), [](QChar c) {
                    return c.isDigit();
-               }) || flat_word.contains(a.value))
+               }) || names_a_flat(text, a.start, a.end))
             continue;
         if (const auto m = flat_after.match_at(text.mid(a.end, kAfter), 0)) {
             a.end += m->end();
@@ -4780,6 +4805,7 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
     }();
     constexpr qsizetype kWindow = 240; // longer than a region, a district, a place, a street and a house
     constexpr qsizetype kAdjective = 32; // a region's adjective before its word
+    static constexpr std::u16string_view kInstrumental[] { u"ОМ", u"ЕМ", u"ЁМ", u"ЫМ", u"ИМ", u"АМИ", u"ЯМИ", u"ЬЮ" };
     qsizetype taken = 0;
     const auto read_at = [&](qsizetype at, qsizetype length) {
         // The word in capitals with no dot after it, a blank or a comma.
@@ -4815,8 +4841,19 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
             while (next < val.size() && util::one_of(val.at(next), u" \t\u00a0,"))
                 ++next;
             const QStringView word = QStringView(val).mid(i, e - i);
+            // «С» before a word in the instrumental is the preposition: «ОБЛ
+            // СУДОМ С УЧАСТИЕМ СТОРОН Д 5».
+            const auto instrumental_after = [&] {
+                qsizetype f = next;
+                while (f < val.size() && !util::one_of(val.at(f), u" \t\u00a0,"))
+                    ++f;
+                const QStringView after = QStringView(val).mid(next, f - next);
+                return after.size() > 3
+                    && std::any_of(std::begin(kInstrumental), std::end(kInstrumental),
+                        [&after](std::u16string_view end) { return after.endsWith(QStringView(end)); });
+            };
             place_word = next < val.size() && kinds.contains(word.toString())
-                && (word != u"Д" || !val.at(next).isDigit());
+                && (word != u"Д" || !val.at(next).isDigit()) && (word != u"С" || !instrumental_after());
             i = next;
         }
         if (!place_word)
@@ -4824,9 +4861,16 @@ void add_undotted_capitals(const QString& text, const Folded& folded, std::vecto
         out.push_back(Span { start, start + m->end(), ADDRESS, val, QStringLiteral("regex:addr") });
         taken = start + m->end();
     };
-    for (const QStringView word : { QStringView(u"обл"), QStringView(u"р-н") })
-        for (const qsizetype at : folded.places_of(word))
-            read_at(at, word.size());
+    // Both words' places in the text's order, so that an address read at one
+    // never hides an earlier line read at the other.
+    const std::vector<qsizetype>& regions = folded.places_of(place(u"обл"));
+    const std::vector<qsizetype>& districts = folded.places_of(place(u"р-н"));
+    for (std::size_t r = 0, d = 0; r < regions.size() || d < districts.size();) {
+        if (d == districts.size() || (r < regions.size() && regions[r] < districts[d]))
+            read_at(regions[r++], 3);
+        else
+            read_at(districts[d++], 3);
+    }
 }
 
 // The street named first in such a phrase, the house after it, then the
@@ -6078,7 +6122,7 @@ std::vector<std::vector<QString>> foreign_address_word_groups()
 
 std::vector<QString> country_words()
 {
-    return words_of(
+    std::vector<QString> words = words_of(
         u"германия франция италия испания португалия австрия швейцария бельгия нидерланды люксембург великобритания "
         u"англия ирландия польша чехия словакия венгрия румыния болгария сербия хорватия словения черногория греция "
         u"кипр мальта дания швеция норвегия финляндия исландия латвия литва эстония израиль турция сша канада "
@@ -6088,6 +6132,18 @@ std::vector<QString> country_words()
         u"bulgaria romania hungary slovakia slovenia croatia serbia montenegro ireland luxembourg malta "
         u"polska österreich schweiz italia españa nederland česko russland "
         u"armenia georgia azerbaijan kazakhstan kyrgyzstan uzbekistan tajikistan turkmenistan moldova belarus ukraine");
+    const std::vector<QString> closing = closing_country_words();
+    words.insert(words.end(), closing.begin(), closing.end());
+    return words;
+}
+
+// The countries that only close an address, named in their own tongue or as
+// a letter from abroad names Russia: each also opens many a phrase that is no
+// address («in Russia, since 2010, …»), so none opens one.
+std::vector<QString> closing_country_words()
+{
+    return words_of(u"russia uk england hrvatska magyarország românia suomi sverige norge danmark eesti latvija "
+                    u"lietuva türkiye belgië belgique suisse svizzera slovensko slovenija srbija éire ísland");
 }
 
 std::vector<QString> village_kind_words()

@@ -385,7 +385,7 @@ inline constexpr std::u16string_view kPlaceWords[] { u"passport", u"пасп", u
     u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн", u"км", u"километр", u"а/я", u"массив", u"ао",
     u"деревню", u"станицу", u"слободу", u"м-н", u"рожд", u"налогоплательщик", u"в/г", u"военн", u"документ", u"гп.",
     u"г.п.", u"о.", u"остров", u"о-в", u"зато", u"территориальн", u"административн", u"ннр", u"национальн", u"тчк",
-    u"квартир", u"кв.", u"дом", u"з/п", u"же улиц" };
+    u"квартир", u"кв.", u"дом", u"з/п", u"же улиц", u"обл", u"р-н" };
 const std::vector<QStringView>& place_words();
 // One of kPlaceWords, told by its place when the program is built: a reader
 // that names its word so asks for it with no lookup (Folded::places_of).
@@ -411,6 +411,8 @@ std::vector<QString> residential_complex_words();
 std::size_t residential_group();
 // The countries a home abroad is named after (detect_addresses.cpp), the group after it.
 std::vector<QString> country_words();
+// The countries among them that only close an address, never open one.
+std::vector<QString> closing_country_words();
 std::size_t country_group();
 // The words of the shapes of an address abroad (detect_addresses.cpp), one
 // group for each shape, from their base, last: whether the text may hold the

@@ -156,6 +156,10 @@ bool is_place_word(const QString& word);
 // A make of cars in Cyrillic or Latin letters, in any case form («Шкоды»,
 // «Тойота», «Hyundai»): the word after it is a model, not a person.
 bool is_car_make(const QString& word);
+// A car's model the dictionary reads as a name part or does not know, in
+// its case forms, in any letter case: alone, with no name part beside it, it
+// is the car («Октавия по объявлению ещё продаётся?», «Продаю Авенсис»).
+bool is_car_model(const QString& word);
 // A capitalised adjective before a lower-case adjective that agrees with it
 // names a body, not a person: «Московского городского суда».
 bool agrees_with_next_adjective(const QString& word, const QString& next);

@@ -457,32 +457,6 @@ const QStringList& locative_words()
     return w;
 }
 
-// A car's model the dictionary reads as a name part or does not know, in its
-// case forms, in lower case: alone, with no name part beside it, it is the
-// car («Октавия по объявлению ещё продаётся?», «Продаю Авенсис»). Models that
-// are given names or surnames too («Зафира», «Калина», «Круз») are left out.
-bool car_model_word(const QString& lower)
-{
-    static const QSet<QString> models = [] {
-        QSet<QString> out;
-        const auto add = [&out](const char* model, std::initializer_list<const char*> endings) {
-            const QString m = QString::fromUtf8(model);
-            for (const char* e : endings)
-                out.insert(m + QString::fromUtf8(e));
-        };
-        for (const char* m : { "октав", "инсигн", "фаб", "прев" })
-            add(m, { "ия", "ии", "ию", "ией" });
-        for (const char* m : { "альмер", "джетт", "селик", "элантр", "тиид" })
-            add(m, { "а", "ы", "е", "у", "ой" });
-        for (const char* m : { "авенсис", "ярис", "туссан", "крафтер" })
-            add(m, { "", "а", "у", "е", "ом" });
-        for (const char* m : { "камри", "рио", "клио", "мондео", "виано" })
-            add(m, { "" });
-        return out;
-    }();
-    return lower.size() >= 3 && lower.size() <= 10 && models.contains(lower);
-}
-
 // A railway station's word: the name after it is the station's («ст.
 // Бобров», «дежурная по станции Лиски»), no person's.
 const QStringList& station_words()
@@ -1837,7 +1811,7 @@ private:
     static bool lone_car_model(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
     {
         const Token& t = toks[i];
-        if (t.kind != Kind::Word || t.text.size() < 3 || t.text.size() > 10 || !car_model_word(util::lower(t.text)))
+        if (t.kind != Kind::Word || !is_car_model(t.text))
             return false;
         const auto name_like = [&](std::size_t k) {
             return toks[k].kind == Kind::Word && (toks[k].initial || (toks[k].cap && nameish(toks, k) != Nameish::No));
@@ -1845,6 +1819,25 @@ private:
         if (i > 0 && name_like(i - 1) && only_hspace(chunk, toks[i - 1].end, t.start))
             return false;
         return !(i + 1 < toks.size() && name_like(i + 1) && only_hspace(chunk, t.end, toks[i + 1].start));
+    }
+
+    // Whether `w` is a verb of riding: a stem «езд», «езж» or «ех» closed by
+    // a verb's ending («ездила», «проезжал», «уехали»), never a noun or an
+    // adjective of the stem («поездку», «проезд», «звезда», «бездействие»).
+    static bool verb_of_riding(const QString& w)
+    {
+        static const QSet<QString> after_ezd { QStringLiteral("ил"), QStringLiteral("ила"), QStringLiteral("или"),
+            QStringLiteral("ило"), QStringLiteral("ить"), QStringLiteral("ит"), QStringLiteral("ят") };
+        static const QSet<QString> after_ezh_eh { QStringLiteral("ал"), QStringLiteral("ала"), QStringLiteral("али"),
+            QStringLiteral("ало"), QStringLiteral("ать"), QStringLiteral("ает"), QStringLiteral("ают"),
+            QStringLiteral("аю"), QStringLiteral("ав") };
+        for (const auto& [stem, endings] : { std::pair { u"езд", &after_ezd }, std::pair { u"езж", &after_ezh_eh },
+                 std::pair { u"ех", &after_ezh_eh } }) {
+            const qsizetype at = w.indexOf(QStringView(stem));
+            if (at >= 0 && endings->contains(w.mid(at + QStringView(stem).size())))
+                return true;
+        }
+        return false;
     }
 
     // Whether a verb of going somewhere, of living there or of being there
@@ -1864,16 +1857,17 @@ private:
             if (t.text.size() < 3 || t.text.size() > 14)
                 continue;
             const QString& w = t.text;
-            const bool going = !w.startsWith(u"на")
-                && (w.contains(u"езд") || w.contains(u"езжа") || w.contains(u"ехал")
-                    || w.contains(u"ехать") || w.startsWith(u"свернул") || w.startsWith(u"сворачива"));
-            const bool along = w.startsWith(u"двига") || w == u"шёл" || w == u"шел" || w == u"шла" || w == u"шли"
-                || w.startsWith(u"прошл") || w.startsWith(u"прошёл") || w.startsWith(u"гулял")
-                || w.startsWith(u"следовал");
+            const bool going = (!w.startsWith(u"на") && verb_of_riding(w)) || w.startsWith(u"свернул")
+                || w.startsWith(u"сворачива");
+            static const QSet<QString> walked { QStringLiteral("шёл"), QStringLiteral("шел"), QStringLiteral("шла"),
+                QStringLiteral("шли"), QStringLiteral("прошёл"), QStringLiteral("прошел"), QStringLiteral("прошла"),
+                QStringLiteral("прошли"), QStringLiteral("прошло") };
+            const bool along = (w.startsWith(u"двига") && !w.startsWith(u"двигател")) || walked.contains(w)
+                || w.startsWith(u"гулял") || w.startsWith(u"следовал");
             const bool there = w.startsWith(u"прожива") || w.startsWith(u"прожил") || w.startsWith(u"живёт")
                 || w.startsWith(u"живет") || w.startsWith(u"живу") || w == u"жил" || w == u"жила" || w == u"жили"
                 || w.startsWith(u"находи") || w.startsWith(u"располож") || w.startsWith(u"произош")
-                || w.startsWith(u"встретил") || w.startsWith(u"остановил");
+                || w.startsWith(u"встретил");
             if (going || (on ? there : along))
                 return true;
         }

@@ -205,6 +205,74 @@ bool is_place_word(const QString& word)
     return memo.get(word, [](const QString& w) { return place_word_uncached(w); });
 }
 
+namespace {
+
+// A car's name in its case forms: a Russian one in «-ия» or «-а» declined as
+// a feminine noun, one closed by a consonant as a masculine one, one closed
+// by another vowel not at all («Камри»); a Latin one as written.
+void add_car_forms(QSet<QString>& out, const QString& name)
+{
+    out.insert(name);
+    if (name.at(0).unicode() < 0x80)
+        return;
+    static const char* const ija_endings[] = { "ии", "ию", "ией" };
+    static const char* const feminine_endings[] = { "ы", "е", "у", "ой" };
+    static const char* const masculine_endings[] = { "а", "у", "е", "ом" };
+    const auto add = [&](const QString& stem, const auto& endings) {
+        for (const char* e : endings)
+            out.insert(stem + QString::fromUtf8(e));
+    };
+    if (name.endsWith(u"ия"))
+        add(name.chopped(2), ija_endings);
+    else if (name.endsWith(u'а'))
+        add(name.chopped(1), feminine_endings);
+    else if (!util::one_of(name.back(), u"аеёиоуыэюя"))
+        add(name, masculine_endings);
+}
+
+constexpr qsizetype kLongestCarName = 14;
+
+// By a capital Russian or Latin first letter, the lengths of the names it
+// opens, one bit each: most words share neither with any and are turned
+// away before a lower-case copy is hashed. Any other first letter is asked
+// of the set.
+int car_letter(char16_t c)
+{
+    if (c >= u'А' && c <= u'Я')
+        return c - u'А';
+    if (c >= u'A' && c <= u'Z')
+        return 32 + (c - u'A');
+    return -1;
+}
+
+using CarLengths = std::array<std::uint16_t, 58>;
+
+CarLengths car_lengths(const QSet<QString>& names)
+{
+    CarLengths by_letter {};
+    for (const QString& name : names) {
+        const QChar upper = name.at(0).toUpper();
+        if (const int l = car_letter(upper.unicode()); l >= 0 && name.size() <= kLongestCarName
+            && name.at(0) == upper.toLower())
+            by_letter[static_cast<std::size_t>(l)] |= static_cast<std::uint16_t>(1u << name.size());
+    }
+    return by_letter;
+}
+
+// Whether `word`, any letter case, is one of `names` (lower case), the gate
+// by its first letter and length first.
+bool car_name_in(const QString& word, const QSet<QString>& names, const CarLengths& lengths)
+{
+    if (word.size() < 2 || word.size() > kLongestCarName)
+        return false;
+    if (const int l = car_letter(word.at(0).toUpper().unicode());
+        l >= 0 && (lengths[static_cast<std::size_t>(l)] >> word.size() & 1u) == 0)
+        return false;
+    return names.contains(util::LowerWord(word).str());
+}
+
+} // namespace
+
 bool is_car_make(const QString& word)
 {
     // The makes and the case forms of the declined ones («Шкоды», «Тойоте»,
@@ -218,48 +286,27 @@ bool is_car_make(const QString& word)
                  "дэу", "дэо", "фиат", "ягуар", "москвич", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
                  "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
                  "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
-                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar", "škoda", "citroën" }) {
-            const QString make = QString::fromUtf8(s);
-            m.insert(make);
-            const bool feminine = make.endsWith(u'а');
-            const QString stem = feminine ? make.chopped(1) : make;
-            if (make.at(0).unicode() < 0x80)
-                continue;
-            static const char* const feminine_endings[] = { "ы", "е", "у", "ой" };
-            static const char* const masculine_endings[] = { "а", "у", "е", "ом" };
-            for (const char* e : feminine ? feminine_endings : masculine_endings)
-                m.insert(stem + QString::fromUtf8(e));
-        }
+                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar", "škoda", "citroën" })
+            add_car_forms(m, QString::fromUtf8(s));
         return m;
     }();
-    constexpr qsizetype kLongest = 14;
-    if (word.size() < 2 || word.size() > kLongest || !word.at(0).isUpper())
-        return false;
-    // By a capital Russian or Latin first letter, the lengths of the makes
-    // it opens, one bit each: most names share neither with any make and
-    // are turned away before a lower-case copy is hashed. Any other first
-    // letter is asked of the set.
-    const auto letter = [](char16_t c) {
-        if (c >= u'А' && c <= u'Я')
-            return c - u'А';
-        if (c >= u'A' && c <= u'Z')
-            return 32 + (c - u'A');
-        return -1;
-    };
-    static const std::array<std::uint16_t, 58> lengths = [&letter] {
-        std::array<std::uint16_t, 58> by_letter {};
-        for (const QString& make : makes) {
-            const QChar upper = make.at(0).toUpper();
-            if (const int l = letter(upper.unicode()); l >= 0 && make.size() <= kLongest
-                && make.at(0) == upper.toLower())
-                by_letter[static_cast<std::size_t>(l)] |= static_cast<std::uint16_t>(1u << make.size());
-        }
-        return by_letter;
+    static const CarLengths lengths = car_lengths(makes);
+    return word.at(0).isUpper() && car_name_in(word, makes, lengths);
+}
+
+bool is_car_model(const QString& word)
+{
+    // Models that are given names or surnames too («Зафира», «Калина»,
+    // «Круз») are left out: beside a name part they are the person's.
+    static const QSet<QString> models = [] {
+        QSet<QString> m;
+        for (const char* s : { "октавия", "инсигния", "фабия", "превия", "альмера", "джетта", "селика", "элантра",
+                 "тиида", "авенсис", "ярис", "туссан", "крафтер", "камри", "рио", "клио", "мондео", "виано" })
+            add_car_forms(m, QString::fromUtf8(s));
+        return m;
     }();
-    if (const int l = letter(word.at(0).unicode());
-        l >= 0 && (lengths[static_cast<std::size_t>(l)] >> word.size() & 1u) == 0)
-        return false;
-    return makes.contains(util::LowerWord(word).str());
+    static const CarLengths lengths = car_lengths(models);
+    return word.size() >= 3 && word.size() <= 10 && car_name_in(word, models, lengths);
 }
 
 namespace {

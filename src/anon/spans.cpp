@@ -791,13 +791,15 @@ qsizetype end_of_line_above(const QString& t, qsizetype at)
     return end;
 }
 
-// Whether the address at [start, end) names a flat or a room: someone's
-// home, read 200 characters at most.
+} // namespace
+
 bool names_a_flat(const QString& t, qsizetype start, qsizetype end)
 {
     static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
     return flat.contains(t.mid(start, std::min<qsizetype>(end - start, 200)));
 }
+
+namespace {
 
 // A letter in small case, read by hand for the Cyrillic and Latin letters
 // the stems are written in; any other character as it is.
@@ -875,7 +877,7 @@ const std::vector<std::vector<QString>>& body_stems()
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"тик уик оик цик икмо избирком изберком "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз когбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ "
-                 u"rentenversicherung finanzamt standesamt ministerstv ministerium ministry magistr botschaft "
+                 u"rentenversicherung finanzamt standesamt ministerstv ministerium ministry magistrat magistrát botschaft "
                  u"konsulat embassy consulate"))
             out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
                 .push_back(w);
@@ -1205,7 +1207,9 @@ public:
     // Whether the address at [start, end), no flat in it, fills a table's
     // cell right after the cell that names a body, however its phrase
     // opens: «| состояла на учёте в ГКУ «Центр занятости населения» | г.
-    // Ижевск, ул. …, д. 237 |». A person or a firm in that cell owns it.
+    // Ижевск, ул. …, д. 237 |». A person or a firm in that cell owns it, and
+    // a row whose words open before the body's cell is someone's («| Отец |
+    // водитель ГУП … | с. Горки, …, д. 5 |»): only counts and dates may.
     bool body_cell_before(qsizetype start, qsizetype end) const
     {
         qsizetype k = start;
@@ -1216,7 +1220,18 @@ public:
         --k;
         while (k > 0 && blank_at(t_, k - 1))
             --k;
-        return k > 0 && letter_or_quote_at(k - 1) && !names_a_flat(t_, start, end) && named_body(k, true, false);
+        if (!(k > 0 && letter_or_quote_at(k - 1) && !names_a_flat(t_, start, end) && named_body(k, true, false)))
+            return false;
+        constexpr qsizetype kReach = 300;
+        qsizetype i = k;
+        while (i > 0 && k - i < kReach && t_.at(i - 1) != u'|' && t_.at(i - 1) != u'│' && t_.at(i - 1) != u'\n')
+            --i;
+        if (i == 0 || t_.at(i - 1) == u'\n' || k - i >= kReach)
+            return false;
+        for (--i; i > 0 && k - i < kReach && t_.at(i - 1) != u'\n'; --i)
+            if (letter_at(t_, i - 1))
+                return false;
+        return k - i < kReach;
     }
 
     // A name's last character: a letter, a closing quote or bracket.
@@ -1228,7 +1243,9 @@ public:
     // Whether the bracket right after the address that ends at `end` names
     // a body by its words alone, a site's noun or its letters before them
     // at most: «(автодром МО ГИБДД)», «(ОП № 4)»; never a remark on the
-    // address, «(по данным ОВМ)».
+    // address, «(по данным ОВМ)», «(ОВМ: регистрация снята)»: past its body
+    // word only body words, capitals, names and the links of a body's name
+    // may follow.
     bool body_site_after(qsizetype end) const
     {
         static const util::Regex bracket
@@ -1242,16 +1259,21 @@ public:
         const auto word = std::lower_bound(words_.begin(), words_.end(), from);
         if (word == words_.end() || *word >= to)
             return false;
-        for (qsizetype i = from; i < *word;) {
+        static const QSet<QString> links { QStringLiteral("по"), QStringLiteral("при"), QStringLiteral("г"),
+            QStringLiteral("им"), QStringLiteral("имени"), QStringLiteral("и") };
+        for (qsizetype i = from; i < to;) {
             if (!letter_at(t_, i)) {
                 ++i;
                 continue;
             }
             qsizetype j = i;
-            while (j < *word && letter_at(t_, j))
+            while (j < to && letter_at(t_, j))
                 ++j;
             const QString w = t_.mid(i, j - i);
-            if (!(w.size() >= 2 && w == w.toUpper()) && !sites.contains(util::lower(w)))
+            const bool capitals = w.size() >= 2 && w == w.toUpper();
+            if (i < *word ? !capitals && !sites.contains(util::lower(w))
+                          : !capitals && !w.at(0).isUpper() && !links.contains(w)
+                        && !std::binary_search(words_.begin(), words_.end(), i))
                 return false;
             i = j;
         }

@@ -97,6 +97,9 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end);
 bool names_widely_known_company(const QString& name);
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans);
 bool event_place(const QString& text, qsizetype start, qsizetype end);
+// Whether the address at [start, end) names a flat or a room: someone's
+// home, read 200 characters at most.
+bool names_a_flat(const QString& text, qsizetype start, qsizetype end);
 
 // The 40 lower-case role words of is_generic.
 const QSet<QString>& GENERIC_WORDS();
