@@ -1240,6 +1240,25 @@ public:
         return letter_at(t_, i) || util::one_of(t_.at(i), u"»\")");
     }
 
+    // Whether `keep(i, j)` holds for every run of letters [i, j) within
+    // [from, to).
+    template<typename Keep> bool every_word(qsizetype from, qsizetype to, Keep keep) const
+    {
+        for (qsizetype i = from; i < to;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < to && letter_at(t_, j))
+                ++j;
+            if (!keep(i, j))
+                return false;
+            i = j;
+        }
+        return true;
+    }
+
     // Whether the bracket right after the address that ends at `end` names
     // a body by its words alone, a site's noun or its letters before them
     // at most: «(автодром МО ГИБДД)», «(ОП № 4)»; never a remark on the
@@ -1261,23 +1280,13 @@ public:
             return false;
         static const QSet<QString> links { QStringLiteral("по"), QStringLiteral("при"), QStringLiteral("г"),
             QStringLiteral("им"), QStringLiteral("имени"), QStringLiteral("и") };
-        for (qsizetype i = from; i < to;) {
-            if (!letter_at(t_, i)) {
-                ++i;
-                continue;
-            }
-            qsizetype j = i;
-            while (j < to && letter_at(t_, j))
-                ++j;
+        return every_word(from, to, [&](qsizetype i, qsizetype j) {
             const QString w = t_.mid(i, j - i);
             const bool capitals = w.size() >= 2 && w == w.toUpper();
-            if (i < *word ? !capitals && !sites.contains(util::lower(w))
-                          : !capitals && !w.at(0).isUpper() && !links.contains(w)
-                        && !std::binary_search(words_.begin(), words_.end(), i))
-                return false;
-            i = j;
-        }
-        return true;
+            return i < *word ? capitals || sites.contains(util::lower(w))
+                             : capitals || w.at(0).isUpper() || links.contains(w)
+                    || std::binary_search(words_.begin(), words_.end(), i);
+        });
     }
 
     // Whether the address at [start, end), no flat in it, is a public
@@ -1887,19 +1896,8 @@ private:
 
     bool verb_between(qsizetype from, qsizetype to) const
     {
-        for (qsizetype i = from; i < to;) {
-            if (!letter_at(t_, i)) {
-                ++i;
-                continue;
-            }
-            qsizetype j = i;
-            while (j < to && letter_at(t_, j))
-                ++j;
-            if (verb_word(util::lower(t_.mid(i, j - i))))
-                return true;
-            i = j;
-        }
-        return false;
+        return !every_word(
+            from, to, [this](qsizetype i, qsizetype j) { return !verb_word(util::lower(t_.mid(i, j - i))); });
     }
 
     // A full stop that ends a sentence: not the dot of an abbreviation of
