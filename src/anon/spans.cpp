@@ -987,13 +987,6 @@ Deed deed_word(const QString& lower)
     return t->has(verb) && t->has(past) ? Deed::DoneBy : Deed::None;
 }
 
-// Whether an address holds a flat or a room, where someone lives.
-bool dwelling_in(const QString& address)
-{
-    return address.contains(u"кв", Qt::CaseInsensitive) || address.contains(u"комн", Qt::CaseInsensitive)
-        || address.contains(u", к.", Qt::CaseInsensitive);
-}
-
 class BodyContacts {
 public:
     BodyContacts(const QString& text, const std::vector<Span>& spans)
@@ -1312,7 +1305,7 @@ public:
             true);
         const qsizetype from = std::max<qsizetype>(0, start - 70);
         const QString before = t_.mid(from, start - from);
-        if (dwelling_in(t_.mid(start, end - start)))
+        if (names_a_flat(t_, start, end))
             return false;
         const auto m = venue.search(before);
         return m && !owner.contains(before.left(m->start()));
@@ -2260,7 +2253,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k])
-            && ((bodies.of_body(spans[k].start, spans[k].category == ADDRESS && dwelling_in(spans[k].value))
+            && ((bodies.of_body(spans[k].start, spans[k].category == ADDRESS && names_a_flat(text, spans[k].start, spans[k].end))
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
                         && bodies.after_accounts_bank(spans[k].start))
                     // A flat is someone's home, never a body's seat: «Петрова
