@@ -128,6 +128,14 @@ int register_hostile_texts()
         { "table_without_bars",
             QStringLiteral("7 | Симонова А. П. | 115516, г. Москва, Кавказский б-р, д. 44, | нет\n   |  | корп. 3, кв. "
                            "118 |\n") },
+        // A post's list: a long column of six-digit cells under addresses,
+        // each sought among the addresses above it.
+        { "postcodes_in_column",
+            QStringLiteral("| 1 | Семёнову О.И.                  | 18000045 |\n"
+                           "|   | Г ОСТРОВ УЛ ГАГАРИНА Д 5 КВ 3  |          |\n"
+                           "|   | 181350                         |          |\n"
+                           "| 2 | Претензия по договору          | 18000046 |\n"
+                           "|   | 181351                         |          |\n") },
         { "passports_in_columns", QStringLiteral("паспорт 4510 123456    Петров П.П.    серия 4510    ") },
         { "former_street_names", QStringLiteral("г. Тверь, ул. Мира (бывш. ул. Ленина), д. 5; ") },
         // A register cut at a fixed width: its text read again with the cuts taken out.

@@ -1257,13 +1257,27 @@ void add_numbers_wrapped_in_indent(const QString& text, const std::vector<Piece>
     }
 }
 
+// The ends of the addresses among [first, last), in order: a cell's end is
+// sought among them by halves, not over every span of a long text.
+std::vector<qsizetype> address_ends(std::vector<Span>::const_iterator first, std::vector<Span>::const_iterator last)
+{
+    std::vector<qsizetype> out;
+    for (; first != last; ++first)
+        if (first->category == ADDRESS)
+            out.push_back(first->end);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // A postcode alone in a table's cell under an address that closes the
 // cell above in the same row, as a post's list sets it («… Г БОР УЛ ЛЕНИНА
-// Д 97 КВ 15⏎606440»): the address's.
-void add_postcodes_below(
-    const QString& text, const Column& column, const std::vector<Span>& spans, std::vector<Span>& found)
+// Д 97 КВ 15⏎606440»): the address's. The addresses are those detected
+// (`detected_ends`) and those read in the table's columns (`read_ends`).
+void add_postcodes_below(const QString& text, const Column& column, const std::vector<qsizetype>& detected_ends,
+    const std::vector<qsizetype>& read_ends, std::vector<Span>& found)
 {
     constexpr qsizetype kPostcode = 6;
+    qsizetype added_end = -1; // the end of the postcode found in the cell above, which a cell below may follow
     for (std::size_t k = 1; k < column.at.size(); ++k) {
         const auto& [offset, piece] = column.at[k];
         if (piece.end - piece.start != kPostcode || offset < 2 || column.text.at(offset - 2) == u'\n'
@@ -1271,10 +1285,11 @@ void add_postcodes_below(
                 text.begin() + piece.start, text.begin() + piece.end, [](QChar c) { return c >= u'0' && c <= u'9'; }))
             continue;
         const qsizetype above = column.at[k - 1].second.end;
-        const auto closes_above = [above](const Span& sp) { return sp.category == ADDRESS && sp.end == above; };
-        if (std::any_of(spans.begin(), spans.end(), closes_above)
-            || std::any_of(found.begin(), found.end(), closes_above))
+        if (above == added_end || std::binary_search(detected_ends.begin(), detected_ends.end(), above)
+            || std::binary_search(read_ends.begin(), read_ends.end(), above)) {
             found.push_back(make_span(text, piece.start, piece.end, ADDRESS, QStringLiteral("regex:addr")));
+            added_end = piece.end;
+        }
     }
 }
 
@@ -1294,6 +1309,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         return;
     const std::vector<Piece> lines = lines_of(text);
     add_numbers_wrapped_in_indent(text, lines, spans);
+    const std::vector<qsizetype> detected_ends = address_ends(spans.cbegin(), spans.cend());
     std::vector<Span> found;
     // Where the two-column blocks lie: (first line's start, last line's end, column).
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
@@ -1376,8 +1392,11 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // cells: only the first finds its postcode.
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
+                // The addresses read before this table end above its rows.
+                const std::vector<qsizetype> read_ends
+                    = address_ends(found.cbegin() + static_cast<std::ptrdiff_t>(before), found.cend());
                 for (const Column& column : columns) {
-                    add_postcodes_below(text, column, spans, found);
+                    add_postcodes_below(text, column, detected_ends, read_ends, found);
                     column_phones(text, column, found);
                     column_papers(text, column, found);
                 }
