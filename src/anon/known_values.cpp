@@ -999,7 +999,8 @@ bool after_place_word(const QString& text, qsizetype s)
         QStringLiteral("аула"), QStringLiteral("ауле"), QStringLiteral("рп"), QStringLiteral("пгт"),
         // A bridge or a square named after someone («мост Гусева»).
         QStringLiteral("мост"), QStringLiteral("моста"), QStringLiteral("мосту"), QStringLiteral("мостом"),
-        QStringLiteral("мосте"), QStringLiteral("сквер"), QStringLiteral("сквера"), QStringLiteral("сквере") };
+        QStringLiteral("мосте"), QStringLiteral("сквер"), QStringLiteral("сквера"), QStringLiteral("скверу"),
+        QStringLiteral("сквером"), QStringLiteral("сквере") };
     // A village's letter only small and with its dot: «с Ивановым» is a
     // preposition, «И.П. Стройресурс» an initial.
     static const QSet<QString> village_letters { QStringLiteral("д"), QStringLiteral("с"), QStringLiteral("п"),
