@@ -6054,3 +6054,14 @@ TEST(DocumentClasses, RehabilitationProgrammesAndVehiclePassportsPointedAt)
         { "паспорт этого дома 52 НК 804172 утерян", {}, { "52 НК 804172" } },
     });
 }
+
+// A person's paper known by its name in quotes is still numbered after it;
+// a firm's quoted name that ends in a paper's word is no label.
+TEST(DocumentClasses, APapersNameInQuotes)
+{
+    expect_rows({
+        { "оформлен «Электронный полис» № 7712 0045 8891", { "7712 0045 8891" }, { "оформлен" } },
+        { "имеет «Удостоверение многодетной семьи» № 118274", { "118274" }, { "имеет" } },
+        { "Ответчик: ООО «Паспорт-Сервис», 603005, г. Нижний Новгород, ул. Пискунова, д. 21", {}, { "Ответчик" } },
+    });
+}
