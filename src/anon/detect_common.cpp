@@ -414,6 +414,11 @@ bool requisites_after_quote(const QString& text, qsizetype after)
 
 } // namespace
 
+QString animal_stems_alternation()
+{
+    return QStringView(kAnimalStems).toString().replace(u' ', u'|');
+}
+
 bool no_quoted_names_word(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 40; // longer than a quoted name's last words

@@ -77,10 +77,10 @@ QString no_firms_or_rights_certificate()
 QString after_passport_of_a_thing()
 {
     return QStringLiteral(
-        R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
-        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
-        R"(энергетическ|техническ|устройств|кот[её]л|котл|)"
-        R"(животн|питомц|собак|кошк|лошад|племенн|транспортн)))");
+               R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
+               R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
+               R"(энергетическ|техническ|устройств|кот[её]л|котл|племенн|транспортн|)")
+        + animal_stems_alternation() + QStringLiteral("))");
 }
 
 // The official title of a foreign passport after «паспорт» («гражданина
@@ -1957,7 +1957,7 @@ Field field_of(QStringView label)
         || label == u"номер документа" || label == u"серия документа")
         return Field::Series;
     // An animal's birth date is no one's («Дата рождения животного»).
-    static const WordSet animals(words_of(u"животн собак кошк щенк котенк котёнк питомц"));
+    static const WordSet animals(words_of(kAnimalStems));
     if ((label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
         && !animals.any_in(label))
         return Field::Birth;
