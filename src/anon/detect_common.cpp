@@ -370,13 +370,66 @@ std::size_t village_group()
     return group;
 }
 
+namespace {
+
+// Whether a firm's or a body's word stands before the quoted name that
+// opens at `open`: a legal form in capitals («ООО», «АО «СК») or a body's
+// word («компания», «банк»).
+bool firm_before_quote(const QString& text, qsizetype open)
+{
+    qsizetype e = open;
+    while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == QChar(0xa0)))
+        --e;
+    qsizetype b = e;
+    while (b > 0 && e - b < 20 && text.at(b - 1).isLetter())
+        --b;
+    if (b == e)
+        return false;
+    const QStringView word = QStringView(text).mid(b, e - b);
+    if (word.size() >= 2 && word.size() <= 6 && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); }))
+        return true;
+    static const std::array<QStringView, 10> bodies { u"компани", u"обществ", u"фирм", u"банк", u"организаци",
+        u"предприяти", u"учреждени", u"фонд", u"агентств", u"центр" };
+    const QString lower = word.toString().toLower();
+    return std::any_of(bodies.begin(), bodies.end(), [&lower](QStringView s) { return lower.startsWith(s); });
+}
+
+// Whether a firm's requisites follow the quoted name that closes before
+// `after`: its postcode, its ИНН or its town.
+bool requisites_after_quote(const QString& text, qsizetype after)
+{
+    qsizetype i = after;
+    while (i < text.size() && i - after < 8
+        && (text.at(i) == u'»' || text.at(i) == u'”' || text.at(i) == u',' || text.at(i) == u' '
+            || text.at(i) == QChar(0xa0)))
+        ++i;
+    qsizetype d = i;
+    while (d < text.size() && d - i < 7 && text.at(d).isDigit())
+        ++d;
+    if (d - i == 6 && (d == text.size() || !text.at(d).isDigit()))
+        return true;
+    const QStringView rest = QStringView(text).mid(i, 3);
+    return rest.startsWith(u"ИНН") || rest.startsWith(u"г.") || rest.startsWith(u"ул.");
+}
+
+} // namespace
+
+QString animal_stems_alternation()
+{
+    return QStringView(kAnimalStems).toString().replace(u' ', u'|');
+}
+
 bool no_quoted_names_word(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 40; // longer than a quoted name's last words
     for (qsizetype i = at; i < text.size() && i - at < kReach; ++i) {
         const QChar c = text.at(i);
-        if (c == u'»' || c == u'”')
-            return false;
+        if (c == u'»' || c == u'”') {
+            // A paper's own name in quotes («Социальная карта» № …) is its
+            // label; a firm's is not.
+            const qsizetype open = find_back_within(text, c == u'»' ? QChar(u'«') : QChar(u'“'), at, kReach);
+            return open >= 0 && !firm_before_quote(text, open) && !requisites_after_quote(text, i);
+        }
         if (!c.isLetter() && c != u'-' && c != u' ' && c != QChar(0xa0))
             return true;
     }

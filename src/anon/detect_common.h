@@ -966,6 +966,14 @@ qsizetype paragraph_start(const QString& text, qsizetype at, qsizetype reach);
 // paper, and the postcode after it is no number.
 bool no_quoted_names_word(const QString& text, qsizetype at);
 
+// The stems of an animal's words, blank-separated: a paper or a birth date
+// named after one is the animal's («паспорт собаки», «дата рождения
+// лошади»).
+inline constexpr char16_t kAnimalStems[] = u"животн питомц собак кошк лошад щенк котенк котёнк";
+
+// The same stems as a pattern's alternation, no group around them.
+QString animal_stems_alternation();
+
 // The detectors of each kind, with their numbers.
 void add_contact_detectors(DetectorTable& t);
 void add_requisite_detectors(DetectorTable& t);

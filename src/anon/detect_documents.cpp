@@ -77,10 +77,10 @@ QString no_firms_or_rights_certificate()
 QString after_passport_of_a_thing()
 {
     return QStringLiteral(
-        R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
-        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
-        R"(энергетическ|техническ|устройств|кот[её]л|котл|)"
-        R"(животн|питомц|собак|кошк|лошад|племенн|транспортн)))");
+               R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
+               R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
+               R"(энергетическ|техническ|устройств|кот[её]л|котл|племенн|транспортн|)")
+        + animal_stems_alternation() + QStringLiteral("))");
 }
 
 // The official title of a foreign passport after «паспорт» («гражданина
@@ -1733,9 +1733,12 @@ bool state_identity_card(QStringView folded)
     qsizetype word = 0;
     while (word < rest.size() && rest.at(word).isLetter())
         ++word;
-    static const std::array<QStringView, 7> small_words { u"не", u"на", u"от", u"по", u"для", u"без", u"или" };
+    // The text is folded, so the states' short names are listed: any short
+    // word would take «удостоверение личности его» for a passport.
+    static const std::array<QStringView, 13> states { u"рк", u"кр", u"рб", u"рт", u"ру", u"руз", u"ра", u"рм",
+        u"ар", u"рф", u"кнр", u"сша", u"фрг" };
     const QStringView first = rest.first(word);
-    return (word >= 2 && word <= 3 && std::find(small_words.begin(), small_words.end(), first) == small_words.end())
+    return (word >= 2 && word <= 3 && std::find(states.begin(), states.end(), first) != states.end())
         || rest.startsWith(u"республик");
 }
 
@@ -1954,7 +1957,7 @@ Field field_of(QStringView label)
         || label == u"номер документа" || label == u"серия документа")
         return Field::Series;
     // An animal's birth date is no one's («Дата рождения животного»).
-    static const WordSet animals(words_of(u"животн собак кошк щенк котенк котёнк питомц"));
+    static const WordSet animals(words_of(kAnimalStems));
     if ((label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
         && !animals.any_in(label))
         return Field::Birth;
@@ -6338,8 +6341,33 @@ void drop_veterinary_certificates(const QString& folded, std::vector<Span>& out)
         while (w < before.size() && before.at(w).isLetter())
             ++w;
         const QStringView rest = before.mid(w).trimmed();
-        return (rest.startsWith(u"свидетельств") || rest.startsWith(u"справк") || rest.startsWith(u"сертификат"))
-            && std::none_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); });
+        if (!rest.startsWith(u"свидетельств") && !rest.startsWith(u"справк") && !rest.startsWith(u"сертификат"))
+            return false;
+        // The number is the certificate's only when no other paper, nor «и»
+        // joining one, stands between («ветеринарное свидетельство,
+        // удостоверение охотника № …» is the hunter's).
+        static const std::array<QStringView, 12> papers { u"удостоверени", u"паспорт", u"билет", u"лицензи",
+            u"полис", u"свидетельств", u"справк", u"сертификат", u"разрешени", u"карт", u"диплом", u"договор" };
+        qsizetype i = 0;
+        while (i < rest.size() && rest.at(i).isLetter())
+            ++i;
+        while (i < rest.size()) {
+            if (rest.at(i).isDigit())
+                return false;
+            if (!rest.at(i).isLetter()) {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < rest.size() && rest.at(e).isLetter())
+                ++e;
+            const QStringView word = rest.mid(i, e - i);
+            if (word == u"и"
+                || std::any_of(papers.begin(), papers.end(), [word](QStringView p) { return word.startsWith(p); }))
+                return false;
+            i = e;
+        }
+        return true;
     });
 }
 

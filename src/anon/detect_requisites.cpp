@@ -2612,7 +2612,7 @@ void add_requisite_detectors(DetectorTable& t)
             // A form's «Число, месяц, год и место рождения» too.
             QStringLiteral(R"((?|(?=[дмргчbd])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
                            R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+(?:рождения|рожд\.))"
-                           R"((?![ \t\x{a0}]{1,8}+(?:животн|собак|кошк|щенк|котенк|котёнк|питомц)))"
+                           R"((?![ \t\x{a0}]{1,8}+(?:)") + animal_stems_alternation() + QStringLiteral(R"()))"
                            // Whose birth or how it is written, on the label's line:
                            // «дата рождения пациента», «дата рождения (число, месяц,
                            // год)», never an animal's; not a verb's form («дата

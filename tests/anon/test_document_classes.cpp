@@ -1519,6 +1519,10 @@ TEST(DocumentClasses, ForeignPassportsInTablesAndByTheirTitle)
               "Удостоверение личности КР | 072418395 | МВД КР | 11.05.2009\n"
               "Удостоверение личности военнослужащего | БК 418273 | в/ч 41872 | 03.02.2015",
                 { "072418395", "МВД КР", "11.05.2009", "БК 418273" }, { "в/ч 41872", "03.02.2015" } },
+            // Nor is a body's card named by a short word.
+            { "Документ | Номер | Орган выдачи | Дата выдачи\n"
+              "Удостоверение личности МЧС | ГС 418273 | в/ч 52913 | 04.03.2016",
+                { "ГС 418273" }, { "в/ч 52913", "04.03.2016" } },
             // Drawn with no outer borders, a paper's number wrapped under
             // its label into the cell's next row; a bill's stays.
             { "Комн.| Ф.И.О.                   | Документ, удостоверяющий  | Заезд\n"
@@ -3870,11 +3874,16 @@ TEST(DocumentClasses, AnimalsPapersAndACardAtItsClinic)
             {}, { "14.06.2020" } },
         { "дата рождения собаки: 15.06.2020; владелец Котов Олег Ильич, дата рождения 04.05.1980", { "04.05.1980" },
             { "15.06.2020" } },
+        { " Кличка               | Гром\n Дата рождения лошади | 11.05.2017", {}, { "11.05.2017" } },
+        { "дата рождения лошади: 12.04.2016; дата рождения щенка: 03.03.2023", {}, { "12.04.2016", "03.03.2023" } },
         // A veterinary certificate goes with the journey, no one's paper;
         // the passport named after it stays its owner's.
         { "ветеринарное свидетельство № 41827736510 от 18.08.2025, ветеринарный паспорт № 0871146\n"
           " Ветеринарная справка | ФГИС «ВетИС», № 41827736511",
             { "0871146" }, { "41827736510", "41827736511" } },
+        // Another paper named after it is its holder's.
+        { "ветеринарное свидетельство, удостоверение охотника № 274118", { "274118" }, {} },
+        { "ветеринарная справка и охотничий билет № 61 274118", { "61 274118" }, {} },
     });
 }
 
@@ -6045,5 +6054,16 @@ TEST(DocumentClasses, RehabilitationProgrammesAndVehiclePassportsPointedAt)
         // The pointing word and the vehicle each on a line of their own, set deep.
         { "паспортом\n      указанного\n      транспортного средства 36 ОР 417205", { "36 ОР 417205" }, {} },
         { "паспорт этого дома 52 НК 804172 утерян", {}, { "52 НК 804172" } },
+    });
+}
+
+// A person's paper known by its name in quotes is still numbered after it;
+// a firm's quoted name that ends in a paper's word is no label.
+TEST(DocumentClasses, APapersNameInQuotes)
+{
+    expect_rows({
+        { "оформлен «Электронный полис» № 7712 0045 8891", { "7712 0045 8891" }, { "оформлен" } },
+        { "имеет «Удостоверение многодетной семьи» № 118274", { "118274" }, { "имеет" } },
+        { "Ответчик: ООО «Паспорт-Сервис», 603005, г. Нижний Новгород, ул. Пискунова, д. 21", {}, { "Ответчик" } },
     });
 }
