@@ -1976,14 +1976,18 @@ void erase_cast_characters(const QString& text, std::vector<Span>& spans)
         return;
     // Each character's capitalised words, stems in their order: an
     // adjective's or a noun's ending cut («Чацк», «Софь», «Фамусов»).
+    // A comma or a line's break ends one («Фамусов, управляющий»).
     std::vector<QStringList> characters;
     for (const auto& [a, b] : cells) {
         QStringList stems;
-        for (qsizetype i = a; i < b && stems.size() < 3;) {
+        for (qsizetype i = a; i < b;) {
             qsizetype j = i;
             while (j < b && text.at(j).isLetter())
                 ++j;
-            if (j - i >= 4 && text.at(i).isUpper()) {
+            if (j == i && util::one_of(text.at(i), u",\n") && !stems.isEmpty()) {
+                characters.push_back(stems);
+                stems.clear();
+            } else if (j - i >= 4 && text.at(i).isUpper() && stems.size() < 3) {
                 QString w = util::lower(text.mid(i, j - i));
                 if (w.endsWith(u"ий") || w.endsWith(u"ый") || w.endsWith(u"ой"))
                     w.chop(2);
@@ -2013,8 +2017,8 @@ void erase_cast_characters(const QString& text, std::vector<Span>& spans)
         return w.startsWith(stem) && (w.size() == stem.size() || endings.contains(w.mid(stem.size())));
     };
     // The value names a character again from his first word on («Чацкого»,
-    // «Марьи Антоновны»), or by his given name and patronymic after his
-    // surname («Ивана Петровича»); a given name alone is anyone's.
+    // «Марьи Антоновны», «Софьи»), or, after his surname, by his given name
+    // and patronymic («Ивана Петровича»), never by that given name alone.
     const auto character_again = [&characters, &of_stem](const QString& value) {
         const QStringList words = util::lower(value).split(u' ', Qt::SkipEmptyParts);
         if (words.isEmpty() || words.size() > 3)
@@ -2022,8 +2026,6 @@ void erase_cast_characters(const QString& text, std::vector<Span>& spans)
         return std::any_of(characters.begin(), characters.end(), [&](const QStringList& stems) {
             for (qsizetype from = 0; from <= 1; ++from) {
                 if (from == 1 && (words.size() < 2 || stems.size() < 3))
-                    break;
-                if (from == 0 && words.size() == 1 && stems.size() == 2)
                     break;
                 if (from + words.size() > stems.size())
                     continue;
