@@ -3122,6 +3122,17 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
         // («П.И. Чайковский «Времена года»», ««Ревизор» (Н.В. Гоголь)»). A
         // talk's subject after its speaker is none («И.И. Петров «О
         // бюджете»»).
+        // Either only where a work is performed or shown near: a
+        // speaker's talk or a director beside his firm is none.
+        const auto among_works = [&text, start, end] {
+            constexpr qsizetype kBefore = 240, kAfter = 80;
+            const qsizetype from = std::max<qsizetype>(0, start - kBefore);
+            const QString near = util::lower(text.mid(from, std::min(text.size(), end + kAfter) - from));
+            static const std::array<QStringView, 16> works { u"программ", u"репертуар", u"концерт", u"спектакл",
+                u"произведени", u"исполня", u"афиш", u"постановк", u"пьес", u"балет", u"симфони", u"романс",
+                u"песн", u"стихотворени", u"прозвуч", u"выставк" };
+            return std::any_of(works.begin(), works.end(), [&near](QStringView w) { return util::holds_text(near, w); });
+        };
         qsizetype q = end;
         while (q < text.size() && q - end < 2 && (text.at(q) == u' ' || text.at(q) == u'\u00a0'))
             ++q;
@@ -3130,14 +3141,27 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
             while (w < text.size() && w - q <= 4 && text.at(w).isLetter())
                 ++w;
             static const QSet<QString> subjects = word_set(u"о об обо по про");
-            return !subjects.contains(util::lower(text.mid(q + 1, w - q - 1)));
+            return !subjects.contains(util::lower(text.mid(q + 1, w - q - 1))) && among_works();
         }
         if (start >= 2 && text.at(start - 1) == u'(' && end < text.size() && text.at(end) == u')') {
             qsizetype c = start - 1;
             while (c > 0 && start - 1 - c < 2 && (text.at(c - 1) == u' ' || text.at(c - 1) == u'\u00a0'))
                 --c;
-            if (c > 0 && text.at(c - 1) == u'»')
-                return true;
+            if (c == 0 || text.at(c - 1) != u'»')
+                return false;
+            // A firm's quoted name: its legal form in capitals or a body's
+            // word before the opening quote («ООО «Вектор» (А.А. Смирнов)»).
+            const qsizetype open = detect::find_back_within(text, u'«', c - 1, 63);
+            if (open > 0) {
+                const WordBefore form = word_before(text, open);
+                static const QSet<QString> bodies = word_set(u"общества общество компании компания фонда фонд "
+                                                             u"учреждения учреждение предприятия организации банка");
+                if (form.size > 0
+                    && ((form.size <= 6 && names_detail::all_upper(text.mid(form.at, form.size)))
+                        || bodies.contains(form.word())))
+                    return false;
+            }
+            return among_works();
         }
     }
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
