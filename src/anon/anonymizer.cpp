@@ -160,11 +160,7 @@ bool blank(QChar c)
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u'\r';
 }
 
-// A table's bar: the keyboard's, or a box-drawing one (│, ┃, ║).
-bool is_bar(QChar c)
-{
-    return c == u'|' || c == QChar(0x2502) || c == QChar(0x2503) || c == QChar(0x2551);
-}
+using detect::is_bar;
 
 // What the line [a, …) is to a table, read over its first kLongest
 // characters: a rule of dashes crossed with pluses or bars
@@ -1997,39 +1993,67 @@ void erase_cast_characters(const QString& text, std::vector<Span>& spans)
         [&cells](qsizetype a, qsizetype b) { cells.emplace_back(a, b); });
     if (cells.empty())
         return;
-    // The stems of the characters' capitalised words: an adjective's or a
-    // noun's ending cut («Чацк», «Софь», «Фамусов»).
-    QSet<QString> stems;
-    for (const auto& [a, b] : cells)
+    // Each character's capitalised words, stems in their order: an
+    // adjective's or a noun's ending cut («Чацк», «Софь», «Фамусов»).
+    // A comma or a line's break ends one («Фамусов, управляющий»).
+    std::vector<QStringList> characters;
+    for (const auto& [a, b] : cells) {
+        QStringList stems;
         for (qsizetype i = a; i < b;) {
             qsizetype j = i;
             while (j < b && text.at(j).isLetter())
                 ++j;
-            if (j - i >= 4 && text.at(i).isUpper()) {
+            if (j == i && util::one_of(text.at(i), u",\n") && !stems.isEmpty()) {
+                characters.push_back(stems);
+                stems.clear();
+            } else if (j - i >= 4 && text.at(i).isUpper() && stems.size() < 3) {
                 QString w = util::lower(text.mid(i, j - i));
                 if (w.endsWith(u"ий") || w.endsWith(u"ый") || w.endsWith(u"ой"))
                     w.chop(2);
                 else if (util::one_of(w.back(), u"аяьйо"))
                     w.chop(1);
-                stems.insert(w);
+                stems.push_back(w);
             }
             i = j > i ? j : i + 1;
         }
+        if (!stems.isEmpty())
+            characters.push_back(stems);
+    }
     const auto in_cell = [&cells](const Span& sp) {
         const auto it = std::upper_bound(
             cells.begin(), cells.end(), OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
         return it != cells.begin() && sp.end <= std::prev(it)->second;
     };
-    // Every word of the value is a character's, an ending of up to three
-    // letters after its stem: «Марьи Антоновны», «Чацкого».
-    const auto character_again = [&stems](const QString& value) {
+    // A word is a stem with a case ending after it, no surname's suffix
+    // («Иванов» is no «Иван»).
+    static const QSet<QString> endings = [] {
+        QSet<QString> e;
+        for (const QString& w : QStringLiteral("а я у ю ом ем ой ей ою ею е и ы ого его ому ему ым им ую").split(u' '))
+            e.insert(w);
+        return e;
+    }();
+    const auto of_stem = [](const QString& w, const QString& stem) {
+        return w.startsWith(stem) && (w.size() == stem.size() || endings.contains(w.mid(stem.size())));
+    };
+    // The value names a character again from his first word on («Чацкого»,
+    // «Марьи Антоновны», «Софьи»), or, after his surname, by his given name
+    // and patronymic («Ивана Петровича»), never by that given name alone.
+    const auto character_again = [&characters, &of_stem](const QString& value) {
         const QStringList words = util::lower(value).split(u' ', Qt::SkipEmptyParts);
-        return !words.isEmpty() && words.size() <= 3 && std::all_of(words.begin(), words.end(), [&stems](const QString& w) {
-            if (!std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
-                return false;
-            for (qsizetype cut = 0; cut <= 3 && cut < w.size() - 2; ++cut)
-                if (stems.contains(w.chopped(cut)))
+        if (words.isEmpty() || words.size() > 3)
+            return false;
+        return std::any_of(characters.begin(), characters.end(), [&](const QStringList& stems) {
+            for (qsizetype from = 0; from <= 1; ++from) {
+                if (from == 1 && (words.size() < 2 || stems.size() < 3))
+                    break;
+                if (from + words.size() > stems.size())
+                    continue;
+                bool all = true;
+                for (qsizetype k = 0; k < words.size() && all; ++k)
+                    all = of_stem(words.at(k), stems.at(from + k));
+                if (all)
                     return true;
+            }
             return false;
         });
     };

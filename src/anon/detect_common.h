@@ -695,6 +695,12 @@ private:
     mutable std::array<const std::vector<qsizetype>*, 56> place_starts_ {};
 };
 
+// A table's bar: the keyboard's, or a box-drawing one (│, ┃, ║).
+inline bool is_bar(QChar c)
+{
+    return c == u'|' || c == QChar(0x2502) || c == QChar(0x2503) || c == QChar(0x2551);
+}
+
 // Where the first `c` at or after `from` stands, sought at most `reach`
 // characters on; -1 when none stands there. A reader that needs a line's
 // end only so near reads no further: a long text with no break in it would

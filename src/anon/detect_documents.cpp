@@ -1363,12 +1363,6 @@ bool has_blank_pair(QStringView text)
     return any != 0;
 }
 
-// A table's bar: «|», or a box-drawing one's («│», «┃», «║»).
-bool is_bar(QChar c)
-{
-    return c == u'|' || c == u'│' || c == u'┃' || c == u'║';
-}
-
 // Whether a short row holds a bar: one test of each character with no
 // branch inside.
 bool holds_bar(QStringView text)

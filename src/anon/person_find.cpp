@@ -2332,7 +2332,7 @@ WordBefore word_before_wrap(const QString& text, qsizetype at)
 WordBefore word_before_cell_wrap(const QString& text, qsizetype at)
 {
     constexpr qsizetype kMargin = 120; // the empty cells before it at most
-    const auto bar = [&text](qsizetype i) { return text.at(i) == u'|' || text.at(i) == u'│'; };
+    const auto bar = [&text](qsizetype i) { return detect::is_bar(text.at(i)); };
     // Back over the empty cells, one line's break and the closing bar and
     // blanks of the line above.
     bool bars = false, broken = false;
@@ -2792,7 +2792,7 @@ bool folk_hero(const Tok& t)
 bool concept_named_after(const QString& text, const Tok& t, const QString& before)
 {
     // Every word sought has five to twelve letters and begins with one of these.
-    if (t.init || before.size() < 5 || !util::one_of(before.at(0), u"тлзпфмнбагэукш"))
+    if (t.init || before.size() < 5 || !util::one_of(before.at(0), u"тлзпфмнбагэукши"))
         return false;
     static const QSet<QString> words = [] {
         QSet<QString> w;
@@ -2802,13 +2802,10 @@ bool concept_named_after(const QString& text, const Tok& t, const QString& befor
                     w.insert(stem + (ending == u"-" ? QString() : ending));
         };
         add(u"теорем лемм формул аксиом гипотез констант шкал", u"а ы е у ой");
-        add(u"закон метод принцип бином постулат парадокс эффект интеграл треугольник критери", u"- а у ом е");
-        add(u"правил неравенств уравнени", u"о а у ом е");
-        w.insert(QStringLiteral("критерий"));
-        w.insert(QStringLiteral("уравнение"));
-        w.insert(QStringLiteral("уравнении"));
-        w.insert(QStringLiteral("уравнению"));
-        w.insert(QStringLiteral("уравнением"));
+        add(u"закон метод принцип бином постулат парадокс эффект интеграл треугольник", u"- а у ом е");
+        add(u"правил неравенств", u"о а у ом е");
+        add(u"критери", u"й я ю ем и");
+        add(u"уравнени", u"е я ю ем и");
         return w;
     }();
     if (!words.contains(before))
@@ -2832,11 +2829,13 @@ bool concept_named_after(const QString& text, const Tok& t, const QString& befor
 bool after_calling_verb(const QString& text, const WordBefore& before)
 {
     // Every word sought has two to nine letters and begins with one of these.
-    if (before.size < 2 || before.size > 9 || !util::one_of(before.lower[0], u"зкнпедмсри"))
+    if (before.size < 2 || before.size > 9 || !util::one_of(before.lower[0], u"зкнпедмсривб"))
         return false;
-    static const QSet<QString> verbs = word_set(u"зовут звали звала звал зовёт зовет называли называла называл "
-                                                u"называет называют кличут прозвали");
-    static const QSet<QString> objects = word_set(u"её ее его их девочку мальчика сына дочь дочку ребёнка ребенка");
+    static const QSet<QString> verbs = word_set(u"зовут звали звала звал зовёт зовет зовём зовем звать называли "
+                                                u"называла называл называет называют кличут прозвали назвали назвал "
+                                                u"назвала нарекли");
+    static const QSet<QString> objects = word_set(
+        u"её ее его их девочку мальчика сына дочь дочку ребёнка ребенка внука внучку сестру брата");
     // A nickname in quotes is the text's word for him, no name («называют «Шах»»).
     if (before.at + before.size < text.size() && util::one_of(text.at(before.at + before.size), u" \u00a0")) {
         qsizetype q = before.at + before.size;
@@ -3123,6 +3122,17 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
         // («П.И. Чайковский «Времена года»», ««Ревизор» (Н.В. Гоголь)»). A
         // talk's subject after its speaker is none («И.И. Петров «О
         // бюджете»»).
+        // Either only where a work is performed or shown near: a
+        // speaker's talk or a director beside his firm is none.
+        const auto among_works = [&text, start, end] {
+            constexpr qsizetype kBefore = 240, kAfter = 80;
+            const qsizetype from = std::max<qsizetype>(0, start - kBefore);
+            const QString near = util::lower(text.mid(from, std::min(text.size(), end + kAfter) - from));
+            static const std::array<QStringView, 16> works { u"программ", u"репертуар", u"концерт", u"спектакл",
+                u"произведени", u"исполня", u"афиш", u"постановк", u"пьес", u"балет", u"симфони", u"романс",
+                u"песн", u"стихотворени", u"прозвуч", u"выставк" };
+            return std::any_of(works.begin(), works.end(), [&near](QStringView w) { return util::holds_text(near, w); });
+        };
         qsizetype q = end;
         while (q < text.size() && q - end < 2 && (text.at(q) == u' ' || text.at(q) == u'\u00a0'))
             ++q;
@@ -3131,14 +3141,27 @@ bool cited_in_literature(const QString& text, qsizetype start, qsizetype end)
             while (w < text.size() && w - q <= 4 && text.at(w).isLetter())
                 ++w;
             static const QSet<QString> subjects = word_set(u"о об обо по про");
-            return !subjects.contains(util::lower(text.mid(q + 1, w - q - 1)));
+            return !subjects.contains(util::lower(text.mid(q + 1, w - q - 1))) && among_works();
         }
         if (start >= 2 && text.at(start - 1) == u'(' && end < text.size() && text.at(end) == u')') {
             qsizetype c = start - 1;
             while (c > 0 && start - 1 - c < 2 && (text.at(c - 1) == u' ' || text.at(c - 1) == u'\u00a0'))
                 --c;
-            if (c > 0 && text.at(c - 1) == u'»')
-                return true;
+            if (c == 0 || text.at(c - 1) != u'»')
+                return false;
+            // A firm's quoted name: its legal form in capitals or a body's
+            // word before the opening quote («ООО «Вектор» (А.А. Смирнов)»).
+            const qsizetype open = detect::find_back_within(text, u'«', c - 1, 63);
+            if (open > 0) {
+                const WordBefore form = word_before(text, open);
+                static const QSet<QString> bodies = word_set(u"общества общество компании компания фонда фонд "
+                                                             u"учреждения учреждение предприятия организации банка");
+                if (form.size > 0
+                    && ((form.size <= 6 && names_detail::all_upper(text.mid(form.at, form.size)))
+                        || bodies.contains(form.word())))
+                    return false;
+            }
+            return among_works();
         }
     }
     // An editor: «под ред.», «отв. ред.», «под редакцией» before the name and
@@ -4160,7 +4183,8 @@ bool fond_given_name(const QString& word)
     // Read only where a suffix stands in the word's small letters: most
     // capitalised words are turned away without a reading.
     if (word.size() < 6 || word.size() > 10
-        || !(word.contains(u"чик") || word.contains(u"ечк") || word.contains(u"еньк")))
+        || !(word.contains(u"чик") || word.contains(u"ечк") || word.contains(u"еньк") || word.contains(u"очк")
+            || word.contains(u"юшк") || word.contains(u"ушк")))
         return false;
     // The fond suffixes with their case endings: «-чик», «-чика», «-ечка»,
     // «-енькой». A name of a consonant keeps its letters before «-чик»; one
@@ -4168,12 +4192,22 @@ bool fond_given_name(const QString& word)
     struct Fond {
         QStringView suffix;
         bool whole; // made on the name whole, not its stem
+        bool common_too; // some common words are made so («Галочка», «Бабушка»)
         std::array<QStringView, 5> endings;
     };
-    static const std::array<Fond, 3> fond { Fond { u"чик", true, { u"", u"а", u"у", u"ом", u"е" } },
-        Fond { u"ечк", false, { u"а", u"и", u"е", u"у", u"ой" } },
-        Fond { u"еньк", false, { u"а", u"и", u"е", u"у", u"ой" } } };
+    static constexpr std::array<QStringView, 5> feminine { u"а", u"и", u"е", u"у", u"ой" };
+    static const std::array<Fond, 6> fond { Fond { u"чик", true, false, { u"", u"а", u"у", u"ом", u"е" } },
+        Fond { u"ечк", false, false, feminine }, Fond { u"еньк", false, false, feminine },
+        Fond { u"очк", false, true, feminine }, Fond { u"юшк", false, true, feminine },
+        Fond { u"ушк", false, true, feminine } };
     const QString lower = util::lower(word);
+    // The dictionary's reading of a common word the suffix makes.
+    const auto common_word = [&lower] {
+        static const int name = Grammemes::id_of("Name");
+        const std::vector<Parse> readings = morph().parse(lower);
+        return std::any_of(
+            readings.begin(), readings.end(), [](const Parse& p) { return !p.predicted && !p.tag.has(name); });
+    };
     for (const Fond& f : fond)
         for (const QStringView ending : f.endings) {
             if (!lower.endsWith(ending))
@@ -4184,7 +4218,7 @@ bool fond_given_name(const QString& word)
                 continue;
             const QString stem = body.left(stem_size).toString();
             if (f.whole ? known_given_name(stem) : (known_given_name(stem + u'я') || known_given_name(stem + u'а')))
-                return true;
+                return !f.common_too || !common_word();
         }
     return false;
 }
@@ -5665,7 +5699,7 @@ std::optional<QString> join_name_lines(const QString& text)
         // («| Лапин Олег⏎ Марья Антоновна, дочь |» are two rows' cells).
         {
             const auto bars = [&text](qsizetype from, qsizetype to) {
-                return std::count(text.begin() + from, text.begin() + to, u'|');
+                return std::count_if(text.begin() + from, text.begin() + to, detect::is_bar);
             };
             if (bars(line, e) != bars(lf + 1, b))
                 continue;
